@@ -1,0 +1,92 @@
+#pragma once
+// The file layer of the table engine: one dBase-family table file with its
+// memo file. Reads every common variant (0x02 0x03 0x30 0x31 0x32 0x83 0x8B
+// 0x8C 0xF5, .dbt/.fpt memos, any case of extension, the usual code pages);
+// writes version 0x30 tables with .fpt memos (64-byte blocks, code page
+// mark 0x03 = Windows-1252).
+//
+// Record numbers are 1-based physical numbers, as in every dBase dialect.
+#include "platform/table/errors.h"
+#include "platform/table/schema.h"
+#include "platform/text/value.h"
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+namespace tbl {
+
+using text::Decimal;
+using text::Value;
+using Record = QList<Value>;   // one value per visible field, in field order
+
+enum class LockMode { Shared, Exclusive };
+
+struct OpenOptions {
+    LockMode lock = LockMode::Shared;
+    bool readOnly = false;
+    // Open for reading even when the memo file is missing (memo fields then
+    // read as empty). By default a missing memo file is an error (Missing),
+    // which the start-up treats like a damaged table.
+    bool allowMissingMemo = false;
+};
+
+class DbfFile {
+public:
+    // Opens an existing table. Throws TableError (Missing, Damaged, Locked,
+    // Permission, Io). Locks are advisory file locks held until the object
+    // is destroyed: an Exclusive lock excludes every other open, a Shared
+    // lock excludes Exclusive ones, across processes.
+    static std::unique_ptr<DbfFile> open(const QString &path, const OpenOptions &options = {});
+    // Creates (replacing) an empty version-0x30 table with this schema, and
+    // its .fpt memo file when the schema has memo fields; returns it open.
+    static std::unique_ptr<DbfFile> create(const QString &path, const Schema &schema,
+                                           const OpenOptions &options = {LockMode::Exclusive});
+    ~DbfFile();
+    DbfFile(const DbfFile &) = delete;
+    DbfFile &operator=(const DbfFile &) = delete;
+
+    const Schema &schema() const;
+    QString path() const;
+    QString memoPath() const;          // empty when the table has no memo file
+    int version() const;               // the version byte
+    int codePage() const;              // Windows code page number in use (1252, 437, 850, ...)
+    bool isReadOnly() const;
+
+    int recordCount() const;           // physical records, deleted ones included
+    Record read(int recno) const;      // throws Usage when recno is out of range
+    Value readField(int recno, int field) const;
+    bool isDeleted(int recno) const;
+
+    // Writes apply the store rules (storeValue) to every value.
+    void write(int recno, const Record &record);
+    void writeField(int recno, int field, const Value &value);
+    int append(const Record &record);  // returns the new record number
+    int appendBlank();
+    void setDeleted(int recno, bool deleted);
+    // Drops the deleted records: writes a new table and memo file under
+    // temporary names beside this one and renames them over the old files,
+    // so a crash in the middle loses nothing.
+    void pack();
+    // Removes every record (and compacts the memo file).
+    void zap();
+    void flush();
+
+    // The value `field` would hold after storing `value`: text cut to the
+    // field's width, numbers rounded half away from zero to its decimals,
+    // dates and logicals as they are; a number that does not fit is a
+    // TableError(ValueTooLarge). Values of the wrong kind convert as the
+    // copy rules say (text into logical is false, date-time into date keeps
+    // the date, ...).
+    static Value storeValue(const FieldDef &field, const Value &value);
+    // The empty value of a field: blanks-trimmed "" for C/M, 0 for numbers,
+    // false, the empty date/date-time.
+    static Value emptyValue(const FieldDef &field);
+
+private:
+    DbfFile();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tbl

@@ -1,0 +1,32 @@
+#pragma once
+// Errors of the table engine. Every failure is a TableError with an Italian
+// message and a kind: the start-up restores a Damaged table from its backup,
+// but never one that is merely Locked or unreadable for Permission.
+#include <QString>
+#include <stdexcept>
+
+namespace tbl {
+
+class TableError : public std::runtime_error {
+public:
+    enum class Kind {
+        Damaged,        // the file is not a sound table (or its memo file is)
+        Missing,        // the file (or a memo file it needs) does not exist
+        Locked,         // held by another user/process (exclusive or shared lock)
+        Permission,     // the operating system refuses access
+        ValueTooLarge,  // a value does not fit its field
+        NotFound,       // no such field, alias, tag
+        Usage,          // an operation that is not allowed in this state
+        Io,             // any other input/output failure
+    };
+    TableError(Kind kind, const QString &message)
+        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message) {}
+    Kind kind() const { return m_kind; }
+    const QString &message() const { return m_message; }
+
+private:
+    Kind m_kind;
+    QString m_message;
+};
+
+} // namespace tbl

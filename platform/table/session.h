@@ -1,0 +1,203 @@
+#pragma once
+// The program-wide session of open tables. Every window shares one set of
+// open tables, each under an alias with its own cursor (current row, order,
+// filter, buffering), and one set of program-wide settings. Windows never
+// keep private copies of rows: they read and write through the cursor.
+#include "platform/table/dbf.h"
+
+#include <QHash>
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace expr { class Expression; class Context; }
+
+namespace tbl {
+
+enum class OpenMode { Default, Shared, Exclusive };
+enum class Buffering { None, Row, Table };
+enum class SeekMode { Setting, Exact, Prefix };   // Setting: follow the session's exact setting
+
+struct Settings {
+    // Exact comparison of texts: on, two texts are equal only when they are
+    // the same apart from trailing blanks; off, a text equals every text it
+    // begins with (the comparison stops at the end of the right-hand text).
+    bool exact = true;
+    // Mode of a table opened without a named mode.
+    OpenMode defaultMode = OpenMode::Exclusive;
+    bool deletedHidden = true;
+    QString defaultFolder;       // where names without a folder are looked for first
+    QStringList searchPath;      // then these folders, in order
+};
+
+class Session;
+class Cursor;
+
+// A read-only view of one row, for filter predicates and scans.
+class RowView {
+public:
+    RowView(const Cursor &c, int recno) : m_cursor(c), m_recno(recno) {}
+    Value operator[](const QString &field) const;
+    Value operator[](int field) const;
+    int recno() const { return m_recno; }
+    bool isDeleted() const;
+
+private:
+    const Cursor &m_cursor;
+    int m_recno;
+};
+
+using Filter = std::function<bool(const RowView &)>;
+
+struct Tag {
+    QString name;
+    QString key;   // key expression, in the expression language
+};
+
+class Cursor {
+public:
+    ~Cursor();
+    QString alias() const;
+    QString path() const;
+    const Schema &schema() const;
+    int fieldIndex(const QString &name) const;   // -1 when there is none
+    bool isExclusive() const;
+    Session &session() const;
+
+    // --- navigation (in the current order, honouring filter and deleted rows)
+    void goTop();
+    void goBottom();
+    void go(int recno);        // physical record number, whatever the order; ignores the filter
+    void skip(int n = 1);      // past the last row: end of file; before the first: top, bof
+    bool eof() const;
+    bool bof() const;
+    // Physical number of the current row; recordCount()+1 at end of file.
+    int recno() const;
+    int recordCount() const;   // physical records, deleted ones included (RECCOUNT)
+    // Rows a scan would visit: never deleted ones (while they are hidden),
+    // only those the filter passes unless ignoreFilter.
+    int count(bool ignoreFilter = false) const;
+    // Record numbers of those rows in the current order.
+    std::vector<int> visibleRecnos(bool ignoreFilter = false) const;
+
+    // --- fields of the current row (buffered value if pending). At end of
+    // file every field reads as its type's empty value and writes throw.
+    Value get(const QString &field) const;
+    Value get(int field) const;
+    Value valueAt(int recno, int field) const;   // any row, buffered value if pending
+    void set(const QString &field, const Value &value);   // store rules apply
+    void set(int field, const Value &value);
+    void setAt(int recno, int field, const Value &value);
+    Record snapshot() const;   // the current row's values (empties at end of file)
+
+    // --- rows
+    void appendBlank();        // new blank row, made current (buffered like any change)
+    void append(const Record &values);   // appendBlank + copyByPosition
+    void deleteRow();          // delete mark on the current row
+    void recall();             // remove the mark
+    bool isDeleted() const;
+    bool isDeletedAt(int recno) const;
+    void pack();               // needs exclusive use; commits first
+    void zap();                // needs exclusive use; never buffered
+
+    // --- buffering (readers, grids and reports see buffered values)
+    void setBuffering(Buffering mode);   // commits what is pending first
+    Buffering buffering() const;
+    // Writes pending changes: Table buffering all rows, Row buffering the
+    // current row's. Returns false only where nothing could be written.
+    bool commit();
+    bool hasPending() const;
+
+    // --- orders
+    // Adds or replaces a tag and (re)builds it from the rows.
+    void addTag(const QString &name, const QString &keyExpression);
+    void removeTag(const QString &name);
+    QList<Tag> tags() const;
+    void setOrder(const QString &tag);   // throws NotFound
+    void clearOrder();                   // physical order
+    QString order() const;               // tag name, "" in physical order
+    // A temporary order on one field that leaves the tags alone.
+    void setColumnOrder(int field, bool descending);
+    // Seeks in the current order; true when found (first matching row, in
+    // record order among ties). A miss leaves the cursor at end of file.
+    bool seek(const Value &key, SeekMode mode = SeekMode::Setting);
+
+    // --- filter (several windows see the same filter on a shared table)
+    void setFilter(Filter filter);
+    void clearFilter();
+    bool hasFilter() const;
+    // Show deleted rows on this cursor (the import programs copy them too).
+    void setShowDeleted(bool show);
+    bool showDeleted() const;
+
+    // Visits the rows in the current order, making each current in turn;
+    // the callback returns false to stop. The cursor stays where the scan ended.
+    void scan(const std::function<bool()> &perRow, bool ignoreFilter = false);
+
+    // --- copies into the current row (store rules and the coercion table)
+    // By name: every field of the source whose name is in this table.
+    void copyByName(const Record &values, const Schema &sourceSchema);
+    // By position: i-th value into the i-th field; fields beyond the
+    // source's count are left as they are (empty on a blank row).
+    void copyByPosition(const Record &values);
+
+    // Evaluates an expression of the expression language on the current row
+    // (field names of this table, alias.field of other open tables, the
+    // session's variable resolver).
+    Value eval(const QString &expression) const;
+
+    // The file layer, for the few callers that need it (layout rewriting).
+    DbfFile &file();
+
+private:
+    friend class Session;
+    friend class RowView;
+    Cursor();
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+class Session {
+public:
+    // The one session of the program.
+    static Session &instance();
+    Session();
+    ~Session();
+
+    Settings &settings();
+    const Settings &settings() const;
+
+    // Opens a table by name (resolved in the default folder, then the search
+    // path, letter case ignored, ".dbf" added when missing) or by path, under
+    // `alias` (the base name in lower case when empty). An alias already in
+    // use is an error; use() opens or returns the alias already open.
+    Cursor &open(const QString &nameOrPath, const QString &alias = {}, OpenMode mode = OpenMode::Default,
+                 const OpenOptions &extra = {});
+    Cursor &use(const QString &nameOrPath, const QString &alias = {}, OpenMode mode = OpenMode::Default);
+    bool isOpen(const QString &alias) const;
+    Cursor &cursor(const QString &alias);      // throws NotFound
+    Cursor *find(const QString &alias);
+    QStringList aliases() const;
+    void close(const QString &alias);          // commits pending changes first
+    void closeAll();
+
+    // Resolves a file name as open() does; empty when not found.
+    QString resolve(const QString &name, const QString &defaultExtension = QStringLiteral("dbf")) const;
+
+    // Named variables seen by expressions (globals of the program).
+    using VariableResolver = std::function<std::optional<Value>(const QString &name)>;
+    void setVariableResolver(VariableResolver r);
+    std::optional<Value> variable(const QString &name) const;
+
+    // Texts compared as the exact setting says (see Settings::exact).
+    bool textEquals(const QString &left, const QString &right) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tbl

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the program and its tests need, where missing.
+set -euo pipefail
+PKGS=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+      libgtest-dev googletest libgmock-dev libbenchmark-dev clang
+      poppler-utils cups printer-driver-cups-pdf python3 python3-dbfread libdbd-xbase-perl
+      fonts-dejavu-core)
+missing=()
+for p in "${PKGS[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+echo "Installo: ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
