@@ -5,7 +5,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 "$root/scripts/deps.sh"
-"$root/scripts/build.sh" -DCAMBIALI_FUZZ=ON
+"$root/scripts/build.sh"
 # A printing queue for the tests that print for real.
 source "$root/scripts/cups.sh"
 cups_start || true
