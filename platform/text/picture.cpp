@@ -1,0 +1,265 @@
+#include "platform/text/picture.h"
+
+#include <stdexcept>
+
+namespace text {
+namespace {
+
+// A numeric picture taken apart: the optional "@..." function clause and
+// the template that gives the width.
+struct NumericPicture {
+    bool blankZero = false;   // @Z
+    QString mask;             // the template, e.g. "999,999.99"
+    int intDigits = 0;        // digit positions before the decimal point
+    int decDigits = 0;        // digit positions after it
+    int point = -1;           // index of '.' in the mask, -1 when none
+};
+
+bool isDigitSlot(QChar c)
+{
+    return c == QLatin1Char('9') || c == QLatin1Char('#');
+}
+
+NumericPicture splitPicture(const QString &picture)
+{
+    NumericPicture p;
+    QString rest = picture;
+    if (rest.startsWith(QLatin1Char('@'))) {
+        int end = rest.indexOf(QLatin1Char(' '));
+        const QString functions = end < 0 ? rest.mid(1) : rest.mid(1, end - 1);
+        for (QChar f : functions)
+            if (f.toUpper() == QLatin1Char('Z'))
+                p.blankZero = true;
+        rest = end < 0 ? QString() : rest.mid(end + 1);
+    }
+    p.mask = rest;
+    p.point = p.mask.indexOf(QLatin1Char('.'));
+    for (int i = 0; i < p.mask.size(); ++i) {
+        if (!isDigitSlot(p.mask[i]))
+            continue;
+        if (p.point >= 0 && i > p.point)
+            ++p.decDigits;
+        else
+            ++p.intDigits;
+    }
+    return p;
+}
+
+// The value's own digits with a decimal comma, no thousands points.
+QString plainNumber(const Decimal &value)
+{
+    QString s = value.toString();
+    const int dot = s.indexOf(QLatin1Char('.'));
+    if (dot >= 0)
+        s[dot] = QLatin1Char(',');
+    return s;
+}
+
+} // namespace
+
+QString formatPicture(const Decimal &value, const QString &picture)
+{
+    const NumericPicture p = splitPicture(picture);
+    if (p.intDigits == 0 && p.decDigits == 0) {
+        // No template: the number as it stands, decimal comma.
+        if (p.blankZero && value.isZero())
+            return QString();
+        return plainNumber(value);
+    }
+    const int width = int(p.mask.size());
+    const QString stars(width, QLatin1Char('*'));
+
+    Decimal v;
+    try {
+        v = value.withScale(p.decDigits);
+    } catch (const std::exception &) {
+        return stars;
+    }
+    if (p.blankZero && v.isZero())
+        return QString(width, QLatin1Char(' '));
+
+    // Digits of the absolute value: whole part and decimals.
+    QString digits = v.toString();
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    QString whole = digits, decimals;
+    if (const int dot = digits.indexOf(QLatin1Char('.')); dot >= 0) {
+        whole = digits.left(dot);
+        decimals = digits.mid(dot + 1);
+    }
+    // A whole part of 0 shows as "0" when the picture has a place for it,
+    // and as nothing before the decimals otherwise (".50" under ".99").
+    if (whole == QLatin1String("0") && p.intDigits == 0)
+        whole.clear();
+    if (whole.size() > p.intDigits)
+        return stars;
+
+    QString out(width, QLatin1Char(' '));
+    // Decimals, left to right after the point.
+    if (p.point >= 0) {
+        out[p.point] = QLatin1Char(',');
+        int d = 0;
+        for (int i = p.point + 1; i < width; ++i) {
+            const QChar c = p.mask[i];
+            if (isDigitSlot(c))
+                out[i] = d < decimals.size() ? decimals[d++] : QLatin1Char('0');
+            else if (c == QLatin1Char(','))
+                out[i] = QLatin1Char('.');
+            else
+                out[i] = c;
+        }
+    }
+    // Whole part, right to left before the point. A thousands separator
+    // shows only between digits; the sign takes the first free position
+    // left of the leading digit.
+    const int intEnd = p.point >= 0 ? p.point : width;
+    int w = int(whole.size()) - 1;
+    bool signPlaced = !negative;
+    for (int i = intEnd - 1; i >= 0; --i) {
+        const QChar c = p.mask[i];
+        if (isDigitSlot(c)) {
+            if (w >= 0) {
+                out[i] = whole[w--];
+            } else if (!signPlaced) {
+                out[i] = QLatin1Char('-');
+                signPlaced = true;
+            }
+        } else if (c == QLatin1Char(',')) {
+            if (w >= 0) {
+                out[i] = QLatin1Char('.');
+            } else if (!signPlaced) {
+                out[i] = QLatin1Char('-');
+                signPlaced = true;
+            }
+        } else if (w >= 0) {
+            out[i] = c;   // a literal inside the number
+        }
+    }
+    if (!signPlaced)
+        return stars;
+    return out;
+}
+
+QString formatTextPicture(const QString &textIn, const QString &picture)
+{
+    QString rest = picture;
+    bool upper = false;
+    if (rest.startsWith(QLatin1Char('@'))) {
+        const int end = rest.indexOf(QLatin1Char(' '));
+        const QString functions = end < 0 ? rest.mid(1) : rest.mid(1, end - 1);
+        upper = functions.contains(QLatin1Char('!'));
+        rest = end < 0 ? QString() : rest.mid(end + 1);
+    }
+    const QString source = upper ? textIn.toUpper() : textIn;
+    if (rest.isEmpty())
+        return source;
+    QString out;
+    out.reserve(rest.size());
+    int k = 0;
+    for (QChar c : rest) {
+        switch (c.unicode()) {
+        case '!':
+            out += k < source.size() ? source[k++].toUpper() : QLatin1Char(' ');
+            break;
+        case 'X': case 'x': case '9': case '#': case 'A': case 'a': case 'N': case 'n':
+            out += k < source.size() ? source[k++] : QLatin1Char(' ');
+            break;
+        default:
+            out += c;   // a literal of the template
+            break;
+        }
+    }
+    return out;
+}
+
+Decimal readNumber(const QString &typed)
+{
+    int i = 0;
+    const int n = int(typed.size());
+    while (i < n && typed[i].isSpace())
+        ++i;
+    bool negative = false;
+    if (i < n && (typed[i] == QLatin1Char('-') || typed[i] == QLatin1Char('+'))) {
+        negative = typed[i] == QLatin1Char('-');
+        ++i;
+    }
+    auto isDigit = [&](int k) { return k < n && typed[k].unicode() >= '0' && typed[k].unicode() <= '9'; };
+
+    constexpr long long kLimit = 999999999999999999LL;   // 18 digits
+    long long units = 0;
+    int scale = 0;
+    bool inDecimals = false;
+    bool any = false;
+    for (; i < n; ++i) {
+        const QChar c = typed[i];
+        if (isDigit(i)) {
+            if (units > (kLimit - 9) / 10)
+                break;   // no more digits fit: the number ends here
+            if (inDecimals) {
+                if (scale == 18)
+                    break;
+                ++scale;
+            }
+            units = units * 10 + (c.unicode() - '0');
+            any = true;
+        } else if (c == QLatin1Char(',') && !inDecimals && isDigit(i + 1)) {
+            inDecimals = true;
+        } else if (c == QLatin1Char('.') && !inDecimals && any && isDigit(i + 1)) {
+            // a thousands point between digits of the whole part: skipped
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return Decimal();
+    return Decimal::fromUnits(negative ? -units : units, scale);
+}
+
+QString formatDate(const QDate &date)
+{
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
+}
+
+QDate parseDate(const QString &textIn, bool *ok)
+{
+    auto result = [ok](QDate d, bool good) {
+        if (ok)
+            *ok = good;
+        return d;
+    };
+    const QString t = textIn.trimmed();
+    bool onlyBlanksAndSlashes = true;
+    for (QChar c : t)
+        if (c != QLatin1Char('/') && !c.isSpace())
+            onlyBlanksAndSlashes = false;
+    if (onlyBlanksAndSlashes)
+        return result(QDate(), true);   // the empty date
+
+    const QStringList parts = t.split(QLatin1Char('/'));
+    if (parts.size() != 3)
+        return result(QDate(), false);
+    int values[3];
+    for (int k = 0; k < 3; ++k) {
+        const QString part = parts[k].trimmed();
+        const int maxLen = k == 2 ? 4 : 2;
+        const int minLen = k == 2 ? 4 : 1;
+        if (part.size() < minLen || part.size() > maxLen)
+            return result(QDate(), false);
+        for (QChar c : part)
+            if (c.unicode() < '0' || c.unicode() > '9')
+                return result(QDate(), false);
+        values[k] = part.toInt();
+    }
+    const QDate d(values[2], values[1], values[0]);
+    if (!d.isValid() || values[2] < 1)
+        return result(QDate(), false);
+    return result(d, true);
+}
+
+} // namespace text

@@ -15,11 +15,25 @@ namespace text {
 // The value is rounded half away from zero to the picture's decimals; the
 // result is right-aligned to the picture's width; a value that does not fit
 // shows as asterisks over the whole width. A leading "@Z" shows zero as blanks.
+// A negative value shows a '-' just left of its leading digit, inside the
+// width (it needs a free position there, or the value does not fit). A
+// whole part of 0 shows as "0" ("  0,50" under "999.99"). A picture without
+// digit positions (e.g. "") shows the value's own digits with a decimal comma.
 QString formatPicture(const Decimal &value, const QString &picture);
+
+// Formats a text under a text picture: "@!" upper-cases the whole text; in a
+// template ("!!", "XXXXXX") '!' takes one character upper-cased, X 9 # A N
+// take one character as it is, anything else is a literal; the result has
+// the template's width (cut or padded with blanks).
+QString formatTextPicture(const QString &text, const QString &picture);
 
 // Reads a number typed with the decimal comma (a '.' is a thousands point
 // and is skipped): reading stops at the first character that cannot
 // continue the number; a text that does not begin with a number reads 0.
+// Leading blanks and one sign are allowed ("-3"). A '.' is skipped only
+// between digits of the whole part (group sizes are not checked, so "1.5"
+// reads 15); after the comma a '.' ends the number. "12,5abc" reads 12.5,
+// "1.234,56" 1234.56, "abc" 0. Digits beyond 18 end the number.
 Decimal readNumber(const QString &typed);
 
 // dd/mm/yyyy; the empty date is "" (formatDate) and reads from "", blanks or
