@@ -1,6 +1,8 @@
 #include "core/datamodel.h"
 
 #include <QSet>
+#include "core/testing_qt.h"
+
 #include <gtest/gtest.h>
 
 using core::findTable;

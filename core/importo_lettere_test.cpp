@@ -3,6 +3,8 @@
 #include "core/datamodel.h"
 
 #include <QRandomGenerator>
+#include "core/testing_qt.h"
+
 #include <gtest/gtest.h>
 
 using core::importo_lettere;
