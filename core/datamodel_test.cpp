@@ -1,5 +1,7 @@
 #include "core/datamodel.h"
 
+#include "platform/expr/expr.h"
+
 #include <QSet>
 #include "core/testing_qt.h"
 
@@ -156,4 +158,62 @@ TEST(DataModel, TagsAndKeys)
                            "archbendeb.nomedeb modulocambiale.scadenza config.descriz stascadenze.deb_nome "
                            "clieana.nnome clieana.deb_cod"));
     EXPECT_TRUE(findTable(QStringLiteral("scadenze"))->tags.isEmpty());
+}
+
+namespace {
+// One row of a table, as an index key sees it.
+class RowContext : public expr::Context {
+public:
+    RowContext(const tbl::Schema &s, const core::Record &r) : m_schema(s), m_row(r) {}
+    std::optional<text::Value> lookup(const QString &alias, const QString &name) const override
+    {
+        const int i = m_schema.indexOf(name);
+        if (!alias.isEmpty() || i < 0)
+            return std::nullopt;
+        // a text field is seen at its full width, as a dBase row holds it
+        if (m_schema.at(i).type == 'C')
+            return text::Value(m_row[i].toText().leftJustified(m_schema.at(i).length, QLatin1Char(' ')));
+        return m_row[i];
+    }
+private:
+    const tbl::Schema &m_schema;
+    const core::Record &m_row;
+};
+} // namespace
+
+// Every key evaluates on a row of its table, blank or filled.
+TEST(DataModel, TagKeysEvaluate)
+{
+    for (const auto &t : tables()) {
+        core::Record blank = core::blankRecord(t.schema);
+        core::Record filled = blank;
+        auto put = [&](const char *f, const text::Value &v) {
+            const int i = t.schema.indexOf(QString::fromLatin1(f));
+            if (i >= 0)
+                filled[i] = v;
+        };
+        put("beneficiar", QStringLiteral("  Rossi Srl  "));
+        put("deb_nome", QStringLiteral(" Bianchi Mario "));
+        put("scadenza", QDate(2012, 3, 31));
+        put("cmbscadenz", QDate(2012, 3, 31));
+        put("nome", QStringLiteral(" verdi "));
+        put("deb_cod", QStringLiteral(" AB1 "));
+        for (const auto &tag : t.tags) {
+            const auto e = expr::Expression::parse(tag.key);
+            EXPECT_NO_THROW(e.eval(RowContext(t.schema, blank))) << tag.key.toStdString();
+            EXPECT_NO_THROW(e.eval(RowContext(t.schema, filled))) << tag.key.toStdString();
+        }
+    }
+    auto key = [](const char *table, const char *tag, const core::Record &r) {
+        const auto *t = findTable(QString::fromLatin1(table));
+        return expr::Expression::parse(t->tag(QString::fromLatin1(tag))->key).eval(RowContext(t->schema, r));
+    };
+    const auto *arch = findTable(QStringLiteral("archcambiali"));
+    core::Record r = core::blankRecord(arch->schema);
+    r[arch->schema.indexOf(QStringLiteral("beneficiar"))] = QStringLiteral("Rossi");
+    r[arch->schema.indexOf(QStringLiteral("deb_nome"))] = QStringLiteral("  bianchi ");
+    r[arch->schema.indexOf(QStringLiteral("scadenza"))] = QDate(2012, 3, 31);
+    EXPECT_EQ(key("archcambiali", "wizard_1", r).toText(),
+              QStringLiteral("Rossi").leftJustified(40, QLatin1Char(' ')) + QStringLiteral("20120331"));
+    EXPECT_EQ(key("archcambiali", "nomedeb", r).toText(), QStringLiteral("BIANCHI"));
 }
