@@ -18,4 +18,15 @@ QString decode(const QByteArray &bytes, int codePage);
 QByteArray encode(const QString &text, int codePage);
 bool isSupportedCodePage(int codePage);
 
+// UTF-8, for tables whose text turns out to be UTF-8 (no mark, but every
+// text field valid UTF-8 with non-ASCII characters).
+constexpr int kUtf8CodePage = 65001;
+// Also supported: 737 857 860 861 863 865 874 1253-1258 and the Mac pages
+// 10000 10006 10007 10029. An unsupported code page decodes and encodes as 1252.
+QString decode(const char *bytes, qsizetype size, int codePage);
+// The Unicode characters of bytes 0x80..0xFF of a single-byte code page
+// (128 entries), or nullptr for UTF-8 and unsupported pages. For fast
+// decoders that handle the ASCII half themselves.
+const char16_t *upperHalf(int codePage);
+
 } // namespace text

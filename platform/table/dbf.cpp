@@ -1,0 +1,887 @@
+#include "platform/table/dbf.h"
+
+#include "platform/table/dbf_format.h"
+#include "platform/text/codepage.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tbl {
+
+using namespace dbfformat;
+
+namespace {
+
+QString errnoText(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
+
+[[noreturn]] void throwOsError(int err, const QString &what, const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    switch (err) {
+    case ENOENT:
+        throw TableError(TableError::Kind::Missing, QStringLiteral("File \"%1\" non trovato.").arg(name));
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        throw TableError(TableError::Kind::Permission,
+                         QStringLiteral("Accesso negato al file \"%1\" (%2).").arg(name, errnoText(err)));
+    default:
+        throw TableError(TableError::Kind::Io,
+                         QStringLiteral("Errore di %1 sul file \"%2\": %3.").arg(what, name, errnoText(err)));
+    }
+}
+
+[[noreturn]] void damaged(const QString &path, const QString &why)
+{
+    throw TableError(TableError::Kind::Damaged,
+                     QStringLiteral("La tabella \"%1\" è danneggiata: %2.").arg(QFileInfo(path).fileName(), why));
+}
+
+// Reads the whole file behind fd.
+QByteArray readAll(int fd, const QString &path)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throwOsError(errno, QStringLiteral("lettura"), path);
+    QByteArray data;
+    data.resize(qsizetype(st.st_size));
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::pread(fd, data.data() + done, size_t(data.size() - done), off_t(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwOsError(errno, QStringLiteral("lettura"), path);
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    data.resize(done);
+    return data;
+}
+
+void writeAt(int fd, const char *bytes, qsizetype size, qint64 offset, const QString &path)
+{
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, bytes + done, size_t(size - done), off_t(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throwOsError(errno, QStringLiteral("scrittura"), path);
+        }
+        done += n;
+    }
+}
+
+// The file in `dir` whose name equals `name` without regard to case; the
+// exact name first. Empty when there is none.
+QString findCaseInsensitive(const QString &dir, const QString &name)
+{
+    const QString exact = QDir(dir).filePath(name);
+    if (QFileInfo::exists(exact))
+        return exact;
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(dir).filePath(e);
+    return {};
+}
+
+// Every file in `dir` named `name` in any case.
+QStringList allCaseVariants(const QString &dir, const QString &name)
+{
+    QStringList out;
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0)
+            out << QDir(dir).filePath(e);
+    return out;
+}
+
+bool isFoxFamily(int version)
+{
+    return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
+}
+
+// Pack writes the new files under these names first.
+const char kPackSuffix[] = ".nuovo";
+
+void syncDir(const QString &dir)
+{
+    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+struct DbfFile::Impl {
+    QString path;
+    QString memoPath;
+    OpenOptions options;
+    int fd = -1;
+    int memoFd = -1;
+    bool readOnly = false;
+    bool memoMissing = false;       // allowed to be missing: memo fields read empty
+
+    Layout layout;                  // fields, offsets, header facts
+    Schema schema;                  // visible fields
+    QByteArray data;                // header + records as the file holds them
+    Memo memo;                      // the memo file's content and kind
+
+    const char *recordPtr(int recno) const
+    {
+        return data.constData() + layout.headerLength + qsizetype(recno - 1) * layout.recordLength;
+    }
+    char *recordPtrW(int recno)
+    {
+        return data.data() + layout.headerLength + qsizetype(recno - 1) * layout.recordLength;
+    }
+
+    void checkRecno(int recno) const
+    {
+        if (recno < 1 || recno > layout.recordCount)
+            throw TableError(TableError::Kind::Usage,
+                             QStringLiteral("Numero di record %1 fuori dai limiti della tabella \"%2\" (1-%3).")
+                                 .arg(recno)
+                                 .arg(QFileInfo(path).fileName())
+                                 .arg(layout.recordCount));
+    }
+    void checkField(int field) const
+    {
+        if (field < 0 || field >= layout.visible.size())
+            throw TableError(TableError::Kind::NotFound,
+                             QStringLiteral("Campo numero %1 inesistente nella tabella \"%2\".")
+                                 .arg(field + 1)
+                                 .arg(QFileInfo(path).fileName()));
+    }
+    void checkWritable() const
+    {
+        if (readOnly)
+            throw TableError(TableError::Kind::Usage,
+                             QStringLiteral("La tabella \"%1\" è aperta in sola lettura.").arg(QFileInfo(path).fileName()));
+    }
+    void checkExclusive(const char *what) const
+    {
+        if (options.lock != LockMode::Exclusive)
+            throw TableError(TableError::Kind::Usage,
+                             QStringLiteral("%1 della tabella \"%2\" richiede l'uso esclusivo.")
+                                 .arg(QString::fromUtf8(what), QFileInfo(path).fileName()));
+    }
+
+    Value decodeField(const char *rec, int visibleIndex) const;
+    QByteArray readMemoBytes(quint32 block, bool *isText) const;
+    void encodeField(char *rec, int visibleIndex, const Value &stored);
+    quint32 writeMemo(quint32 oldBlock, const QByteArray &bytes, bool text);
+    void touchHeader();
+    void writeHeader();
+    void writeRecord(int recno);
+};
+
+// ---------------------------------------------------------------------------
+// Opening
+
+namespace {
+
+void lockFile(int fd, LockMode mode, const QString &path)
+{
+    const int op = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
+    while (::flock(fd, op) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno == EWOULDBLOCK)
+            throw TableError(TableError::Kind::Locked,
+                             mode == LockMode::Exclusive
+                                 ? QStringLiteral("La tabella \"%1\" è in uso da un altro programma e non può essere aperta in modo esclusivo.")
+                                       .arg(QFileInfo(path).fileName())
+                                 : QStringLiteral("La tabella \"%1\" è aperta in modo esclusivo da un altro programma.")
+                                       .arg(QFileInfo(path).fileName()));
+        throwOsError(errno, QStringLiteral("blocco"), path);
+    }
+}
+
+int openFd(const QString &path, bool readOnly, int extraFlags = 0)
+{
+    const QByteArray native = QFile::encodeName(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | extraFlags, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throwOsError(errno, QStringLiteral("apertura"), path);
+    return fd;
+}
+
+// The memo file of a table: same base name, .fpt or .dbt in any case, the
+// kind the version byte suggests first.
+QString findMemoFile(const QString &tablePath, int version)
+{
+    const QFileInfo fi(tablePath);
+    const QString base = fi.completeBaseName();
+    const QStringList exts = isFoxFamily(version) ? QStringList{QStringLiteral("fpt"), QStringLiteral("dbt")}
+                                                  : QStringList{QStringLiteral("dbt"), QStringLiteral("fpt")};
+    for (const QString &ext : exts) {
+        const QString found = findCaseInsensitive(fi.absolutePath(), base + QLatin1Char('.') + ext);
+        if (!found.isEmpty())
+            return found;
+    }
+    return {};
+}
+
+// A pack that was cut short leaves its new files beside the table. It
+// writes the new memo file and the new table completely, then renames the
+// memo file, then the table: so a new table without its new memo file
+// beside it means the memo file is in place and only the last rename is
+// missing; anything else is an unfinished pack whose files are dropped.
+void finishInterruptedPack(const QString &path, const QString &memo)
+{
+    const QString newTable = path + QLatin1String(kPackSuffix);
+    QStringList newMemos;
+    const QFileInfo fi(path);
+    for (const char *ext : {"fpt", "dbt"})
+        for (const QString &m : allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + QLatin1String(ext)
+                                                                   + QLatin1String(kPackSuffix)))
+            newMemos << m;
+    if (!QFileInfo::exists(newTable)) {
+        for (const QString &m : newMemos)
+            QFile::remove(m);
+        return;
+    }
+    bool tableWithMemo = false;
+    {
+        QFile f(newTable);
+        if (f.open(QIODevice::ReadOnly)) {
+            try {
+                tableWithMemo = parseLayout(f.readAll(), newTable).needsMemo;
+            } catch (const TableError &) {
+                tableWithMemo = false;
+            }
+        }
+    }
+    if (tableWithMemo && newMemos.isEmpty() && !memo.isEmpty()) {
+        renameOver(newTable, path);
+        syncDir(fi.absolutePath());
+        return;
+    }
+    QFile::remove(newTable);
+    for (const QString &m : newMemos)
+        QFile::remove(m);
+}
+
+} // namespace
+
+DbfFile::DbfFile() : d(std::make_unique<Impl>()) {}
+
+DbfFile::~DbfFile()
+{
+    if (d->memoFd >= 0)
+        ::close(d->memoFd);
+    if (d->fd >= 0)
+        ::close(d->fd);   // releases the lock
+}
+
+std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions &options)
+{
+    QString path = pathIn;
+    if (!QFileInfo::exists(path)) {
+        const QFileInfo fi(pathIn);
+        const QString found = findCaseInsensitive(fi.absolutePath(), fi.fileName());
+        if (found.isEmpty())
+            throw TableError(TableError::Kind::Missing,
+                             QStringLiteral("La tabella \"%1\" non esiste.").arg(fi.fileName()));
+        path = found;
+    }
+    path = QFileInfo(path).absoluteFilePath();
+    if (!options.readOnly)
+        finishInterruptedPack(path, findMemoFile(path, 0x30));
+    std::unique_ptr<DbfFile> f(new DbfFile);
+    Impl &d = *f->d;
+    d.path = path;
+    d.options = options;
+    d.readOnly = options.readOnly;
+    if (!d.readOnly) {
+        // A file we may not write is still opened, read-only, when the
+        // caller only reads; but a caller who asked for writing hears why.
+        d.fd = openFd(d.path, false);
+    } else {
+        d.fd = openFd(d.path, true);
+    }
+    lockFile(d.fd, options.lock, d.path);
+    d.data = readAll(d.fd, d.path);
+    d.layout = parseLayout(d.data, d.path);
+    d.schema = Schema(d.layout.visibleDefs());
+
+    if (d.layout.needsMemo) {
+        d.memoPath = findMemoFile(d.path, d.layout.version);
+        if (d.memoPath.isEmpty()) {
+            if (!options.allowMissingMemo)
+                throw TableError(TableError::Kind::Missing,
+                                 QStringLiteral("Manca il file memo della tabella \"%1\".")
+                                     .arg(QFileInfo(d.path).fileName()));
+            d.memoMissing = true;
+            d.readOnly = true;
+        } else {
+            d.memoFd = openFd(d.memoPath, d.readOnly);
+            const QByteArray memoBytes = readAll(d.memoFd, d.memoPath);
+            const bool fpt = d.memoPath.endsWith(QLatin1String(".fpt"), Qt::CaseInsensitive);
+            d.memo = parseMemo(memoBytes, fpt, d.layout.version, d.memoPath);
+            validateMemoPointers(d.layout, d.data, d.memo, d.path);
+        }
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Creating
+
+std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &schemaIn, const OpenOptions &options)
+{
+    const QString path = QFileInfo(pathIn).absoluteFilePath();
+    Layout layout = layoutForNewTable(schemaIn, path);   // throws Usage on a bad schema
+
+    // Replace the file in place once we hold it exclusively, so that a
+    // table in use elsewhere is never trampled.
+    const int fd = openFd(path, false, O_CREAT);
+    try {
+        lockFile(fd, LockMode::Exclusive, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    std::unique_ptr<DbfFile> f(new DbfFile);
+    Impl &d = *f->d;
+    d.fd = fd;
+    d.path = path;
+    d.options = options;
+    d.options.readOnly = false;
+    d.layout = layout;
+    d.schema = Schema(layout.visibleDefs());
+    d.data = newHeader(layout);
+
+    if (::ftruncate(fd, 0) != 0)
+        throwOsError(errno, QStringLiteral("scrittura"), path);
+    QByteArray file = d.data;
+    file.append(char(0x1A));
+    writeAt(fd, file.constData(), file.size(), 0, path);
+
+    // Stale memo files of an earlier table with this name go.
+    const QFileInfo fi(path);
+    for (const char *ext : {"fpt", "dbt"})
+        for (const QString &old : allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + QLatin1String(ext)))
+            QFile::remove(old);
+    if (layout.needsMemo) {
+        const bool upper = fi.suffix() == fi.suffix().toUpper() && !fi.suffix().isEmpty()
+                           && fi.suffix() != fi.suffix().toLower();
+        d.memoPath = QDir(fi.absolutePath()).filePath(fi.completeBaseName() + (upper ? QStringLiteral(".FPT") : QStringLiteral(".fpt")));
+        d.memoFd = openFd(d.memoPath, false, O_CREAT | O_TRUNC);
+        d.memo = newFptMemo();
+        writeAt(d.memoFd, d.memo.bytes.constData(), d.memo.bytes.size(), 0, d.memoPath);
+    }
+    if (options.lock == LockMode::Shared)
+        lockFile(d.fd, LockMode::Shared, path);   // converts the lock
+    return f;
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+
+const Schema &DbfFile::schema() const { return d->schema; }
+QString DbfFile::path() const { return d->path; }
+QString DbfFile::memoPath() const { return d->memoPath; }
+int DbfFile::version() const { return d->layout.version; }
+int DbfFile::codePage() const { return d->layout.codePage; }
+bool DbfFile::isReadOnly() const { return d->readOnly; }
+int DbfFile::recordCount() const { return d->layout.recordCount; }
+
+bool DbfFile::isDeleted(int recno) const
+{
+    d->checkRecno(recno);
+    return *d->recordPtr(recno) == '*';
+}
+
+Record DbfFile::read(int recno) const
+{
+    d->checkRecno(recno);
+    const char *rec = d->recordPtr(recno);
+    const int n = int(d->layout.visible.size());
+    Record out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+        out.append(d->decodeField(rec, i));
+    return out;
+}
+
+Value DbfFile::readField(int recno, int field) const
+{
+    d->checkRecno(recno);
+    d->checkField(field);
+    return d->decodeField(d->recordPtr(recno), field);
+}
+
+// ---------------------------------------------------------------------------
+// Decoding
+
+
+QByteArray DbfFile::Impl::readMemoBytes(quint32 block, bool *isText) const
+{
+    *isText = true;
+    if (block == 0 || memoMissing)
+        return {};
+    const MemoSpan span = memoSpan(memo, block);
+    if (!span.valid)
+        damaged(memoPath, QStringLiteral("un campo memo punta fuori dal file memo"));
+    *isText = span.text;
+    return memo.bytes.mid(span.offset, span.length);
+}
+
+Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
+{
+    const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
+    if (f.nullBit >= 0 && layout.nullFlagsOffset >= 0
+        && testBit(rec + layout.nullFlagsOffset, layout.nullFlagsLength, f.nullBit))
+        return Value();
+    const char *p = rec + f.offset;
+    switch (f.kind) {
+    case FieldKind::Text: {
+        int len = f.length;
+        if (f.varBit >= 0 && layout.nullFlagsOffset >= 0
+            && testBit(rec + layout.nullFlagsOffset, layout.nullFlagsLength, f.varBit))
+            len = std::min<int>(len - 1, static_cast<unsigned char>(p[len - 1]));
+        while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0'))
+            --len;
+        if (len == 0)
+            return Value(QString());
+        if (f.binary)
+            return Value(QByteArray(p, len));
+        return Value(decodeText(p, len, layout.codePage));
+    }
+    case FieldKind::Binary: {   // Q: varbinary
+        int len = f.length;
+        if (f.varBit >= 0 && layout.nullFlagsOffset >= 0
+            && testBit(rec + layout.nullFlagsOffset, layout.nullFlagsLength, f.varBit))
+            len = std::min<int>(len - 1, static_cast<unsigned char>(p[len - 1]));
+        return Value(QByteArray(p, len));
+    }
+    case FieldKind::Numeric:
+        return parseNumeric(p, f.length, f.decimals);
+    case FieldKind::Date:
+        return Value(parseDate(p));
+    case FieldKind::Logical: {
+        const char c = p[0];
+        return Value(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+    }
+    case FieldKind::Integer:
+        return Value(qint32(readLE32(p)));
+    case FieldKind::AutoIncrement7: {
+        quint32 v = (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
+                    | quint32(quint8(p[3]));
+        return Value(qint32(v ^ 0x80000000u));
+    }
+    case FieldKind::Currency:
+        return Value(Decimal::fromUnits(qint64(readLE64(p)), 4));
+    case FieldKind::Double: {
+        double v;
+        std::memcpy(&v, p, 8);
+        return Value(v);
+    }
+    case FieldKind::Double7:
+        return Value(readDouble7(p));
+    case FieldKind::DateTime:
+        return Value(parseDateTime(p));
+    case FieldKind::Timestamp7:
+        return Value(parseTimestamp7(p));
+    case FieldKind::Memo:
+    case FieldKind::BinaryMemo: {
+        bool text = true;
+        const QByteArray bytes = readMemoBytes(memoPointer(f, p), &text);
+        if (f.kind == FieldKind::BinaryMemo || f.binary)
+            return Value(bytes);
+        if (bytes.isEmpty())
+            return Value(QString());
+        return Value(decodeText(bytes.constData(), bytes.size(), layout.codePage));
+    }
+    case FieldKind::NullFlags:
+        break;
+    }
+    return Value();
+}
+
+// ---------------------------------------------------------------------------
+// Store rules
+
+Value DbfFile::emptyValue(const FieldDef &field)
+{
+    switch (kindOf(field.type, field.length, 0x30)) {
+    case FieldKind::Text:
+    case FieldKind::Memo:
+        return field.binary ? Value(QByteArray()) : Value(QString());
+    case FieldKind::Binary:
+    case FieldKind::BinaryMemo:
+        return Value(QByteArray());
+    case FieldKind::Numeric:
+        return Value(Decimal::fromUnits(0, std::clamp(field.decimals, 0, 18)));
+    case FieldKind::Currency:
+        return Value(Decimal::fromUnits(0, 4));
+    case FieldKind::Integer:
+    case FieldKind::AutoIncrement7:
+        return Value(qint32(0));
+    case FieldKind::Double:
+    case FieldKind::Double7:
+        return Value(0.0);
+    case FieldKind::Date:
+        return Value(QDate());
+    case FieldKind::DateTime:
+    case FieldKind::Timestamp7:
+        return Value(QDateTime());
+    case FieldKind::Logical:
+        return Value(false);
+    case FieldKind::NullFlags:
+        break;
+    }
+    return Value();
+}
+
+Value DbfFile::storeValue(const FieldDef &field, const Value &value)
+{
+    return storeRule(field, value, 0x30);
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void DbfFile::Impl::touchHeader()
+{
+    const QDate today = QDate::currentDate();
+    char *h = data.data();
+    if (layout.version == 0x02) {
+        h[3] = char(today.month());
+        h[4] = char(today.day());
+        h[5] = char(today.year() % 100);
+    } else {
+        h[1] = char(std::clamp(today.year() - 1900, 0, 255));
+        h[2] = char(today.month());
+        h[3] = char(today.day());
+        // We keep no compound index up to date: a table we have written
+        // must not promise one.
+        if (layout.version != 0x02)
+            h[28] = char(quint8(h[28]) & ~0x01);
+    }
+}
+
+void DbfFile::Impl::writeHeader()
+{
+    char *h = data.data();
+    if (layout.version == 0x02) {
+        h[1] = char(layout.recordCount & 0xFF);
+        h[2] = char((layout.recordCount >> 8) & 0xFF);
+        writeAt(fd, h, 8, 0, path);
+    } else {
+        writeLE32(h + 4, quint32(layout.recordCount));
+        writeAt(fd, h, 32, 0, path);
+    }
+}
+
+void DbfFile::Impl::writeRecord(int recno)
+{
+    const qint64 off = layout.headerLength + qint64(recno - 1) * layout.recordLength;
+    writeAt(fd, recordPtr(recno), layout.recordLength, off, path);
+}
+
+quint32 DbfFile::Impl::writeMemo(quint32 oldBlock, const QByteArray &bytes, bool text)
+{
+    if (memoFd < 0)
+        throw TableError(TableError::Kind::Usage,
+                         QStringLiteral("La tabella \"%1\" non ha un file memo.").arg(QFileInfo(path).fileName()));
+    if (bytes.isEmpty())
+        return 0;
+    const MemoWrite w = placeMemo(memo, oldBlock, bytes, text);
+    writeAt(memoFd, memo.bytes.constData() + w.offset, w.length, w.offset, memoPath);
+    if (w.headerChanged)
+        writeAt(memoFd, memo.bytes.constData(), memoHeaderBytes(memo), 0, memoPath);
+    return w.block;
+}
+
+void DbfFile::Impl::encodeField(char *rec, int visibleIndex, const Value &in)
+{
+    const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
+    const FieldDef &def = schema.at(visibleIndex);
+    const Value v = storeRule(def, in, layout.version, layout.codePage);
+    char *p = rec + f.offset;
+    char *flags = layout.nullFlagsOffset >= 0 ? rec + layout.nullFlagsOffset : nullptr;
+    if (f.nullBit >= 0 && flags)
+        setBit(flags, layout.nullFlagsLength, f.nullBit, v.isNull());
+    if (v.isNull() && f.nullBit >= 0 && flags) {
+        // A null value: the bytes hold the field's blank.
+        blankField(f, p);
+        if (f.varBit >= 0)
+            setBit(flags, layout.nullFlagsLength, f.varBit, false);
+        return;
+    }
+    switch (f.kind) {
+    case FieldKind::Memo:
+    case FieldKind::BinaryMemo: {
+        QByteArray bytes;
+        bool text = false;
+        if (v.kind() == Value::Kind::Binary) {
+            bytes = v.toBinary();
+        } else {
+            bytes = encodeText(v.toText(), layout.codePage);
+            text = true;
+        }
+        const quint32 block = writeMemo(memoPointer(f, p), bytes, text);
+        writeMemoPointer(f, p, block);
+        return;
+    }
+    default:
+        encodeValue(f, p, flags, layout.nullFlagsLength, v, layout.codePage);
+        return;
+    }
+}
+
+void DbfFile::write(int recno, const Record &record)
+{
+    d->checkWritable();
+    d->checkRecno(recno);
+    const int n = std::min<int>(int(record.size()), int(d->layout.visible.size()));
+    // Build the new record apart, so that a value too large leaves the
+    // stored record as it was.
+    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    for (int i = 0; i < n; ++i)
+        if (!d->schema.at(i).system)
+            d->encodeField(rec.data(), i, record.at(i));
+    std::memcpy(d->recordPtrW(recno), rec.constData(), size_t(rec.size()));
+    d->touchHeader();
+    d->writeRecord(recno);
+    d->writeHeader();
+}
+
+void DbfFile::writeField(int recno, int field, const Value &value)
+{
+    d->checkWritable();
+    d->checkRecno(recno);
+    d->checkField(field);
+    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    d->encodeField(rec.data(), field, value);
+    std::memcpy(d->recordPtrW(recno), rec.constData(), size_t(rec.size()));
+    d->touchHeader();
+    d->writeRecord(recno);
+    d->writeHeader();
+}
+
+int DbfFile::appendBlank()
+{
+    return append(Record());
+}
+
+int DbfFile::append(const Record &record)
+{
+    d->checkWritable();
+    if (d->layout.version == 0x02 && d->layout.recordCount >= 65535)
+        throw TableError(TableError::Kind::ValueTooLarge,
+                         QStringLiteral("La tabella \"%1\" non può contenere altri record.").arg(QFileInfo(d->path).fileName()));
+    QByteArray rec = blankRecord(d->layout);
+    const int n = std::min<int>(int(record.size()), int(d->layout.visible.size()));
+    for (int i = 0; i < n; ++i)
+        d->encodeField(rec.data(), i, record.at(i));
+    const qsizetype end = d->layout.headerLength + qsizetype(d->layout.recordCount) * d->layout.recordLength;
+    d->data.resize(end);
+    d->data.append(rec);
+    ++d->layout.recordCount;
+    d->touchHeader();
+    // The record and the end-of-file mark first, then the count: a crash in
+    // between leaves a table that opens with the records it had.
+    QByteArray tail = rec;
+    tail.append(char(0x1A));
+    writeAt(d->fd, tail.constData(), tail.size(), end, d->path);
+    d->writeHeader();
+    return d->layout.recordCount;
+}
+
+void DbfFile::setDeleted(int recno, bool deleted)
+{
+    d->checkWritable();
+    d->checkRecno(recno);
+    *d->recordPtrW(recno) = deleted ? '*' : ' ';
+    d->touchHeader();
+    d->writeRecord(recno);
+    d->writeHeader();
+}
+
+void DbfFile::pack()
+{
+    d->checkWritable();
+    d->checkExclusive("La compattazione");
+    const Layout &L = d->layout;
+    const QString newTable = d->path + QLatin1String(kPackSuffix);
+    const QString newMemo = d->memoPath.isEmpty() ? QString() : d->memoPath + QLatin1String(kPackSuffix);
+
+    // The new content, in memory first.
+    QByteArray table = d->data.left(L.headerLength);
+    Memo memo;
+    const bool withMemo = d->memoFd >= 0;
+    if (withMemo) {
+        memo = d->memo;
+        const int keep = memo.kind == MemoKind::Fpt ? 512 : std::max(512, memo.blockSize);
+        memo.bytes = d->memo.bytes.left(keep);
+        memo.bytes.resize(keep, '\0');
+        memo.nextFree = quint32((keep + memo.blockSize - 1) / memo.blockSize);
+        if (memo.kind == MemoKind::Fpt)
+            writeBE32(memo.bytes.data(), memo.nextFree);
+        else
+            writeLE32(memo.bytes.data(), memo.nextFree);
+    }
+    int kept = 0;
+    for (int r = 1; r <= L.recordCount; ++r) {
+        const char *rec = d->recordPtr(r);
+        if (*rec == '*')
+            continue;
+        QByteArray copy(rec, L.recordLength);
+        if (withMemo) {
+            for (const FieldLayout &f : L.fields) {
+                if (f.kind != FieldKind::Memo && f.kind != FieldKind::BinaryMemo)
+                    continue;
+                char *p = copy.data() + f.offset;
+                bool text = true;
+                const QByteArray bytes = d->readMemoBytes(memoPointer(f, p), &text);
+                writeMemoPointer(f, p, bytes.isEmpty() ? 0 : placeMemo(memo, 0, bytes, text).block);
+            }
+        }
+        table.append(copy);
+        ++kept;
+    }
+    Layout newLayout = L;
+    newLayout.recordCount = kept;
+    {
+        char *h = table.data();
+        if (L.version == 0x02) {
+            h[1] = char(kept & 0xFF);
+            h[2] = char((kept >> 8) & 0xFF);
+        } else {
+            writeLE32(h + 4, quint32(kept));
+        }
+    }
+    std::swap(d->data, table);   // so that touchHeader works on the new header
+    d->touchHeader();
+    std::swap(d->data, table);
+    QByteArray tableFile = table;
+    tableFile.append(char(0x1A));
+
+    // Write both new files completely, then rename the memo file, then the
+    // table (see finishInterruptedPack for a crash in between).
+    int memoFd = -1, tableFd = -1;
+    auto cleanup = [&] {
+        if (memoFd >= 0)
+            ::close(memoFd);
+        if (tableFd >= 0)
+            ::close(tableFd);
+        QFile::remove(newTable);
+        if (!newMemo.isEmpty())
+            QFile::remove(newMemo);
+    };
+    try {
+        if (withMemo) {
+            memoFd = openFd(newMemo, false, O_CREAT | O_TRUNC);
+            writeAt(memoFd, memo.bytes.constData(), memo.bytes.size(), 0, newMemo);
+            if (::fsync(memoFd) != 0)
+                throwOsError(errno, QStringLiteral("scrittura"), newMemo);
+        }
+        tableFd = openFd(newTable, false, O_CREAT | O_TRUNC);
+        lockFile(tableFd, LockMode::Exclusive, newTable);
+        writeAt(tableFd, tableFile.constData(), tableFile.size(), 0, newTable);
+        if (::fsync(tableFd) != 0)
+            throwOsError(errno, QStringLiteral("scrittura"), newTable);
+        syncDir(QFileInfo(d->path).absolutePath());
+        if (withMemo && !renameOver(newMemo, d->memoPath))
+            throwOsError(errno, QStringLiteral("scrittura"), d->memoPath);
+    } catch (...) {
+        cleanup();
+        throw;
+    }
+    if (!renameOver(newTable, d->path)) {
+        // The memo file is already the new one: finish on the next open.
+        const int err = errno;
+        ::close(tableFd);
+        if (memoFd >= 0)
+            ::close(memoFd);
+        throwOsError(err, QStringLiteral("scrittura"), d->path);
+    }
+    syncDir(QFileInfo(d->path).absolutePath());
+    ::close(d->fd);
+    d->fd = tableFd;
+    if (withMemo) {
+        ::close(d->memoFd);
+        d->memoFd = memoFd;
+        d->memo = memo;
+    }
+    d->data = table;
+    d->layout = newLayout;
+}
+
+void DbfFile::zap()
+{
+    d->checkWritable();
+    d->checkExclusive("La cancellazione di tutti i record");
+    d->data.resize(d->layout.headerLength);
+    d->layout.recordCount = 0;
+    d->touchHeader();
+    QByteArray file = d->data;
+    if (d->layout.version == 0x02) {
+        file[1] = 0;
+        file[2] = 0;
+    } else {
+        writeLE32(file.data() + 4, 0);
+    }
+    file.append(char(0x1A));
+    writeAt(d->fd, file.constData(), file.size(), 0, d->path);
+    if (::ftruncate(d->fd, off_t(file.size())) != 0)
+        throwOsError(errno, QStringLiteral("scrittura"), d->path);
+    d->data = file.left(d->layout.headerLength);
+    if (d->memoFd >= 0) {
+        Memo &m = d->memo;
+        const int keep = m.kind == MemoKind::Fpt ? 512 : std::max(512, m.blockSize);
+        m.bytes = m.bytes.left(keep);
+        m.bytes.resize(keep, '\0');
+        m.nextFree = quint32((keep + m.blockSize - 1) / m.blockSize);
+        if (m.kind == MemoKind::Fpt)
+            writeBE32(m.bytes.data(), m.nextFree);
+        else
+            writeLE32(m.bytes.data(), m.nextFree);
+        writeAt(d->memoFd, m.bytes.constData(), m.bytes.size(), 0, d->memoPath);
+        if (::ftruncate(d->memoFd, off_t(m.bytes.size())) != 0)
+            throwOsError(errno, QStringLiteral("scrittura"), d->memoPath);
+    }
+}
+
+void DbfFile::flush()
+{
+    if (d->readOnly)
+        return;
+    ::fdatasync(d->fd);
+    if (d->memoFd >= 0)
+        ::fdatasync(d->memoFd);
+}
+
+} // namespace tbl

@@ -1,0 +1,177 @@
+#pragma once
+// Byte-level layout of dBase-family table and memo files, shared by the
+// table file class and its tests. Nothing here does input/output: the
+// functions work on the bytes of a whole file held in memory and check every
+// offset against its size.
+#include "platform/table/errors.h"
+#include "platform/table/schema.h"
+#include "platform/text/value.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstring>
+
+namespace tbl::dbfformat {
+
+using text::Decimal;
+using text::Value;
+
+enum class FieldKind {
+    Text,            // C, V (and C/V marked binary: bytes)
+    Binary,          // Q
+    Numeric,         // N, F
+    Date,            // D
+    Logical,         // L
+    Integer,         // I (and a FoxPro autoincrement I)
+    AutoIncrement7,  // + (dBase 7: big-endian, sign bit flipped)
+    Currency,        // Y
+    Double,          // B in Visual FoxPro tables
+    Double7,         // O (dBase 7)
+    DateTime,        // T
+    Timestamp7,      // @ (dBase 7)
+    Memo,            // M (text)
+    BinaryMemo,      // G, W, P, B in dBase tables
+    NullFlags,       // _NullFlags
+};
+
+// How a field of this type and length is stored in a table of this version;
+// throws nothing: an unknown type gives NullFlags, which callers reject.
+FieldKind kindOf(char type, int length, int version);
+bool knownType(char type);
+
+struct FieldLayout {
+    FieldDef def;
+    FieldKind kind = FieldKind::Text;
+    int offset = 0;       // in the record, the deletion flag being byte 0
+    int length = 0;
+    int decimals = 0;
+    bool binary = false;
+    int nullBit = -1;     // bit in _NullFlags that marks the value null
+    int varBit = -1;      // bit in _NullFlags that marks a V/Q field shorter than its width
+};
+
+struct Layout {
+    int version = 0x30;
+    int headerLength = 0;
+    int recordLength = 0;
+    int recordCount = 0;
+    int codePage = 1252;
+    int tableFlags = 0;
+    bool needsMemo = false;
+    QList<FieldLayout> fields;   // every field, system ones included
+    QList<int> visible;          // indexes into fields of the visible ones
+    int nullFlagsOffset = -1;
+    int nullFlagsLength = 0;
+
+    QList<FieldDef> visibleDefs() const;
+};
+
+// Reads the header of a table file (all of it in `file`); throws
+// TableError(Damaged) for anything that is not a sound table.
+Layout parseLayout(const QByteArray &file, const QString &path);
+// The layout of a new version-0x30 table; throws Usage for a bad schema.
+Layout layoutForNewTable(const Schema &schema, const QString &path);
+QByteArray newHeader(const Layout &layout);   // header with 0 records
+QByteArray blankRecord(const Layout &layout);
+void blankField(const FieldLayout &f, char *p);
+
+// --- memo files
+enum class MemoKind { Fpt, Dbt3, Dbt4 };
+struct Memo {
+    MemoKind kind = MemoKind::Fpt;
+    QByteArray bytes;      // the whole memo file
+    int blockSize = 64;
+    quint32 nextFree = 0;  // first free block
+};
+Memo parseMemo(const QByteArray &bytes, bool fpt, int version, const QString &path);
+Memo newFptMemo();
+int memoHeaderBytes(const Memo &memo);   // bytes of the header to rewrite when nextFree changes
+
+struct MemoSpan {
+    bool valid = false;
+    bool text = true;
+    qsizetype offset = 0;
+    qsizetype length = 0;
+};
+MemoSpan memoSpan(const Memo &memo, quint32 block);
+
+struct MemoWrite {
+    quint32 block = 0;
+    qsizetype offset = 0;   // bytes of memo.bytes to write out
+    qsizetype length = 0;
+    bool headerChanged = false;
+};
+// Stores `bytes` in the memo (in place of the old block when it fits,
+// otherwise at the end); updates memo.bytes and nextFree.
+MemoWrite placeMemo(Memo &memo, quint32 oldBlock, const QByteArray &bytes, bool text);
+// Checks every memo pointer of every record; throws Damaged.
+void validateMemoPointers(const Layout &layout, const QByteArray &file, const Memo &memo, const QString &path);
+quint32 memoPointer(const FieldLayout &f, const char *p);
+void writeMemoPointer(const FieldLayout &f, char *p, quint32 block);
+
+// --- values
+Value parseNumeric(const char *p, int length, int decimals);
+QDate parseDate(const char *p);
+QDateTime parseDateTime(const char *p);
+QDateTime parseTimestamp7(const char *p);
+double readDouble7(const char *p);
+QString decodeText(const char *p, qsizetype length, int codePage);
+QByteArray encodeText(const QString &text, int codePage);
+
+// The store rules for a field of a table of this version: the value the
+// field holds after storing `value`. Throws ValueTooLarge.
+Value storeRule(const FieldDef &field, const Value &value, int version, int codePage = 1252);
+// Writes an already stored value (storeRule's result) into the field bytes.
+void encodeValue(const FieldLayout &f, char *p, char *nullFlags, int nullFlagsLength, const Value &v, int codePage);
+
+inline quint32 readLE32(const char *p)
+{
+    return quint32(quint8(p[0])) | (quint32(quint8(p[1])) << 8) | (quint32(quint8(p[2])) << 16)
+           | (quint32(quint8(p[3])) << 24);
+}
+inline quint64 readLE64(const char *p)
+{
+    return quint64(readLE32(p)) | (quint64(readLE32(p + 4)) << 32);
+}
+inline quint16 readLE16(const char *p)
+{
+    return quint16(quint8(p[0]) | (quint8(p[1]) << 8));
+}
+inline quint32 readBE32(const char *p)
+{
+    return (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
+           | quint32(quint8(p[3]));
+}
+inline void writeLE32(char *p, quint32 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+    p[2] = char((v >> 16) & 0xFF);
+    p[3] = char((v >> 24) & 0xFF);
+}
+inline void writeLE16(char *p, quint16 v)
+{
+    p[0] = char(v & 0xFF);
+    p[1] = char((v >> 8) & 0xFF);
+}
+inline void writeBE32(char *p, quint32 v)
+{
+    p[0] = char((v >> 24) & 0xFF);
+    p[1] = char((v >> 16) & 0xFF);
+    p[2] = char((v >> 8) & 0xFF);
+    p[3] = char(v & 0xFF);
+}
+inline bool testBit(const char *flags, int flagsLength, int bit)
+{
+    return bit / 8 < flagsLength && (quint8(flags[bit / 8]) >> (bit % 8)) & 1;
+}
+inline void setBit(char *flags, int flagsLength, int bit, bool on)
+{
+    if (bit / 8 >= flagsLength)
+        return;
+    const quint8 mask = quint8(1u << (bit % 8));
+    flags[bit / 8] = char(on ? (quint8(flags[bit / 8]) | mask) : (quint8(flags[bit / 8]) & ~mask));
+}
+
+} // namespace tbl::dbfformat
