@@ -883,7 +883,7 @@ int order(const Value &a, const Value &b, const Env &env)
     }
     if ((ca == Cat::Logical || ca == Cat::Null) && (cb == Cat::Logical || cb == Cat::Null))
         return int(a.toBool()) - int(b.toBool());
-    mismatch(env, "confronto");
+    fail(env, QStringLiteral("tipi non compatibili nel confronto"));
 }
 
 QString dateText(const QDate &d)

@@ -9,7 +9,12 @@
 // Literals: "text", 'text', [text], 12, 3.5, .T. .F., {} (the empty date),
 // {15/03/2012}, {^2012-03-15}. Names are case-insensitive and reach the
 // Context in lower case; alias.name and alias->name name another table's
-// field. Numbers are exact decimals throughout. A closed language: it
+// field (m.name reaches the Context as alias "m"). Numbers are exact
+// decimals throughout; a division keeps up to 12 decimals. "=" between
+// texts follows Context::exact() at each evaluation; "==" always compares
+// as if exact were on (equal apart from trailing blanks); "<" and ">"
+// compare texts character by character, trailing blanks aside. A null
+// value reads as the other side's empty value. A closed language: it
 // never runs code, and it is only ever fed texts the program itself holds
 // (keys, layouts), never text a user typed.
 #include "platform/text/value.h"

@@ -16,21 +16,73 @@ int clampLength(int n)
     return std::clamp(n, 0, kMaxText);
 }
 
-void trimLeft(QString &s)
+// Keeps s[from, to): in place when the text is not shared, else one copy
+// of just that part.
+void keep(QString &s, qsizetype from, qsizetype to)
+{
+    if (from == 0 && to == s.size())
+        return;
+    if (s.isDetached()) {
+        s.truncate(to);
+        if (from)
+            s.remove(0, from);
+    } else {
+        s = QString(s.constData() + from, to - from);
+    }
+}
+
+qsizetype firstNonBlank(const QString &s)
 {
     qsizetype k = 0;
     while (k < s.size() && s[k] == QLatin1Char(' '))
         ++k;
-    if (k)
-        s.remove(0, k);
+    return k;
+}
+
+qsizetype endNonBlank(const QString &s, qsizetype from = 0)
+{
+    qsizetype k = s.size();
+    while (k > from && s[k - 1] == QLatin1Char(' '))
+        --k;
+    return k;
+}
+
+void trimLeft(QString &s)
+{
+    keep(s, firstNonBlank(s), s.size());
 }
 
 void trimRight(QString &s)
 {
-    qsizetype k = s.size();
-    while (k > 0 && s[k - 1] == QLatin1Char(' '))
-        --k;
-    s.truncate(k);
+    keep(s, 0, endNonBlank(s));
+}
+
+// Upper or lower case, with a quick path for plain ASCII texts.
+QString changeCase(QString s, bool upper)
+{
+    const char16_t *p = reinterpret_cast<const char16_t *>(s.constData());
+    const qsizetype n = s.size();
+    bool ascii = true, changes = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c >= 128) {
+            ascii = false;
+            break;
+        }
+        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'))
+            changes = true;
+    }
+    if (!ascii)
+        return upper ? std::move(s).toUpper() : std::move(s).toLower();
+    if (!changes)
+        return s;
+    QChar *q = s.data();   // detaches if shared
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = q[i].unicode();
+        if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'))
+            q[i] = QChar(char16_t(upper ? c - 32 : c + 32));
+    }
+    return s;
 }
 
 // The text of a PADL/PADR/PADC argument: texts as they are, other values as shown.
@@ -53,14 +105,14 @@ QChar padChar(const Args &a, int i)
 
 // ---- texts
 
-Value fnUpper(Args &a, const Env &e) { return Value(takeText(a[0], e, "UPPER").toUpper()); }
-Value fnLower(Args &a, const Env &e) { return Value(takeText(a[0], e, "LOWER").toLower()); }
+Value fnUpper(Args &a, const Env &e) { return Value(changeCase(takeText(a[0], e, "UPPER"), true)); }
+Value fnLower(Args &a, const Env &e) { return Value(changeCase(takeText(a[0], e, "LOWER"), false)); }
 
 Value fnAlltrim(Args &a, const Env &e)
 {
     QString s = takeText(a[0], e, "ALLTRIM");
-    trimRight(s);
-    trimLeft(s);
+    const qsizetype from = firstNonBlank(s);
+    keep(s, from, endNonBlank(s, from));
     return Value(s);
 }
 
@@ -81,7 +133,7 @@ Value fnRtrim(Args &a, const Env &e)
 Value fnLeft(Args &a, const Env &e)
 {
     QString s = takeText(a[0], e, "LEFT");
-    s.truncate(std::max(0, integer(a[1], e, "LEFT")));
+    keep(s, 0, std::min<qsizetype>(s.size(), std::max(0, integer(a[1], e, "LEFT"))));
     return Value(s);
 }
 
@@ -89,8 +141,7 @@ Value fnRight(Args &a, const Env &e)
 {
     QString s = takeText(a[0], e, "RIGHT");
     const int n = std::max(0, integer(a[1], e, "RIGHT"));
-    if (n < s.size())
-        s.remove(0, s.size() - n);
+    keep(s, std::max<qsizetype>(0, s.size() - n), s.size());
     return Value(s);
 }
 
@@ -102,9 +153,10 @@ Value fnSubstr(Args &a, const Env &e)
     const int start = integer(a[1], e, "SUBSTR");
     if (start < 1 || start > s.size())
         return Value(QString());
-    s.remove(0, start - 1);
+    qsizetype to = s.size();
     if (a.size() > 2)
-        s.truncate(std::max(0, integer(a[2], e, "SUBSTR")));
+        to = std::min<qsizetype>(to, start - 1 + qsizetype(std::max(0, integer(a[2], e, "SUBSTR"))));
+    keep(s, start - 1, to);
     return Value(s);
 }
 
@@ -317,7 +369,17 @@ Value fnMax(Args &a, const Env &e) { return extreme(a, e, true); }
 Value fnDtos(Args &a, const Env &e)
 {
     const QDate d = date(a[0], e, "DTOS");
-    return Value(d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(8, QLatin1Char(' ')));
+    if (!d.isValid())
+        return Value(QString(8, QLatin1Char(' ')));
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 0 || y > 9999)
+        return Value(d.toString(QStringLiteral("yyyyMMdd")));
+    const char16_t out[8] = {
+        char16_t('0' + y / 1000), char16_t('0' + y / 100 % 10), char16_t('0' + y / 10 % 10), char16_t('0' + y % 10),
+        char16_t('0' + m / 10), char16_t('0' + m % 10), char16_t('0' + day / 10), char16_t('0' + day % 10),
+    };
+    return Value(QString(reinterpret_cast<const QChar *>(out), 8));
 }
 
 // DTOC(date): dd/mm/yyyy, the empty date "  /  /    "; DTOC(date, 1): yyyymmdd.
@@ -402,7 +464,18 @@ Value fnTransform(Args &a, const Env &e)
     return Value(displayText(v));
 }
 
-Value fnEmpty(Args &a, const Env &) { return Value(a[0].isEmpty()); }
+// EMPTY(): "", blanks (also tabs and line ends), 0, .F., the empty date, null.
+Value fnEmpty(Args &a, const Env &)
+{
+    if (a[0].isText()) {
+        const QString s = a[0].toText();
+        for (QChar c : s)
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+                return Value(false);
+        return Value(true);
+    }
+    return Value(a[0].isEmpty());
+}
 Value fnIsnull(Args &a, const Env &) { return Value(a[0].isNull()); }
 Value fnNvl(Args &a, const Env &) { return a[0].isNull() ? a[1] : a[0]; }
 

@@ -470,7 +470,8 @@ TEST(Expr, EvaluationErrors)
         {"deb_nome * 2", "Espressione non valida: tipi non compatibili"},
         {"-deb_nome", "Espressione non valida: tipi non compatibili"},
         {"deb_nome = 1", "Espressione non valida: tipi non compatibili"},
-        {"scadenza < 'x'", "Espressione non valida: tipi non compatibili"},
+        {"scadenza < 'x'", "Espressione non valida: tipi non compatibili nel confronto"},
+        {"scadenza + scadenza", "Espressione non valida: tipi non compatibili per '+'"},
         {"UPPER(imp_cifre)", "Espressione non valida: UPPER() vuole un testo"},
         {"DTOS(deb_nome)", "Espressione non valida: DTOS() vuole una data"},
         {"LEFT(deb_nome, 'x')", "Espressione non valida: LEFT() vuole un numero"},
@@ -504,6 +505,16 @@ TEST(Expr, ParsedOnceEvaluatedPerRow)
     }
     // The field's own value is left alone by the in-place text functions.
     EXPECT_EQ(c.values[QStringLiteral("deb_nome")], Value(QStringLiteral(" row2 ")));
+
+    // Literals inside the tree are never changed by an evaluation either.
+    const Expression lit = Expression::parse(QStringLiteral("UPPER(LEFT('  abcdef  ', nrata)) + ALLTRIM(SUBSTR(' xyz ', nrata - 1))"));
+    c.values[QStringLiteral("nrata")] = Value(5);
+    EXPECT_EQ(lit.eval(c), txt("  ABCz"));
+    EXPECT_EQ(lit.eval(c), txt("  ABCz"));
+    c.values[QStringLiteral("nrata")] = Value(2);
+    EXPECT_EQ(lit.eval(c), txt("  xyz"));
+    c.values[QStringLiteral("nrata")] = Value(10);
+    EXPECT_EQ(lit.eval(c), txt("  ABCDEF  "));
 
     const Expression none;
     EXPECT_FALSE(none.isValid());

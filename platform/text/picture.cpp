@@ -67,77 +67,86 @@ QString formatPicture(const Decimal &value, const QString &picture)
         return plainNumber(value);
     }
     const int width = int(p.mask.size());
-    const QString stars(width, QLatin1Char('*'));
+    auto stars = [width] { return QString(width, QLatin1Char('*')); };
 
     Decimal v;
     try {
         v = value.withScale(p.decDigits);
     } catch (const std::exception &) {
-        return stars;
+        return stars();
     }
     if (p.blankZero && v.isZero())
         return QString(width, QLatin1Char(' '));
 
-    // Digits of the absolute value: whole part and decimals.
-    QString digits = v.toString();
-    const bool negative = digits.startsWith(QLatin1Char('-'));
-    if (negative)
-        digits.remove(0, 1);
-    QString whole = digits, decimals;
-    if (const int dot = digits.indexOf(QLatin1Char('.')); dot >= 0) {
-        whole = digits.left(dot);
-        decimals = digits.mid(dot + 1);
+    // Digits of the absolute value, least significant first: first the
+    // decimals, then the whole part.
+    const bool negative = v.isNegative();
+    unsigned long long u = negative ? 0ULL - static_cast<unsigned long long>(v.units())
+                                    : static_cast<unsigned long long>(v.units());
+    char16_t decimals[18];
+    for (int k = p.decDigits - 1; k >= 0; --k) {
+        decimals[k] = char16_t('0' + u % 10);
+        u /= 10;
     }
+    char16_t whole[20];   // reversed
+    int wholeLen = 0;
+    do {
+        whole[wholeLen++] = char16_t('0' + u % 10);
+        u /= 10;
+    } while (u);
     // A whole part of 0 shows as "0" when the picture has a place for it,
-    // and as nothing before the decimals otherwise (".50" under ".99").
-    if (whole == QLatin1String("0") && p.intDigits == 0)
-        whole.clear();
-    if (whole.size() > p.intDigits)
-        return stars;
+    // and as nothing before the decimals otherwise (",50" under ".99").
+    if (wholeLen == 1 && whole[0] == u'0' && p.intDigits == 0)
+        wholeLen = 0;
+    if (wholeLen > p.intDigits)
+        return stars();
 
     QString out(width, QLatin1Char(' '));
+    QChar *o = out.data();
+    const QChar *m = p.mask.constData();
     // Decimals, left to right after the point.
     if (p.point >= 0) {
-        out[p.point] = QLatin1Char(',');
+        o[p.point] = QLatin1Char(',');
         int d = 0;
         for (int i = p.point + 1; i < width; ++i) {
-            const QChar c = p.mask[i];
+            const QChar c = m[i];
             if (isDigitSlot(c))
-                out[i] = d < decimals.size() ? decimals[d++] : QLatin1Char('0');
+                o[i] = QChar(d < p.decDigits ? decimals[d++] : u'0');
             else if (c == QLatin1Char(','))
-                out[i] = QLatin1Char('.');
+                o[i] = QLatin1Char('.');
             else
-                out[i] = c;
+                o[i] = c;
         }
     }
     // Whole part, right to left before the point. A thousands separator
     // shows only between digits; the sign takes the first free position
     // left of the leading digit.
     const int intEnd = p.point >= 0 ? p.point : width;
-    int w = int(whole.size()) - 1;
+    int w = 0;
     bool signPlaced = !negative;
     for (int i = intEnd - 1; i >= 0; --i) {
-        const QChar c = p.mask[i];
+        const QChar c = m[i];
+        const bool more = w < wholeLen;
         if (isDigitSlot(c)) {
-            if (w >= 0) {
-                out[i] = whole[w--];
+            if (more) {
+                o[i] = QChar(whole[w++]);
             } else if (!signPlaced) {
-                out[i] = QLatin1Char('-');
+                o[i] = QLatin1Char('-');
                 signPlaced = true;
             }
         } else if (c == QLatin1Char(',')) {
-            if (w >= 0) {
-                out[i] = QLatin1Char('.');
+            if (more) {
+                o[i] = QLatin1Char('.');
             } else if (!signPlaced) {
-                out[i] = QLatin1Char('-');
+                o[i] = QLatin1Char('-');
                 signPlaced = true;
             }
-        } else if (w >= 0) {
-            out[i] = c;   // a literal inside the number
+        } else if (more) {
+            o[i] = c;   // a literal inside the number
         }
     }
     if (!signPlaced)
-        return stars;
+        return stars();
     return out;
 }
 
