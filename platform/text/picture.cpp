@@ -141,8 +141,8 @@ QString formatPicture(const Decimal &value, const QString &picture)
                 o[i] = QLatin1Char('-');
                 signPlaced = true;
             }
-        } else if (more) {
-            o[i] = c;   // a literal inside the number
+        } else {
+            o[i] = c;   // a literal of the template
         }
     }
     if (!signPlaced)
