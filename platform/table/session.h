@@ -92,6 +92,7 @@ public:
     void set(int field, const Value &value);
     void setAt(int recno, int field, const Value &value);
     Record snapshot() const;   // the current row's values (empties at end of file)
+    Record recordAt(int recno) const;   // any row's values, buffered values if pending
 
     // --- rows
     void appendBlank();        // new blank row, made current (buffered like any change)
@@ -126,9 +127,12 @@ public:
     bool seek(const Value &key, SeekMode mode = SeekMode::Setting);
 
     // --- filter (several windows see the same filter on a shared table)
+    // A filter should capture by value what it compares with; when something
+    // it reads outside its row changes, set it again or call refresh().
     void setFilter(Filter filter);
     void clearFilter();
     bool hasFilter() const;
+    void refresh();    // forgets the cached visible rows
     // Show deleted rows on this cursor (the import programs copy them too).
     void setShowDeleted(bool show);
     bool showDeleted() const;
@@ -143,11 +147,16 @@ public:
     // By position: i-th value into the i-th field; fields beyond the
     // source's count are left as they are (empty on a blank row).
     void copyByPosition(const Record &values);
+    // Appends one new row per row that a scan of `source` would visit (its
+    // order, filter and deleted rows), copied by position or by name. The
+    // source cursor does not move.
+    void appendFrom(const Cursor &source, bool byName = false);
 
     // Evaluates an expression of the expression language on the current row
     // (field names of this table, alias.field of other open tables, the
-    // session's variable resolver).
+    // session's variable resolver). Throws expr::ExprError.
     Value eval(const QString &expression) const;
+    Value evalAt(int recno, const QString &expression) const;
 
     // The file layer, for the few callers that need it (layout rewriting).
     DbfFile &file();
@@ -159,6 +168,11 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// The coercion table of every store and copy: `value` turned into the kind
+// of `target` (text, number, date, ...). The store rules (cutting, rounding,
+// ValueTooLarge) are applied afterwards by DbfFile::storeValue.
+Value coerceValue(const FieldDef &target, const Value &value);
 
 class Session {
 public:

@@ -1,0 +1,280 @@
+// Tags, orders and seeks: keys from expressions, ties in record order,
+// orders kept current, temporary column orders, exact and prefix seeks.
+#include "platform/table/session.h"
+#include "platform/table/session_order.h"
+#include "platform/table/session_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace tbl;
+using namespace tbl::testing;
+
+namespace {
+
+Schema bills()
+{
+    return Schema{FieldDef::text("beneficiar", 50), FieldDef::date("scadenza"), FieldDef::text("deb_nome", 70),
+                  FieldDef::number("nr_record", 10, 0)};
+}
+
+Record bill(const char *ben, QDate due, const char *debtor, int nr)
+{
+    return {Value(ben), Value(due), Value(debtor), Value(Decimal(nr))};
+}
+
+// 1..7; debtors with ties, blanks and case to be ignored by the key.
+QList<Record> sevenBills()
+{
+    return {
+        bill("BETA SRL", QDate(2024, 5, 1), "rossi mario", 3),
+        bill("ALFA SPA", QDate(2024, 3, 1), "ROSSI", 1),
+        bill("BETA SRL", QDate(2024, 1, 1), "  Rossini", 2),
+        bill("ALFA SPA", QDate(2024, 2, 1), "rossi", 7),
+        bill("ALFA SPA", QDate(2024, 2, 1), "BIANCHI", 5),
+        bill("BETA SRL", QDate(), "Rossi ", 4),
+        bill("ALFA SPA", QDate(2024, 2, 1), "verdi", 6),
+    };
+}
+
+struct Archive : Tables {
+    Cursor *c = nullptr;
+    Archive()
+    {
+        make(QStringLiteral("archcambiali.dbf"), bills(), sevenBills());
+        c = &session.open(QStringLiteral("archcambiali"));
+        c->addTag(QStringLiteral("wizard_1"), QStringLiteral("LEFT(beneficiar,40)+DTOS(scadenza)"));
+        c->addTag(QStringLiteral("nomedeb"), QStringLiteral("UPPER(ALLTRIM(deb_nome))"));
+    }
+};
+
+} // namespace
+
+TEST(OrderKeys, PaddedAndPrefixComparisons)
+{
+    using detail::comparePadded;
+    using detail::comparePrefix;
+    EXPECT_EQ(comparePadded(QStringLiteral("ROSSI"), QStringLiteral("ROSSI   ")), 0);
+    EXPECT_LT(comparePadded(QStringLiteral("ROSSI"), QStringLiteral("ROSSI MARIO")), 0);
+    EXPECT_LT(comparePadded(QStringLiteral("ROSSI MARIO"), QStringLiteral("ROSSINI")), 0);
+    EXPECT_GT(comparePadded(QStringLiteral("B"), QStringLiteral("AZZZ")), 0);
+    EXPECT_EQ(comparePrefix(QStringLiteral("ROSSINI"), QStringLiteral("ROSS")), 0);
+    EXPECT_EQ(comparePrefix(QStringLiteral("ROSS"), QStringLiteral("ROSS  ")), 0);
+    EXPECT_LT(comparePrefix(QStringLiteral("ROS"), QStringLiteral("ROSS")), 0);
+    EXPECT_GT(comparePrefix(QStringLiteral("ROT"), QStringLiteral("ROSS")), 0);
+}
+
+TEST(Tags, OrdersFollowTheKeysWithTiesInRecordOrder)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    EXPECT_EQ(c.tags().size(), 2);
+    EXPECT_EQ(c.tags()[0].key, QStringLiteral("LEFT(beneficiar,40)+DTOS(scadenza)"));
+    EXPECT_EQ(c.order(), QString());
+    EXPECT_EQ(scanned(c), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+
+    c.setOrder(QStringLiteral("NOMEDEB"));   // names in any case
+    EXPECT_EQ(c.order(), QStringLiteral("nomedeb"));
+    // BIANCHI, ROSSI (2, 4, 6 in record order), ROSSI MARIO, ROSSINI, VERDI
+    EXPECT_EQ(scanned(c), (std::vector<int>{5, 2, 4, 6, 1, 3, 7}));
+    EXPECT_EQ(c.visibleRecnos(), (std::vector<int>{5, 2, 4, 6, 1, 3, 7}));
+
+    c.setOrder(QStringLiteral("wizard_1"));
+    // ALFA 2024-02-01 (4, 5, 7), ALFA 2024-03-01, BETA empty date, BETA 01, BETA 05
+    EXPECT_EQ(scanned(c), (std::vector<int>{4, 5, 7, 2, 6, 3, 1}));
+
+    EXPECT_THROW(c.setOrder(QStringLiteral("manca")), TableError);
+    c.clearOrder();
+    EXPECT_EQ(c.order(), QString());
+    EXPECT_EQ(scanned(c), (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST(Tags, KeyKindsDateAndNumber)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    c.addTag(QStringLiteral("perdata"), QStringLiteral("scadenza"));
+    c.addTag(QStringLiteral("nr_record"), QStringLiteral("nr_record"));
+    c.setOrder(QStringLiteral("perdata"));
+    EXPECT_EQ(scanned(c), (std::vector<int>{6, 3, 4, 5, 7, 2, 1}));   // the empty date first
+    EXPECT_TRUE(c.seek(Value(QDate(2024, 2, 1))));
+    EXPECT_EQ(c.recno(), 4);
+    EXPECT_TRUE(c.seek(Value(QDate())));
+    EXPECT_EQ(c.recno(), 6);
+    c.setOrder(QStringLiteral("nr_record"));
+    EXPECT_EQ(scanned(c), (std::vector<int>{2, 3, 1, 6, 5, 7, 4}));
+    EXPECT_TRUE(c.seek(Value(Decimal(5))));
+    EXPECT_EQ(c.recno(), 5);
+    EXPECT_TRUE(c.seek(Value(7)));
+    EXPECT_EQ(c.recno(), 4);
+    EXPECT_FALSE(c.seek(Value(Decimal::fromUnits(55, 1))));
+    EXPECT_TRUE(c.eof());
+}
+
+TEST(Tags, KeptCurrentAsRowsChangeAndAreAppended)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    c.setOrder(QStringLiteral("nomedeb"));
+    c.go(7);   // verdi
+    c.set(QStringLiteral("deb_nome"), Value("ABATE"));
+    EXPECT_EQ(scanned(c), (std::vector<int>{7, 5, 2, 4, 6, 1, 3}));
+    c.appendBlank();
+    EXPECT_EQ(c.recno(), 8);
+    c.set(QStringLiteral("deb_nome"), Value("rossi"));   // joins the ROSSI ties, last by record number
+    EXPECT_EQ(scanned(c), (std::vector<int>{7, 5, 2, 4, 6, 8, 1, 3}));
+    // A blank key before the others: appendBlank's row sorts first until filled.
+    c.appendBlank();
+    EXPECT_EQ(c.visibleRecnos().front(), 9);
+    // The other tag followed as well: rows 8 and 9 have the same blank key.
+    c.setOrder(QStringLiteral("wizard_1"));
+    EXPECT_EQ(c.visibleRecnos()[0], 8);
+    EXPECT_EQ(c.visibleRecnos()[1], 9);
+    EXPECT_EQ(c.count(), 9);
+
+    // Replacing a tag rebuilds it; removing the current tag leaves record order.
+    c.addTag(QStringLiteral("wizard_1"), QStringLiteral("nr_record"));
+    EXPECT_EQ(c.order(), QStringLiteral("wizard_1"));
+    EXPECT_EQ(c.tags().size(), 2);
+    EXPECT_EQ(c.visibleRecnos().front(), 8);   // nr_record 0 of the two blank rows, 8 before 9
+    c.removeTag(QStringLiteral("wizard_1"));
+    EXPECT_EQ(c.order(), QString());
+    EXPECT_EQ(c.visibleRecnos().front(), 1);
+    EXPECT_THROW(c.removeTag(QStringLiteral("wizard_1")), TableError);
+}
+
+TEST(Tags, BadKeyExpressionIsAClearError)
+{
+    Archive a;
+    try {
+        a.c->addTag(QStringLiteral("x"), QStringLiteral("UPPER(deb_nome"));
+        FAIL();
+    } catch (const TableError &e) {
+        EXPECT_EQ(e.kind(), TableError::Kind::Usage);
+    }
+    EXPECT_THROW(a.c->addTag(QStringLiteral("y"), QStringLiteral("campo_inesistente")), TableError);
+    EXPECT_EQ(a.c->tags().size(), 2);
+}
+
+TEST(ColumnOrder, AscendingDescendingAndTagsUntouched)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    c.setOrder(QStringLiteral("nomedeb"));
+    c.setColumnOrder(c.fieldIndex(QStringLiteral("nr_record")), true);
+    EXPECT_EQ(c.order(), QString());
+    EXPECT_EQ(c.tags().size(), 2);
+    EXPECT_EQ(scanned(c), (std::vector<int>{4, 7, 5, 6, 1, 3, 2}));
+    c.setColumnOrder(c.fieldIndex(QStringLiteral("beneficiar")), false);
+    EXPECT_EQ(scanned(c), (std::vector<int>{2, 4, 5, 7, 1, 3, 6}));   // ties in record order
+    c.setColumnOrder(c.fieldIndex(QStringLiteral("beneficiar")), true);
+    EXPECT_EQ(scanned(c), (std::vector<int>{1, 3, 6, 2, 4, 5, 7}));   // ties still in record order
+    // Seeks work on it, in its direction.
+    EXPECT_TRUE(c.seek(Value("ALFA"), SeekMode::Prefix));
+    EXPECT_EQ(c.recno(), 2);
+    c.setColumnOrder(c.fieldIndex(QStringLiteral("scadenza")), true);
+    EXPECT_TRUE(c.seek(Value(QDate(2024, 2, 1))));
+    EXPECT_EQ(c.recno(), 4);
+    // Kept current while set.
+    c.go(6);
+    c.set(QStringLiteral("scadenza"), Value(QDate(2030, 1, 1)));
+    EXPECT_EQ(c.visibleRecnos().front(), 6);
+    // The tags are as they were.
+    c.setOrder(QStringLiteral("nomedeb"));
+    EXPECT_EQ(scanned(c), (std::vector<int>{5, 2, 4, 6, 1, 3, 7}));
+}
+
+TEST(Seek, ExactPrefixAndTheExactSetting)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    c.setOrder(QStringLiteral("nomedeb"));
+    struct Case {
+        const char *key;
+        SeekMode mode;
+        bool exactSetting;
+        int found;   // 0: a miss
+    } cases[] = {
+        {"ROSSI", SeekMode::Exact, true, 2},          // first of the ties 2, 4, 6
+        {"ROSSI   ", SeekMode::Exact, true, 2},       // trailing blanks do not matter
+        {"ROSS", SeekMode::Exact, true, 0},
+        {"ROSSI M", SeekMode::Exact, true, 0},
+        {"ROSS", SeekMode::Prefix, true, 2},          // first in the order that begins so
+        {"ROSSIN", SeekMode::Prefix, true, 3},
+        {"ROSSI M", SeekMode::Prefix, true, 1},
+        {"ROSSINIX", SeekMode::Prefix, true, 0},      // longer than every key
+        {"rossi", SeekMode::Prefix, true, 0},         // the key is upper case
+        {"", SeekMode::Prefix, true, 5},              // everything begins with nothing
+        {"Z", SeekMode::Prefix, true, 0},
+        {"A", SeekMode::Prefix, true, 0},             // below every key
+        {"ROSS", SeekMode::Setting, true, 0},         // exact on: as Exact
+        {"ROSSI", SeekMode::Setting, true, 2},
+        {"ROSS", SeekMode::Setting, false, 2},        // exact off: as Prefix
+        {"VER", SeekMode::Setting, false, 7},
+        {"BIANCHI", SeekMode::Setting, false, 5},
+    };
+    for (const Case &k : cases) {
+        a.session.settings().exact = k.exactSetting;
+        c.go(4);
+        const bool hit = c.seek(Value(k.key), k.mode);
+        EXPECT_EQ(hit, k.found != 0) << k.key << " mode " << int(k.mode);
+        if (k.found) {
+            EXPECT_EQ(c.recno(), k.found) << k.key;
+            EXPECT_FALSE(c.eof());
+        } else {
+            EXPECT_TRUE(c.eof()) << k.key;
+            EXPECT_EQ(c.recno(), c.recordCount() + 1);
+            EXPECT_TRUE(c.get(QStringLiteral("deb_nome")).toText().isEmpty());
+        }
+    }
+}
+
+TEST(Seek, SkipsDeletedAndFilteredRowsAndGoesOnFromTheHit)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    c.setOrder(QStringLiteral("nomedeb"));
+    c.go(2);
+    c.deleteRow();
+    ASSERT_TRUE(c.seek(Value("ROSSI"), SeekMode::Exact));
+    EXPECT_EQ(c.recno(), 4);
+    c.skip();
+    EXPECT_EQ(c.recno(), 6);   // the rest of the ties, then on in the order
+    c.skip();
+    EXPECT_EQ(c.recno(), 1);
+    c.setFilter([](const RowView &r) { return r[QStringLiteral("nr_record")].toDecimal() != Decimal(7); });
+    ASSERT_TRUE(c.seek(Value("ROSSI"), SeekMode::Exact));
+    EXPECT_EQ(c.recno(), 6);
+    c.setFilter([](const RowView &r) { return !r[QStringLiteral("deb_nome")].toText().trimmed().startsWith(QLatin1String("R"), Qt::CaseInsensitive); });
+    EXPECT_FALSE(c.seek(Value("ROSSI"), SeekMode::Exact));
+    EXPECT_TRUE(c.eof());
+}
+
+TEST(Seek, KeysOnTwoFieldsAndWithoutOrder)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    EXPECT_THROW(c.seek(Value("x")), TableError);   // no order set
+    c.setOrder(QStringLiteral("wizard_1"));
+    const QString alfa = QStringLiteral("ALFA SPA").leftJustified(40);
+    ASSERT_TRUE(c.seek(Value(alfa + QStringLiteral("20240201")), SeekMode::Exact));
+    EXPECT_EQ(c.recno(), 4);
+    ASSERT_TRUE(c.seek(Value(alfa + QStringLiteral("202403")), SeekMode::Prefix));
+    EXPECT_EQ(c.recno(), 2);
+    // Without the padding to 40 the beneficiary's key does not line up.
+    EXPECT_FALSE(c.seek(Value(QStringLiteral("ALFA SPA20240201")), SeekMode::Exact));
+}
+
+TEST(Seek, SeesBufferedKeys)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    c.setBuffering(Buffering::Table);
+    c.setOrder(QStringLiteral("nomedeb"));
+    c.go(3);
+    c.set(QStringLiteral("deb_nome"), Value("aaa"));
+    c.goTop();
+    EXPECT_EQ(c.recno(), 3);
+    EXPECT_TRUE(c.seek(Value("AAA")));
+    EXPECT_EQ(c.recno(), 3);
+    EXPECT_FALSE(c.seek(Value("ROSSINI")));
+}
