@@ -1,0 +1,95 @@
+// cambiali-cartella: lays out a fresh program folder.
+//
+//   cambiali-cartella [--dati DATI] CARTELLA
+//
+// Every table of the data model with its shipped records, `copia` with a
+// copy of them, `immagini`, `immagini/icone` and `grid`; from DATI (the
+// sources' data folder) the pictures, the help file and the compiled report
+// layouts. Failures are reported on standard error with a non-zero exit.
+#include "core/cartella.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+#if __has_include("platform/report/layoutsource.h")
+#include "platform/report/layoutsource.h"
+#define CAMBIALI_LAYOUT_SOURCES 1
+#endif
+
+namespace {
+
+void err(const QString &s)
+{
+    std::fprintf(stderr, "%s\n", s.toLocal8Bit().constData());
+}
+
+// Copies the tree `from` into `to` (files that already exist are kept).
+bool copyTree(const QString &from, const QString &to)
+{
+    bool ok = true;
+    QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString rel = QDir(from).relativeFilePath(src);
+        const QString dst = QDir(to).filePath(rel);
+        QDir().mkpath(QFileInfo(dst).path());
+        if (QFileInfo::exists(dst))
+            continue;
+        if (!QFile::copy(src, dst)) {
+            err(QStringLiteral("Impossibile copiare %1 in %2").arg(src, dst));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString dati;
+    if (args.size() >= 2 && args[0] == QLatin1String("--dati")) {
+        dati = args[1];
+        args = args.mid(2);
+    }
+    if (args.size() != 1) {
+        err(QStringLiteral("uso: cambiali-cartella [--dati DATI] CARTELLA"));
+        return 2;
+    }
+    const QString folder = QDir(args[0]).absolutePath();
+    const core::EsitoCartella r = core::creaCartella(folder);
+    if (!r.ok) {
+        err(r.errore);
+        return 1;
+    }
+    bool ok = true;
+    if (!dati.isEmpty()) {
+        const QDir d(dati);
+        if (QFileInfo(d.filePath(QStringLiteral("immagini"))).isDir())
+            ok = copyTree(d.filePath(QStringLiteral("immagini")), QDir(folder).filePath(QStringLiteral("immagini"))) && ok;
+        for (const QString &help : d.entryList({QStringLiteral("guida.*")}, QDir::Files))
+            ok = QFile::copy(d.filePath(help), QDir(folder).filePath(help)) && ok;
+#ifdef CAMBIALI_LAYOUT_SOURCES
+        // The report layouts, compiled from their text sources into layout
+        // tables beside the tables. Expected from the report engine:
+        //   QStringList report::compileLayoutSources(const QString &sourceDir,
+        //                                            const QString &targetDir);
+        // returning one message per layout that failed.
+        const QString sources = d.filePath(QStringLiteral("layouts"));
+        if (QFileInfo(sources).isDir()) {
+            const QStringList errors = report::compileLayoutSources(sources, folder);
+            for (const QString &e : errors)
+                err(e);
+            ok = errors.isEmpty() && ok;
+        }
+#endif
+    }
+    return ok ? 0 : 1;
+}

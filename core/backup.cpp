@@ -1,0 +1,186 @@
+#include "core/backup.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace core {
+namespace {
+
+// The entry of `dir` whose name equals `name` apart from letter case (the
+// exact name first); empty when there is none.
+QString findNoCase(const QDir &dir, const QString &name)
+{
+    if (QFileInfo::exists(dir.filePath(name)))
+        return name;
+    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : all)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+
+QString tempName(const QString &target)
+{
+    const QFileInfo fi(target);
+    return fi.dir().filePath(QStringLiteral(".%1.tmp-%2").arg(fi.fileName()).arg(QCoreApplication::applicationPid()));
+}
+
+QString renameOver(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
+    if (ec)
+        return QString::fromStdString(ec.message());
+    return {};
+}
+
+} // namespace
+
+QStringList filesWithExtension(const QString &folder, const QStringList &extensions)
+{
+    QStringList filters;
+    for (const QString &e : extensions)
+        filters << QStringLiteral("*.") + e;
+    QDir dir(folder);
+    // Name filters without QDir::CaseSensitive match any letter case.
+    return dir.entryList(filters, QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+}
+
+QStringList tableFiles(const QString &folder)
+{
+    return filesWithExtension(folder, {QStringLiteral("dbf")});
+}
+
+QString copyFileSafely(const QString &source, const QString &target)
+{
+    const QString tmp = tempName(target);
+    QFile::remove(tmp);
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QFile out(tmp);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return out.errorString();
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        if (out.write(chunk) != chunk.size()) {
+            const QString e = out.errorString();
+            out.close();
+            QFile::remove(tmp);
+            return e;
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        const QString e = in.errorString();
+        out.close();
+        QFile::remove(tmp);
+        return e;
+    }
+    if (!out.flush()) {
+        const QString e = out.errorString();
+        out.close();
+        QFile::remove(tmp);
+        return e;
+    }
+    out.close();
+    const QString e = renameOver(tmp, target);
+    if (!e.isEmpty())
+        QFile::remove(tmp);
+    return e;
+}
+
+EsitoCopia copia_tabelle(const QString &folder, const Notice &notice)
+{
+    EsitoCopia r;
+    const QDir dir(folder);
+    const QString copia = dir.filePath(kCopia);
+    if (!QFileInfo(copia).isDir()) {
+        r.ok = false;
+        r.messaggio = QStringLiteral("Manca la cartella \"copia\" in %1:\nla copia di sicurezza delle tabelle "
+                                     "non è stata eseguita.").arg(QDir::toNativeSeparators(dir.absolutePath()));
+        return r;
+    }
+    const QList<QStringList> kinds = {{QStringLiteral("dbf")}, {QStringLiteral("cdx")},
+                                      {QStringLiteral("fpt"), QStringLiteral("dbt")}};
+    QStringList errors;
+    for (const QStringList &ext : kinds) {
+        for (const QString &name : filesWithExtension(folder, ext)) {
+            if (notice)
+                notice(QStringLiteral("Copia ") + name + QStringLiteral(" in corso \nAttendere la fine della copia"));
+            const QString e = copyFileSafely(dir.filePath(name), QDir(copia).filePath(name));
+            if (e.isEmpty()) {
+                r.copiati << name;
+            } else {
+                r.falliti << name;
+                errors << name + QStringLiteral(": ") + e;
+            }
+        }
+    }
+    if (!errors.isEmpty()) {
+        r.ok = false;
+        r.messaggio = QStringLiteral("Copia di sicurezza non riuscita per:\n") + errors.join(QLatin1Char('\n'));
+    }
+    return r;
+}
+
+EsitoRipristino ripristina_tabella(const QString &folder, const QString &tableFile)
+{
+    EsitoRipristino r;
+    const QDir dir(folder);
+    const QDir copia(dir.filePath(kCopia));
+    if (!copia.exists())
+        return r;
+    const QString tableInCopia = findNoCase(copia, tableFile);
+    if (tableInCopia.isEmpty())
+        return r;
+    const QString base = QFileInfo(tableFile).completeBaseName();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+
+    // The table file, its index and its memo file, each only if `copia` has it.
+    QList<QPair<QString, QString>> files;   // name in copia, name in the folder
+    files.append({tableInCopia, tableFile});
+    for (const char *ext : {"cdx", "fpt", "dbt"}) {
+        const QString inCopia = findNoCase(copia, base + QLatin1Char('.') + QLatin1String(ext));
+        if (inCopia.isEmpty())
+            continue;
+        const QString here = findNoCase(dir, inCopia);
+        files.append({inCopia, here.isEmpty() ? inCopia : here});
+    }
+    for (int i = 0; i < files.size(); ++i) {
+        const QString &src = files[i].first, &dst = files[i].second;
+        const QString target = dir.filePath(dst);
+        const QString tmp = tempName(target);
+        // The copy is put beside the damaged file first; only then is the
+        // damaged file moved aside and the copy renamed into its place.
+        QString e = copyFileSafely(copia.filePath(src), tmp);
+        if (e.isEmpty() && QFileInfo::exists(target)) {
+            QString aside = dst + QStringLiteral(".danneggiato-") + stamp;
+            for (int n = 2; QFileInfo::exists(dir.filePath(aside)); ++n)
+                aside = dst + QStringLiteral(".danneggiato-") + stamp + QLatin1Char('-') + QString::number(n);
+            e = renameOver(target, dir.filePath(aside));
+            if (e.isEmpty())
+                r.spostati << aside;
+        }
+        if (e.isEmpty())
+            e = renameOver(tmp, target);
+        if (!e.isEmpty()) {
+            QFile::remove(tmp);
+            r.errore = QStringLiteral("Ripristino di %1 da \"copia\" non riuscito: %2").arg(dst, e);
+            return r;
+        }
+        r.ripristinati << dst;
+        if (i == 0)
+            r.ripristinata = true;
+    }
+    return r;
+}
+
+} // namespace core

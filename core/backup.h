@@ -1,0 +1,55 @@
+#pragma once
+// The backup of the table files into the program folder's `copia` at exit,
+// and the restore of one damaged table from there at start. Plain file
+// operations: whoever calls them has closed the tables first.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace core {
+
+// A transient notice ("Copia ... in corso"): shown, not waited for; each
+// one replaces the previous. Core has no widgets: the caller shows it.
+using Notice = std::function<void(const QString &text)>;
+
+inline const QString kCopia = QStringLiteral("copia");
+
+// Files of the folder whose extension is one of `extensions` (any letter
+// case), in name order.
+QStringList filesWithExtension(const QString &folder, const QStringList &extensions);
+// The table files of the folder (".dbf", any case), in name order.
+QStringList tableFiles(const QString &folder);
+
+// Copies a file so that `target` is either its old content or the whole new
+// one: first to a temporary name beside `target`, then renamed over it.
+// Returns an Italian message on failure, empty on success.
+QString copyFileSafely(const QString &source, const QString &target);
+
+struct EsitoCopia {
+    bool ok = true;
+    QString messaggio;        // what went wrong, one text for the user
+    QStringList copiati;      // file names copied
+    QStringList falliti;      // file names not copied
+};
+
+// `copia_tabelle`: every table file, then every index file, then every memo
+// file of `folder` into `folder`/copia under the same name, each through a
+// temporary name, with the notice "Copia <file> in corso" for each. A
+// missing `copia` gives one message and copies nothing.
+EsitoCopia copia_tabelle(const QString &folder, const Notice &notice = {});
+
+struct EsitoRipristino {
+    bool ripristinata = false;   // the table file came back from `copia`
+    QStringList ripristinati;    // file names taken from `copia`
+    QStringList spostati;        // damaged files kept aside, under their new names
+    QString errore;              // a failure while restoring
+};
+
+// Restores the table `tableFile` (a file name in `folder`) from `copia`:
+// the table file, then the index and the memo file of its base name, each
+// only if `copia` has it. A file it replaces is not destroyed: it is kept in
+// the folder as "<name>.danneggiato-<date and time>". Without a copy of the
+// table file nothing is done.
+EsitoRipristino ripristina_tabella(const QString &folder, const QString &tableFile);
+
+} // namespace core

@@ -1,0 +1,114 @@
+#include "core/cartella.h"
+
+#include "core/datamodel.h"
+#include "core/testing_qt.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const char *kReader = R"PY(
+import json, sys, os, dbfread
+out = {}
+folder = sys.argv[1]
+for name in sorted(os.listdir(folder)):
+    if not name.lower().endswith('.dbf'):
+        continue
+    t = dbfread.DBF(os.path.join(folder, name), encoding='cp1252', char_decode_errors='strict')
+    rows = []
+    for r in t:
+        rows.append({k: (v if isinstance(v, (str, int, float, bool)) or v is None else str(v)) for k, v in r.items()})
+    out[name] = {'fields': [[f.name, f.type, f.length, f.decimal_count] for f in t.fields], 'rows': rows}
+print(json.dumps(out))
+)PY";
+
+QJsonObject readWithDbfread(const QString &folder)
+{
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(kReader), folder});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
+        ADD_FAILURE() << p.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+}
+
+bool haveDbfread()
+{
+    return QProcess::execute(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbfread")}) == 0;
+}
+
+} // namespace
+
+// The folder as an independent reader sees it: every table of the data
+// model with its fields in order and its shipped records.
+TEST(Cartella, IndependentReaderSeesEveryTable)
+{
+    if (!haveDbfread())
+        GTEST_SKIP() << "python3-dbfread non installato";
+    QTemporaryDir tmp;
+    const QString folder = tmp.filePath(QStringLiteral("programma"));
+    const core::EsitoCartella r = core::creaCartella(folder);
+    ASSERT_TRUE(r.ok) << r.errore.toStdString();
+    for (const char *sub : {"copia", "immagini", "immagini/icone", "grid"})
+        EXPECT_TRUE(QDir(folder).exists(QString::fromLatin1(sub))) << sub;
+
+    const QJsonObject seen = readWithDbfread(folder);
+    EXPECT_EQ(seen.size(), core::tables().size());
+    for (const auto &t : core::tables()) {
+        const QString file = t.name + QStringLiteral(".dbf");
+        ASSERT_TRUE(seen.contains(file)) << file.toStdString();
+        const QJsonArray fields = seen[file].toObject()[QStringLiteral("fields")].toArray();
+        ASSERT_EQ(fields.size(), t.schema.size()) << file.toStdString();
+        for (int i = 0; i < fields.size(); ++i) {
+            const QJsonArray f = fields[i].toArray();
+            const auto &def = t.schema.at(i);
+            const std::string where = file.toStdString() + " " + def.name.toStdString();
+            EXPECT_EQ(f[0].toString(), def.name.toUpper()) << where;
+            EXPECT_EQ(f[1].toString(), QString(QLatin1Char(def.type))) << where;
+            EXPECT_EQ(f[2].toInt(), def.length) << where;
+            EXPECT_EQ(f[3].toInt(), def.decimals) << where;
+        }
+        const QJsonArray rows = seen[file].toObject()[QStringLiteral("rows")].toArray();
+        EXPECT_EQ(rows.size(), t.records.size()) << file.toStdString();
+        // the copy in `copia` is the same file
+        QFile a(QDir(folder).filePath(file)), b(QDir(folder).filePath(QStringLiteral("copia/") + file));
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly)) << file.toStdString();
+        EXPECT_EQ(a.readAll(), b.readAll()) << file.toStdString();
+    }
+    // the widened words field
+    const QJsonArray bill = seen[QStringLiteral("modulocambiale.dbf")].toObject()[QStringLiteral("fields")].toArray();
+    EXPECT_EQ(bill[12].toArray()[0].toString(), QStringLiteral("IMP_LETT"));
+    EXPECT_EQ(bill[12].toArray()[2].toInt(), core::kImpLettWidth);
+    // the settings records, read back
+    const QJsonArray cfg = seen[QStringLiteral("config.dbf")].toObject()[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(cfg.size(), 24);
+    EXPECT_EQ(cfg[0].toObject()[QStringLiteral("DESCRIZ")].toString(), QStringLiteral("Stampa codice"));
+    EXPECT_EQ(cfg[0].toObject()[QStringLiteral("STATO")].toInt(), 1);
+    EXPECT_EQ(cfg[3].toObject()[QStringLiteral("DESCRIZ")].toString(), QStringLiteral("Cod. Basso/Alto"));
+    EXPECT_EQ(cfg[11].toObject()[QStringLiteral("DESCRIZ")].toString(), QStringLiteral("\u20ac"));
+    EXPECT_EQ(cfg[23].toObject()[QStringLiteral("DESCRIZ")].toString(), QStringLiteral("Gestione Cambiali"));
+    const QJsonArray one = seen[QStringLiteral("modulocambiale.dbf")].toObject()[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].toObject()[QStringLiteral("NR_RECORD")].toInt(), 1);
+    EXPECT_TRUE(QFile::exists(QDir(folder).filePath(QStringLiteral("copia/clieana.fpt"))));
+}
+
+TEST(Cartella, NeverOverwritesAFolderWithTables)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(core::creaCartella(tmp.path()).ok);
+    QFile f(QDir(tmp.path()).filePath(QStringLiteral("config.dbf")));
+    const qint64 size = f.size();
+    const core::EsitoCartella again = core::creaCartella(tmp.path());
+    EXPECT_FALSE(again.ok);
+    EXPECT_FALSE(again.errore.isEmpty());
+    EXPECT_EQ(f.size(), size);
+}
