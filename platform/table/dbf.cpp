@@ -474,8 +474,6 @@ Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
             --len;
         if (len == 0)
             return Value(QString());
-        if (f.binary)
-            return Value(QByteArray(p, len));
         return Value(decodeText(p, len, layout.codePage));
     }
     case FieldKind::Binary: {   // Q: varbinary
@@ -517,7 +515,7 @@ Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
     case FieldKind::BinaryMemo: {
         bool text = true;
         const QByteArray bytes = readMemoBytes(memoPointer(f, p), &text);
-        if (f.kind == FieldKind::BinaryMemo || f.binary)
+        if (f.kind == FieldKind::BinaryMemo)
             return Value(bytes);
         if (bytes.isEmpty())
             return Value(QString());
@@ -537,7 +535,7 @@ Value DbfFile::emptyValue(const FieldDef &field)
     switch (kindOf(field.type, field.length, 0x30)) {
     case FieldKind::Text:
     case FieldKind::Memo:
-        return field.binary ? Value(QByteArray()) : Value(QString());
+        return Value(QString());
     case FieldKind::Binary:
     case FieldKind::BinaryMemo:
         return Value(QByteArray());

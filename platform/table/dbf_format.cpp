@@ -464,7 +464,7 @@ Layout parseLayout(const QByteArray &file, const QString &path)
             ok = ok && validUtf8(reinterpret_cast<const unsigned char *>(r.name.constData()), r.name.size(), &nonAscii);
         for (int i = 0; ok && i < L.fields.size(); ++i) {
             const FieldLayout &f = L.fields[i];
-            if (f.kind != FieldKind::Text || f.binary)
+            if (f.kind != FieldKind::Text)
                 continue;
             for (int rec = 0; ok && rec < L.recordCount; ++rec) {
                 const auto *p = reinterpret_cast<const unsigned char *>(b + L.headerLength + qint64(rec) * L.recordLength + f.offset);
@@ -1016,18 +1016,12 @@ Value storeRule(const FieldDef &f, const Value &v, int version, int codePage)
     const FieldKind kind = kindOf(f.type, f.length, version);
     switch (kind) {
     case FieldKind::Text: {
-        if (f.binary) {
-            QByteArray b = v.kind() == Value::Kind::Binary ? v.toBinary() : textOf(v).toUtf8();
-            return Value(b.left(f.length));
-        }
         // Cut to the width; the field reads back without trailing blanks.
         return Value(rightTrimmed(cutText(textOf(v), f.length, codePage)));
     }
     case FieldKind::Binary:
         return Value(v.toBinary().left(f.length));
     case FieldKind::Memo:
-        if (f.binary)
-            return Value(v.kind() == Value::Kind::Binary ? v.toBinary() : textOf(v).toUtf8());
         return Value(textOf(v));
     case FieldKind::BinaryMemo:
         return Value(v.kind() == Value::Kind::Binary ? v.toBinary() : textOf(v).toUtf8());
@@ -1116,7 +1110,7 @@ void encodeValue(const FieldLayout &f, char *p, char *nullFlags, int nullFlagsLe
 {
     switch (f.kind) {
     case FieldKind::Text: {
-        QByteArray bytes = f.binary ? v.toBinary() : encodeText(cutText(v.toText(), f.length, codePage), codePage);
+        QByteArray bytes = encodeText(cutText(v.toText(), f.length, codePage), codePage);
         if (bytes.size() > f.length)
             bytes.truncate(f.length);
         if (f.varBit >= 0 && nullFlags) {

@@ -18,7 +18,7 @@ using text::Decimal;
 using text::Value;
 
 enum class FieldKind {
-    Text,            // C, V (and C/V marked binary: bytes)
+    Text,            // C, V (also when marked binary: no translation is ever needed for them here)
     Binary,          // Q
     Numeric,         // N, F
     Date,            // D
