@@ -1,0 +1,76 @@
+#include "platform/forms/application.h"
+
+#include "platform/expr/expr.h"
+#include "platform/forms/messagebox.h"
+#include "platform/table/errors.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+namespace forms {
+
+namespace {
+// Errors caught in notify() wait here until the event loop is back, so that
+// no box opens in the middle of a paint or a layout; one box per text.
+QSet<QString> g_pendingErrors;
+} // namespace
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const QString message = errorText(std::current_exception());
+        if (!g_pendingErrors.contains(message)) {
+            g_pendingErrors.insert(message);
+            QTimer::singleShot(0, this, [message] {
+                showError(message);
+                g_pendingErrors.remove(message);
+            });
+        }
+        return false;
+    }
+}
+
+QString errorText(std::exception_ptr error)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const tbl::TableError &e) {
+        return e.message();
+    } catch (const expr::ExprError &e) {
+        return e.message();
+    } catch (const std::exception &e) {
+        const QString what = QString::fromUtf8(e.what());
+        return what.isEmpty() ? QStringLiteral("Errore imprevisto") : what;
+    } catch (...) {
+    }
+    return QStringLiteral("Errore imprevisto");
+}
+
+void showError(const QString &message, QWidget *parent)
+{
+    MessageBox::error(parent, message);
+}
+
+bool guard(const std::function<void()> &handler, QWidget *parent)
+{
+    try {
+        handler();
+        return true;
+    } catch (...) {
+        const QString message = errorText(std::current_exception());
+        // The box itself must never let an exception out either.
+        try {
+            showError(message, parent);
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+} // namespace forms

@@ -1,0 +1,592 @@
+#include "platform/forms/grid.h"
+
+#include "platform/forms/application.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/messagebox.h"
+#include "platform/text/picture.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+namespace forms {
+
+// ============================================================== CursorModel
+
+CursorModel::CursorModel(QObject *parent, const QString &alias) : QAbstractTableModel(parent), m_alias(alias) {}
+
+void CursorModel::setAlias(const QString &alias)
+{
+    beginResetModel();
+    m_alias = alias;
+    m_recnos.clear();
+    for (Col &c : m_columns) {
+        c.fieldIndex = -1;
+        c.field.reset();
+    }
+    endResetModel();
+}
+
+tbl::Cursor *CursorModel::cursor() const
+{
+    if (m_alias.isEmpty())
+        return nullptr;
+    return session().find(m_alias);
+}
+
+int CursorModel::addColumn(const GridColumn &column)
+{
+    const int i = int(m_columns.size());
+    beginInsertColumns({}, i, i);
+    Col c;
+    c.def = column;
+    if (tbl::Cursor *cur = cursor()) {
+        c.fieldIndex = cur->fieldIndex(column.field);
+        if (c.fieldIndex >= 0)
+            c.field = cur->schema().at(c.fieldIndex);
+    }
+    m_columns.push_back(std::move(c));
+    endInsertColumns();
+    return i;
+}
+
+void CursorModel::setColumnEditable(int i, bool editable)
+{
+    if (i < 0 || i >= int(m_columns.size()))
+        return;
+    m_columns[size_t(i)].def.editable = editable;
+}
+
+void CursorModel::resolveFields(tbl::Cursor *c)
+{
+    for (Col &col : m_columns) {
+        col.fieldIndex = c ? c->fieldIndex(col.def.field) : -1;
+        col.field.reset();
+        if (col.fieldIndex >= 0)
+            col.field = c->schema().at(col.fieldIndex);
+    }
+}
+
+void CursorModel::reload()
+{
+    tbl::Cursor *c = cursor();
+    std::vector<int> rows;
+    if (c) {
+        try {
+            rows = c->visibleRecnos();
+        } catch (...) {
+            rows.clear();
+        }
+    }
+    // A table opened again may carry another structure.
+    bool fieldsChanged = false;
+    for (const Col &col : m_columns) {
+        const int fi = c ? c->fieldIndex(col.def.field) : -1;
+        if (fi != col.fieldIndex) {
+            fieldsChanged = true;
+            break;
+        }
+    }
+    if (fieldsChanged || rows != m_recnos) {
+        beginResetModel();
+        m_recnos = std::move(rows);
+        resolveFields(c);
+        endResetModel();
+    } else if (!m_recnos.empty() && !m_columns.empty()) {
+        emit dataChanged(index(0, 0), index(int(m_recnos.size()) - 1, int(m_columns.size()) - 1));
+    }
+}
+
+int CursorModel::recnoAt(int row) const
+{
+    if (row < 0 || row >= int(m_recnos.size()))
+        return 0;
+    return m_recnos[size_t(row)];
+}
+
+int CursorModel::rowOf(int recno) const
+{
+    const auto it = std::find(m_recnos.begin(), m_recnos.end(), recno);
+    return it == m_recnos.end() ? -1 : int(it - m_recnos.begin());
+}
+
+ValueKind CursorModel::kindAt(int column) const
+{
+    if (column < 0 || column >= int(m_columns.size()) || !m_columns[size_t(column)].field)
+        return ValueKind::Text;
+    return kindOf(*m_columns[size_t(column)].field);
+}
+
+std::optional<tbl::FieldDef> CursorModel::fieldDefAt(int column) const
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return std::nullopt;
+    return m_columns[size_t(column)].field;
+}
+
+Value CursorModel::valueAt(int row, int column) const
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return {};
+    const Col &col = m_columns[size_t(column)];
+    const int recno = recnoAt(row);
+    tbl::Cursor *c = cursor();
+    if (!c || recno <= 0 || col.fieldIndex < 0 || recno > c->recordCount()
+        || col.fieldIndex >= c->schema().size())
+        return {};
+    return c->valueAt(recno, col.fieldIndex);
+}
+
+void CursorModel::setValueAt(int row, int column, const Value &value)
+{
+    const Col &col = m_columns.at(size_t(column));
+    const int recno = recnoAt(row);
+    tbl::Cursor *c = cursor();
+    if (!c || recno <= 0 || col.fieldIndex < 0)
+        throw tbl::TableError(tbl::TableError::Kind::Usage, QStringLiteral("Nessuna riga da modificare"));
+    c->setAt(recno, col.fieldIndex, value);
+    const QModelIndex i = index(row, column);
+    emit dataChanged(i, i);
+}
+
+int CursorModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_recnos.size());
+}
+
+int CursorModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant CursorModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int column = index.column();
+    if (column >= int(m_columns.size()))
+        return {};
+    const Col &col = m_columns[size_t(column)];
+    const ValueKind kind = col.field ? kindOf(*col.field) : ValueKind::Text;
+    try {
+        switch (role) {
+        case Qt::DisplayRole: {
+            if (kind == ValueKind::Logical)
+                return {};
+            const Value v = valueAt(index.row(), column);
+            return displayText(v, kind, col.def.picture, col.field ? &*col.field : nullptr);
+        }
+        case Qt::EditRole: {
+            const Value v = valueAt(index.row(), column);
+            if (kind == ValueKind::Logical)
+                return v.toBool();
+            return displayText(v, kind, QString(), col.field ? &*col.field : nullptr);
+        }
+        case Qt::CheckStateRole:
+            if (kind != ValueKind::Logical)
+                return {};
+            return valueAt(index.row(), column).toBool() ? Qt::Checked : Qt::Unchecked;
+        case Qt::TextAlignmentRole:
+            if (col.def.alignment)
+                return int(col.def.alignment);
+            if (kind == ValueKind::Number)
+                return int(Qt::AlignRight | Qt::AlignVCenter);
+            if (kind == ValueKind::Logical)
+                return int(Qt::AlignCenter);
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default:
+            return {};
+        }
+    } catch (...) {
+        // Painting must never fail: a row that cannot be read shows blank.
+        return {};
+    }
+}
+
+bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const int column = index.column();
+    const ValueKind kind = kindAt(column);
+    Value v;
+    if (role == Qt::CheckStateRole && kind == ValueKind::Logical) {
+        v = Value(value.toInt() == Qt::Checked);
+    } else if (role == Qt::EditRole) {
+        const QString t = value.toString();
+        switch (kind) {
+        case ValueKind::Number:
+            v = text::readNumber(t);
+            break;
+        case ValueKind::Date: {
+            bool ok = false;
+            const QDate d = text::parseDate(t, &ok);
+            if (!ok) {
+                Notice::show(QStringLiteral("Data non valida: %1").arg(t.trimmed()));
+                return false;
+            }
+            v = d;
+            break;
+        }
+        case ValueKind::Logical:
+            v = Value(value.toBool());
+            break;
+        default:
+            v = t;
+            break;
+        }
+    } else {
+        return false;
+    }
+    return guard([&] { setValueAt(index.row(), column, v); });
+}
+
+Qt::ItemFlags CursorModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int column = index.column();
+    if (column < int(m_columns.size()) && m_columns[size_t(column)].def.editable && !m_readOnly) {
+        if (kindAt(column) == ValueKind::Logical)
+            f |= Qt::ItemIsUserCheckable;
+        else if (kindAt(column) != ValueKind::DateTime)
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
+QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < int(m_columns.size())) {
+        if (role == Qt::DisplayRole)
+            return m_columns[size_t(section)].def.title;
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+    }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return {};
+}
+
+// ============================================================== Grid
+
+Grid::Grid(QWidget *parent, const QString &objectName)
+    : QTableView(parent), m_model(new CursorModel(this, QString()))
+{
+    setObjectName(objectName);
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setSortingEnabled(false);
+    setShowGrid(true);
+    setWordWrap(false);
+    setTabKeyNavigation(false);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setStretchLastSection(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // A header click is the window's business, not a column selection.
+    disconnect(horizontalHeader(), &QHeaderView::sectionPressed, this, &QTableView::selectColumn);
+
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (m_headerClick)
+            guard([&] { m_headerClick(section); }, this);
+    });
+    horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        const int section = horizontalHeader()->logicalIndexAt(pos);
+        if (section >= 0 && m_headerRightClick) {
+            const QPoint global = horizontalHeader()->mapToGlobal(pos);
+            guard([&] { m_headerRightClick(section, global); }, this);
+        }
+    });
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
+        if (m_columnResized && !m_syncing)
+            guard([&] { m_columnResized(section); }, this);
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (!m_cellSelection || !old || !now || now->window() != window())
+            return;
+        if (containsFocusWidget(old) && !containsFocusWidget(now)) {
+            const QModelIndex cur = currentIndex();
+            if (cur.isValid())
+                fireCellLostFocus(cur.column(), m_model->recnoAt(cur.row()));
+        }
+    });
+}
+
+bool Grid::containsFocusWidget(QWidget *w) const
+{
+    for (; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+void Grid::setRecordSource(const QString &alias)
+{
+    m_model->setAlias(alias);
+}
+
+int Grid::addColumn(const QString &title, const QString &field, int width, bool editable, const QString &picture)
+{
+    GridColumn c;
+    c.title = title;
+    c.field = field;
+    c.width = width;
+    c.editable = editable;
+    c.picture = picture;
+    return addColumn(c);
+}
+
+int Grid::addColumn(const GridColumn &column)
+{
+    const int i = m_model->addColumn(column);
+    setColumnWidth(i, column.width);
+    if (column.editable)
+        m_model->setReadOnly(false);
+    return i;
+}
+
+void Grid::setColumnEditable(int column, bool editable)
+{
+    m_model->setColumnEditable(column, editable);
+    if (editable)
+        m_model->setReadOnly(false);
+    viewport()->update();
+}
+
+void Grid::setReadOnly(bool ro)
+{
+    m_model->setReadOnly(ro);
+    viewport()->update();
+}
+
+void Grid::setCellSelection(bool on)
+{
+    m_cellSelection = on;
+    setSelectionBehavior(on ? QAbstractItemView::SelectItems : QAbstractItemView::SelectRows);
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid()) {
+        m_syncing = true;
+        selectionModel()->setCurrentIndex(cur, QItemSelectionModel::ClearAndSelect
+                                                   | (on ? QItemSelectionModel::NoUpdate : QItemSelectionModel::Rows));
+        if (!on)
+            selectRow(cur.row());
+        m_syncing = false;
+    }
+}
+
+void Grid::setFontSizes(int textPoints, int headerPoints)
+{
+    QFont f = font();
+    f.setPointSize(textPoints);
+    setFont(f);
+    QFont h = horizontalHeader()->font();
+    h.setPointSize(headerPoints);
+    horizontalHeader()->setFont(h);
+    verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+}
+
+void Grid::restoreColumnWidths()
+{
+    m_syncing = true;
+    for (int i = 0; i < m_model->columnCountDefined(); ++i)
+        setColumnWidth(i, m_model->column(i).width);
+    m_syncing = false;
+}
+
+int Grid::currentRecno() const
+{
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? m_model->recnoAt(cur.row()) : 0;
+}
+
+void Grid::refresh()
+{
+    m_syncing = true;
+    const int col = qMax(0, currentIndex().column());
+    m_model->reload();
+    m_syncing = false;
+    Q_UNUSED(col);
+    syncToCursor();
+}
+
+void Grid::syncToCursor()
+{
+    tbl::Cursor *c = m_model->cursor();
+    const int row = (c && !c->eof()) ? m_model->rowOf(c->recno()) : -1;
+    m_syncing = true;
+    if (row < 0) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    } else if (currentIndex().row() != row || !selectionModel()->isRowSelected(row, {})) {
+        const int column = qMax(0, currentIndex().column());
+        const QModelIndex target = m_model->index(row, qMin(column, qMax(0, m_model->columnCount() - 1)));
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect
+                                                      | (m_cellSelection ? QItemSelectionModel::NoUpdate
+                                                                         : QItemSelectionModel::Rows));
+        if (m_cellSelection)
+            selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
+        scrollTo(target, QAbstractItemView::EnsureVisible);
+    }
+    m_syncing = false;
+    viewport()->update();
+}
+
+void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_syncing)
+        return;
+    if (m_cellSelection && previous.isValid() && previous != current)
+        fireCellLostFocus(previous.column(), m_model->recnoAt(previous.row()));
+    if (!current.isValid() || (previous.isValid() && previous.row() == current.row()))
+        return;
+    const int recno = m_model->recnoAt(current.row());
+    tbl::Cursor *c = m_model->cursor();
+    if (!c || recno <= 0)
+        return;
+    const bool moved = guard([&] { c->go(recno); }, this);
+    if (moved && m_rowChanged)
+        guard(m_rowChanged, this);
+}
+
+void Grid::fireCellLostFocus(int column, int recno)
+{
+    if (!m_cellLostFocus)
+        return;
+    // After the editor has handed its value over.
+    QTimer::singleShot(0, this, [this, column, recno] {
+        if (m_cellLostFocus)
+            guard([&] { m_cellLostFocus(column, recno); }, this);
+    });
+}
+
+void Grid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && m_click)
+        guard(m_click, this);
+}
+
+// ============================================================== GridDelegate
+
+GridDelegate::GridDelegate(Grid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (m_grid->cursorModel()->kindAt(index.column()) != ValueKind::Logical) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    // Background and selection as usual, the check box centred.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.features &= ~QStyleOptionViewItem::HasCheckIndicator;
+    opt.text.clear();
+    QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+
+    QStyleOptionButton box;
+    const QRect r = style->subElementRect(QStyle::SE_CheckBoxIndicator, &box, opt.widget);
+    box.rect = QRect(option.rect.center().x() - r.width() / 2, option.rect.center().y() - r.height() / 2,
+                     r.width(), r.height());
+    box.state = QStyle::State_Enabled
+                | (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, opt.widget);
+}
+
+bool GridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                               const QModelIndex &index)
+{
+    if (m_grid->cursorModel()->kindAt(index.column()) == ValueKind::Logical) {
+        if (!(index.flags() & Qt::ItemIsUserCheckable))
+            return false;
+        const bool toggle =
+            (event->type() == QEvent::MouseButtonRelease
+             && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            || (event->type() == QEvent::KeyPress
+                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space);
+        if (!toggle)
+            return event->type() == QEvent::MouseButtonDblClick;
+        const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    CursorModel *m = m_grid->cursorModel();
+    auto *box = new TextBox(parent, QStringLiteral("cellEditor"));
+    box->setFrame(false);
+    const ValueKind kind = m->kindAt(index.column());
+    box->setKind(kind);
+    const auto field = m->fieldDefAt(index.column());
+    QString picture = m->column(index.column()).picture;
+    if (kind == ValueKind::Number) {
+        if (field) {
+            const QString fieldPicture = defaultPicture(*field);
+            const NumberMask given = NumberMask::parse(picture);
+            const NumberMask own = NumberMask::parse(fieldPicture);
+            if (!given.valid || given.whole > own.whole || given.decimals > own.decimals)
+                picture = fieldPicture;
+        }
+        box->setAllowNegative(true);
+        box->setMask(picture);
+    } else if (kind == ValueKind::Text && field && field->type == 'C') {
+        box->setMaxLength(field->length);
+    }
+    return box;
+}
+
+void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    auto *box = qobject_cast<TextBox *>(editor);
+    if (!box)
+        return;
+    box->setValue(m_grid->cursorModel()->valueAt(index.row(), index.column()));
+    box->selectAll();
+}
+
+void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    auto *box = qobject_cast<TextBox *>(editor);
+    if (!box)
+        return;
+    auto *m = qobject_cast<CursorModel *>(model);
+    if (!m)
+        return;
+    const ValueKind kind = m->kindAt(index.column());
+    if (kind == ValueKind::Date) {
+        bool ok = false;
+        const QDate d = text::parseDate(box->displayText(), &ok);
+        if (!ok) {
+            Notice::show(QStringLiteral("Data non valida: %1").arg(box->displayText().trimmed()));
+            return;
+        }
+        guard([&] { m->setValueAt(index.row(), index.column(), Value(d)); }, m_grid);
+        return;
+    }
+    const Value v = box->value();
+    if (v == m->valueAt(index.row(), index.column()))
+        return;
+    guard([&] { m->setValueAt(index.row(), index.column(), v); }, m_grid);
+}
+
+} // namespace forms

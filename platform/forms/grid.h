@@ -1,0 +1,156 @@
+#pragma once
+// A grid over a cursor of the shared session.
+//
+// CursorModel is a Qt model on the cursor itself, never a copy of its rows:
+// it keeps only the record numbers of the rows the cursor shows (its order
+// and filter, deleted rows hidden), re-read at refresh(), and fetches each
+// value when the view paints it. Grid is the view: the grid's current row is
+// the cursor's current row both ways (moving in the grid moves the cursor,
+// refresh() puts the grid on the cursor's row), logical columns show as
+// check boxes, columns are editable one by one, and the window gets hooks for
+// row changes, clicks, header clicks and right clicks, and a cell losing the
+// focus. It stays smooth over 100,000 rows.
+#include "platform/forms/binding.h"
+
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+namespace forms {
+
+struct GridColumn {
+    QString title;
+    QString field;
+    int width = 100;
+    bool editable = false;
+    QString picture;          // a numeric picture or text template; "" for the field's default
+    Qt::Alignment alignment;  // 0: numbers right, check boxes centred, the rest left
+};
+
+class CursorModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    CursorModel(QObject *parent, const QString &alias);
+
+    void setAlias(const QString &alias);
+    const QString &alias() const { return m_alias; }
+    tbl::Cursor *cursor() const;   // nullptr while the alias is not open
+
+    int addColumn(const GridColumn &column);
+    int columnCountDefined() const { return int(m_columns.size()); }
+    const GridColumn &column(int i) const { return m_columns.at(size_t(i)).def; }
+    void setColumnEditable(int i, bool editable);
+    void setReadOnly(bool ro) { m_readOnly = ro; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Re-reads the rows the cursor shows; resets the view only when they changed.
+    void reload();
+    int recnoAt(int row) const;   // 0 when out of range
+    int rowOf(int recno) const;   // -1 when not shown
+    ValueKind kindAt(int column) const;
+    std::optional<tbl::FieldDef> fieldDefAt(int column) const;
+    Value valueAt(int row, int column) const;   // Null when unavailable
+    // Writes into the cursor's buffer; throws what the cursor throws.
+    void setValueAt(int row, int column, const Value &value);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    struct Col {
+        GridColumn def;
+        int fieldIndex = -1;
+        std::optional<tbl::FieldDef> field;
+    };
+    void resolveFields(tbl::Cursor *c);
+
+    QString m_alias;
+    std::vector<Col> m_columns;
+    std::vector<int> m_recnos;
+    bool m_readOnly = true;
+};
+
+class Grid : public QTableView, public Bindable {
+    Q_OBJECT
+public:
+    Grid(QWidget *parent, const QString &objectName);
+
+    // The table the grid shows (RecordSource); columns are then added in order.
+    void setRecordSource(const QString &alias);
+    QString recordSource() const { return m_model->alias(); }
+    int addColumn(const QString &title, const QString &field, int width = 100, bool editable = false,
+                  const QString &picture = QString());
+    int addColumn(const GridColumn &column);
+    void setColumnEditable(int column, bool editable);
+    QString fieldOf(int column) const { return m_model->column(column).field; }
+    // Read-only as a whole (the default): no column can be edited.
+    void setReadOnly(bool ro);
+    // Single cells can be selected (and get the focus) instead of whole rows.
+    void setCellSelection(bool on);
+    bool cellSelection() const { return m_cellSelection; }
+    void setFontSizes(int textPoints, int headerPoints);
+    // Column widths as defined by addColumn (the search window puts them back).
+    void restoreColumnWidths();
+
+    // Re-reads the rows and puts the grid on the cursor's current row.
+    void refresh() override;
+    int currentRecno() const;
+    CursorModel *cursorModel() const { return m_model; }
+
+    // Hooks (run inside the error boundary).
+    void onRowChanged(std::function<void()> h) { m_rowChanged = std::move(h); }   // user moved to another row
+    void onClick(std::function<void()> h) { m_click = std::move(h); }             // mouse click on a row
+    void onHeaderClick(std::function<void(int column)> h) { m_headerClick = std::move(h); }
+    void onHeaderRightClick(std::function<void(int column, const QPoint &globalPos)> h)
+    {
+        m_headerRightClick = std::move(h);
+    }
+    // A cell loses the focus: the current cell moves elsewhere or the focus
+    // leaves the grid (while single cells can be selected).
+    void onCellLostFocus(std::function<void(int column, int recno)> h) { m_cellLostFocus = std::move(h); }
+    void onColumnResized(std::function<void(int column)> h) { m_columnResized = std::move(h); }
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void syncToCursor();
+    void fireCellLostFocus(int column, int recno);
+    bool containsFocusWidget(QWidget *w) const;
+
+    CursorModel *m_model;
+    bool m_syncing = false;
+    bool m_cellSelection = false;
+    bool m_pressedOnCell = false;
+    std::function<void()> m_rowChanged, m_click;
+    std::function<void(int)> m_headerClick, m_columnResized;
+    std::function<void(int, const QPoint &)> m_headerRightClick;
+    std::function<void(int, int)> m_cellLostFocus;
+};
+
+// The delegate of the grid: check boxes centred, edits through a TextBox
+// with the column's kind and picture.
+class GridDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridDelegate(Grid *grid);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    Grid *m_grid;
+};
+
+} // namespace forms

@@ -1,0 +1,277 @@
+// Windows: closing only through the exit handler, the got-focus hook, load
+// failures, and the error boundary.
+#include "platform/forms/application.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/messagebox.h"
+#include "platform/forms/testing.h"
+#include "platform/forms/window.h"
+#include "platform/table/errors.h"
+#include "platform/expr/expr.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+using namespace forms;
+
+namespace {
+
+// A window with an exit button whose handler counts and, when asked, closes.
+struct ExitWindow : Window {
+    ExitWindow(QWidget *parent = nullptr, bool modal = true)
+        : Window(parent, QStringLiteral("testform"), QStringLiteral("Prova"), Options{modal})
+    {
+        resize(300, 200);
+        exitButton = new Button(this, QStringLiteral("Command9"), QStringLiteral("Esci"), icon("exit"));
+        exitButton->move(10, 10);
+        field = new TextBox(this, QStringLiteral("Text1"));
+        field->move(10, 60);
+        exitButton->onClick([this] {
+            ++exits;
+            if (closeOnExit)
+                closeWindow();
+        });
+        setExitButton(exitButton);
+    }
+    Button *exitButton;
+    TextBox *field;
+    int exits = 0;
+    bool closeOnExit = false;
+};
+
+bool waitActive(QWidget *w)
+{
+    return QTest::qWaitForWindowActive(w, 3000);
+}
+
+} // namespace
+
+TEST(Window, EscapeAndWindowManagerCloseRunTheExitHandler)
+{
+    ExitWindow w;
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(waitActive(&w));
+
+    // Escape with the focus in a text box: the exit handler runs, the window
+    // stays (the handler did not close it).
+    w.field->setFocus();
+    QTest::keyClick(w.field, Qt::Key_Escape);
+    EXPECT_EQ(w.exits, 1);
+    EXPECT_TRUE(w.isVisible());
+
+    // The window manager's close (title bar, Alt+F4) goes the same way.
+    w.windowHandle()->close();
+    EXPECT_TRUE(forms::testing::waitFor([&] { return (w.exits) == (2); })) << "w.exits == 2";
+    EXPECT_TRUE(w.isVisible());
+
+    // A disabled exit button means no way out.
+    w.exitButton->setEnabled(false);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    w.windowHandle()->close();
+    QTest::qWait(50);
+    EXPECT_EQ(w.exits, 2);
+    EXPECT_TRUE(w.isVisible());
+
+    // When the handler closes, the window closes.
+    w.exitButton->setEnabled(true);
+    w.closeOnExit = true;
+    w.windowHandle()->close();
+    EXPECT_TRUE(forms::testing::waitFor([&] { return bool(!w.isVisible()); })) << "!w.isVisible()";
+    EXPECT_EQ(w.exits, 3);
+}
+
+TEST(Window, NoCloseBoxCentredAndExecReturnsAfterTheExitHandlerCloses)
+{
+    ExitWindow w;
+    EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
+    w.closeOnExit = true;
+    QTimer::singleShot(100, &w, [&] { QTest::keyClick(&w, Qt::Key_Escape); });
+    const int result = w.exec();
+    EXPECT_EQ(result, QDialog::Accepted);
+    EXPECT_EQ(w.exits, 1);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE(qAbs(w.geometry().center().x() - screen.center().x()), 2);
+    EXPECT_LE(qAbs(w.geometry().center().y() - screen.center().y()), 2);
+}
+
+TEST(Window, GotFocusRunsAfterAChildWindowButNotAfterAMessageBox)
+{
+    ExitWindow parent(nullptr, true);
+    int gotFocus = 0, activations = 0;
+    parent.setGotFocusHandler([&] { ++gotFocus; });
+    parent.setActivateHandler([&] { ++activations; });
+    ASSERT_TRUE(parent.showWindow());
+    ASSERT_TRUE(waitActive(&parent));
+    EXPECT_TRUE(forms::testing::waitFor([&] { return (gotFocus) == (1); })) << "gotFocus == 1";   // first shown
+
+    // A modal child opened from a handler and closed by its own exit button.
+    int childGotFocus = 0;
+    {
+        ExitWindow child(&parent, true);
+        child.closeOnExit = true;
+        child.setGotFocusHandler([&] { ++childGotFocus; });
+        QTimer::singleShot(100, &child, [&] { child.exitButton->click(); });
+        child.exec();
+    }
+    EXPECT_EQ(childGotFocus, 1);
+    EXPECT_TRUE(forms::testing::waitFor([&] { return (gotFocus) == (2); })) << "gotFocus == 2";
+    EXPECT_TRUE(forms::testing::waitFor([&] { return bool(parent.isActiveWindow()); })) << "parent.isActiveWindow()";
+
+    // One of our message boxes: the parent is active again afterwards, but
+    // its got-focus hook does not run.
+    const int activationsBefore = activations;
+    QTimer::singleShot(100, [] {
+        QWidget *box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    MessageBox::notice(&parent, QStringLiteral("Avviso"));
+    EXPECT_TRUE(forms::testing::waitFor([&] { return bool(parent.isActiveWindow()); })) << "parent.isActiveWindow()";
+    QTest::qWait(50);
+    EXPECT_GT(activations, activationsBefore);
+    EXPECT_EQ(gotFocus, 2);
+
+    // A non-modal window left and the parent clicked again: got focus.
+    ExitWindow other(&parent, false);
+    other.closeOnExit = true;
+    ASSERT_TRUE(other.showWindow());
+    ASSERT_TRUE(waitActive(&other));
+    parent.activateWindow();
+    EXPECT_TRUE(forms::testing::waitFor([&] { return (gotFocus) == (3); })) << "gotFocus == 3";
+    other.exitButton->click();
+    parent.closeOnExit = true;
+    parent.exitButton->click();
+}
+
+TEST(Window, AFailedLoadShowsTheErrorAndTheWindowDoesNotOpen)
+{
+    forms::testing::MessageScript boxes;
+    ExitWindow w;
+    w.setLoadHandler([] {
+        throw tbl::TableError(tbl::TableError::Kind::Locked, QStringLiteral("Tabella archcambiali in uso"));
+    });
+    EXPECT_EQ(w.exec(), QDialog::Rejected);
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, Message::Kind::Error);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Tabella archcambiali in uso"));
+}
+
+namespace {
+struct Thrower : QObject {
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User)
+            throw std::runtime_error("Guasto nel gestore");
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+TEST(ErrorBoundary, HandlerExceptionsAreShownAndTheProgramGoesOn)
+{
+    forms::testing::MessageScript boxes;
+    ExitWindow w;
+    ASSERT_TRUE(w.showWindow());
+    auto *b = new Button(&w, QStringLiteral("Command1"), QStringLiteral("Stampa"));
+    int after = 0;
+    b->onClick([&] {
+        throw tbl::TableError(tbl::TableError::Kind::Missing, QStringLiteral("File cambialecx non trovato"));
+    });
+    QTest::mouseClick(b, Qt::LeftButton);
+    ASSERT_EQ(boxes.errorCount(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("File cambialecx non trovato"));
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Errore"));
+
+    // The program goes on: the next click runs normally.
+    b->onClick([&] { ++after; });
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_EQ(after, 1);
+
+    // guard() reports failure.
+    EXPECT_FALSE(guard([] { throw expr::ExprError(QStringLiteral("Espressione errata")); }));
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Espressione errata"));
+    EXPECT_TRUE(guard([] {}));
+
+    // An exception that reaches the event loop by another way (notify).
+    Thrower t;
+    QEvent e(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&t, &e));
+    EXPECT_TRUE(forms::testing::waitFor([&] { return (boxes.errorCount()) == (3); })) << "boxes.errorCount() == 3";
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Guasto nel gestore"));
+    w.closeOnExit = true;
+    w.exitButton->click();
+}
+
+TEST(MessageBox, QuestionsDefaultToNoAndLineBreaksAreSingle)
+{
+    EXPECT_EQ(MessageBox::lineBreaks(QStringLiteral("a\n\rb\r\nc\rd\ne")), QStringLiteral("a\nb\nc\nd\ne"));
+    EXPECT_EQ(MessageBox::lineBreaks(QStringLiteral("a\n\n\rb")), QStringLiteral("a\n\nb"));
+
+    QString seenTitle, seenText, seenDefault;
+    QTimer::singleShot(100, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        seenDefault = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);   // the default button
+    });
+    const bool yes = MessageBox::ask(nullptr, QStringLiteral("Reset Campi"),
+                                     QStringLiteral("Questa opzione svuoterà tutti i campi della cambiale\n\r"
+                                                    "Confermi la scelta?"));
+    EXPECT_FALSE(yes);
+    EXPECT_EQ(seenTitle, QStringLiteral("Reset Campi"));
+    EXPECT_EQ(seenText, QStringLiteral("Questa opzione svuoterà tutti i campi della cambiale\nConfermi la scelta?"));
+    EXPECT_EQ(seenDefault, QStringLiteral("No"));
+
+    // Yes when clicked; Yes as default where asked.
+    QTimer::singleShot(100, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenDefault = box->defaultButton()->text();
+        box->findChild<QPushButton *>(QStringLiteral("yes"))->click();
+    });
+    EXPECT_TRUE(MessageBox::ask(nullptr, QStringLiteral("Esportazione completata"), QStringLiteral("Aprire?"),
+                                Answer::Yes));
+    EXPECT_EQ(seenDefault, QStringLiteral("Sì"));
+
+    // Notices: OK only, the title given (untitled too).
+    int buttons = -1;
+    QTimer::singleShot(100, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seenTitle = box->windowTitle();
+        seenText = box->text();
+        buttons = int(box->buttons().size());
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    MessageBox::notice(nullptr, QStringLiteral("Attenzione!\n\rInserire almeno una rata e\n\rpremere 'Calcola Rate'"),
+                       QString());
+    EXPECT_EQ(seenTitle, QString());
+    EXPECT_EQ(seenText, QStringLiteral("Attenzione!\nInserire almeno una rata e\npremere 'Calcola Rate'"));
+    EXPECT_EQ(buttons, 1);
+}
+
+TEST(Notice, DoesNotWaitAndReplacesThePreviousOne)
+{
+    QElapsedTimer t;
+    t.start();
+    Notice::show(QStringLiteral("Prima"), nullptr, 2000);
+    Notice::show(QStringLiteral("Seconda"), nullptr, 150);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(Notice::currentText(), QStringLiteral("Seconda"));
+    int visible = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("forms_notice") && w->isVisible())
+            ++visible;
+    EXPECT_EQ(visible, 1);
+    EXPECT_TRUE(forms::testing::waitFor([&] { return bool(!Notice::isShowing()); })) << "!Notice::isShowing()";
+}
