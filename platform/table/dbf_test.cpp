@@ -1,12 +1,22 @@
-// Table files: our own tables written and read back, the store rules, and
-// the damaged files that must not open.
+// Table files: our own tables written and read back (by us and by
+// independent readers), the store rules, damaged files, locks, pack and zap.
 #include "platform/table/dbf.h"
 #include "platform/table/dbf_test_util.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tbl;
 using text::Decimal;
@@ -27,7 +37,93 @@ Decimal dec(const char *s)
     return *Decimal::parse(QString::fromLatin1(s));
 }
 
+quint32 le32(const QByteArray &b, int at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+           | quint32(quint8(b[at + 3])) << 24;
+}
+
+void putLe32(QByteArray &b, int at, quint32 v)
+{
+    for (int i = 0; i < 4; ++i)
+        b[at + i] = char((v >> (8 * i)) & 0xFF);
+}
+
+void putLe16(QByteArray &b, int at, quint16 v)
+{
+    b[at] = char(v & 0xFF);
+    b[at + 1] = char(v >> 8);
+}
+
+OpenOptions exclusive()
+{
+    OpenOptions o;
+    o.lock = LockMode::Exclusive;
+    return o;
+}
+
+TableError::Kind errorKind(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const TableError &e) {
+        return e.kind();
+    }
+    ADD_FAILURE() << "no TableError";
+    return TableError::Kind::Usage;
+}
+
+const char *kindName(TableError::Kind k)
+{
+    switch (k) {
+    case TableError::Kind::Damaged: return "Damaged";
+    case TableError::Kind::Missing: return "Missing";
+    case TableError::Kind::Locked: return "Locked";
+    case TableError::Kind::Permission: return "Permission";
+    case TableError::Kind::ValueTooLarge: return "ValueTooLarge";
+    case TableError::Kind::NotFound: return "NotFound";
+    case TableError::Kind::Usage: return "Usage";
+    case TableError::Kind::Io: return "Io";
+    }
+    return "?";
+}
+
+// Runs `f` in a child process; its exit code: 0 when `f` returned, 10 +
+// the kind of a TableError, 99 for anything else.
+int inChildProcess(const std::function<void()> &f)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            f();
+        } catch (const TableError &e) {
+            code = 10 + int(e.kind());
+        } catch (...) {
+            code = 99;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+QByteArray runProgram(const QString &program, const QStringList &args, QString *error)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
+        return {};
+    }
+    return p.readAllStandardOutput();
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Writing and reading back
 
 TEST(DbfWrite, CreateAppendReadBack)
 {
@@ -47,6 +143,8 @@ TEST(DbfWrite, CreateAppendReadBack)
     auto t = DbfFile::open(path);
     ASSERT_EQ(t->recordCount(), 2);
     EXPECT_TRUE(t->memoPath().endsWith(QLatin1String("prova.fpt")));
+    EXPECT_EQ(t->schema().at(0).name, QStringLiteral("NOME"));
+    EXPECT_EQ(t->schema().indexOf(QStringLiteral("importo")), 1);
     const Record r = t->read(1);
     ASSERT_EQ(r.size(), 7);
     EXPECT_EQ(r[0].toText(), QStringLiteral("Città però È"));
@@ -65,4 +163,721 @@ TEST(DbfWrite, CreateAppendReadBack)
     EXPECT_EQ(blank[4].toText(), QString());
     EXPECT_EQ(blank[5].toInt(), 0);
     EXPECT_FALSE(blank[6].toDateTime().isValid());
+    for (int i = 0; i < blank.size(); ++i)
+        EXPECT_EQ(blank[i], DbfFile::emptyValue(t->schema().at(i))) << i;
+}
+
+// The bytes of what we write: version 0x30, code page mark 0x03, the
+// 263-byte backlink, no structural-index flag, the memo flag, 64-byte
+// memo blocks with a big-endian header.
+TEST(DbfWrite, FileLayout)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prova.dbf");
+    {
+        auto t = DbfFile::create(path, sampleSchema());
+        t->append({QStringLiteral("a"), dec("1"), QDate(2024, 1, 2), false, QStringLiteral("memo"), 1, QDateTime()});
+    }
+    const QByteArray b = dbftest::readFile(path);
+    const int fields = 7;
+    EXPECT_EQ(quint8(b[0]), 0x30);
+    EXPECT_EQ(le32(b, 4), 1u);
+    const int headerLength = quint8(b[8]) | quint8(b[9]) << 8;
+    EXPECT_EQ(headerLength, 32 + 32 * fields + 1 + 263);
+    EXPECT_EQ(quint8(b[32 + 32 * fields]), 0x0D);
+    EXPECT_EQ(quint8(b[28]) & 0x01, 0);
+    EXPECT_EQ(quint8(b[28]) & 0x02, 0x02);
+    EXPECT_EQ(quint8(b[29]), 0x03);
+    const int recordLength = quint8(b[10]) | quint8(b[11]) << 8;
+    EXPECT_EQ(recordLength, 1 + 20 + 10 + 8 + 1 + 4 + 4 + 8);
+    EXPECT_EQ(b.size(), headerLength + recordLength + 1);
+    EXPECT_EQ(quint8(b[b.size() - 1]), 0x1A);
+    const QByteArray rec = b.mid(headerLength, recordLength);
+    EXPECT_EQ(rec.mid(21, 10), QByteArray("      1.00"));
+    EXPECT_EQ(rec.mid(31, 8), QByteArray("20240102"));
+    EXPECT_EQ(rec.mid(39, 1), QByteArray("F"));
+    const QByteArray memo = dbftest::readFile(dir.filePath("prova.fpt"));
+    EXPECT_EQ(quint8(memo[6]) << 8 | quint8(memo[7]), 64);
+    const quint32 block = le32(rec, 40);
+    EXPECT_EQ(block, 8u);   // the first block after the 512-byte header
+    EXPECT_EQ(memo.mid(512, 8), QByteArray("\x00\x00\x00\x01\x00\x00\x00\x04", 8));
+    EXPECT_EQ(memo.mid(520, 4), QByteArray("memo"));
+    EXPECT_EQ(memo.size(), 512 + 64);
+    EXPECT_EQ(quint8(memo[3]), 9);   // next free block
+}
+
+TEST(DbfWrite, OverwriteDeleteAndMemoReuse)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prova.dbf");
+    auto t = DbfFile::create(path, sampleSchema());
+    for (int i = 1; i <= 3; ++i)
+        t->append({QStringLiteral("riga %1").arg(i), Decimal(i), QDate(), false, QStringLiteral("nota %1").arg(i), i, QDateTime()});
+    t->writeField(2, 0, QStringLiteral("cambiata"));
+    t->writeField(2, 4, QStringLiteral("breve"));   // fits the old block: rewritten in place
+    const qint64 memoSize = QFileInfo(t->memoPath()).size();
+    t->writeField(3, 4, QString(300, QLatin1Char('x')));   // does not: a new block at the end
+    EXPECT_GT(QFileInfo(t->memoPath()).size(), memoSize);
+    t->setDeleted(1, true);
+    t->write(3, {QStringLiteral("terza"), dec("3.333"), QDate(2025, 12, 31), true, QString(300, QLatin1Char('x')), -5,
+                 QDateTime()});
+    auto check = [](DbfFile &f) {
+        EXPECT_TRUE(f.isDeleted(1));
+        EXPECT_FALSE(f.isDeleted(2));
+        EXPECT_EQ(f.readField(2, 0).toText(), QStringLiteral("cambiata"));
+        EXPECT_EQ(f.readField(2, 4).toText(), QStringLiteral("breve"));
+        EXPECT_EQ(f.readField(1, 4).toText(), QStringLiteral("nota 1"));
+        EXPECT_EQ(f.readField(3, 4).toText(), QString(300, QLatin1Char('x')));
+        EXPECT_EQ(f.readField(3, 1).toDecimal(), dec("3.33"));
+        EXPECT_EQ(f.readField(3, 5).toInt(), -5);
+    };
+    check(*t);
+    t.reset();
+    auto again = DbfFile::open(path);
+    check(*again);
+    again->setDeleted(1, false);
+    EXPECT_FALSE(again->isDeleted(1));
+}
+
+TEST(DbfWrite, NullableFieldsUseNullFlags)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("nulli.dbf");
+    FieldDef n = FieldDef::number("valore", 8, 2);
+    n.nullable = true;
+    FieldDef d = FieldDef::date("giorno");
+    d.nullable = true;
+    {
+        auto t = DbfFile::create(path, Schema{n, d, FieldDef::text("nome", 5)});
+        t->append({Value(), QDate(2024, 2, 29), QStringLiteral("a")});
+        t->append({dec("1.5"), Value(), Value()});
+    }
+    auto t = DbfFile::open(path);
+    ASSERT_EQ(t->schema().size(), 3);   // _NullFlags stays hidden
+    EXPECT_TRUE(t->readField(1, 0).isNull());
+    EXPECT_EQ(t->readField(1, 1).toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(t->readField(2, 0).toDecimal(), dec("1.5"));
+    EXPECT_TRUE(t->readField(2, 1).isNull());
+    EXPECT_EQ(t->readField(2, 2), Value(QString()));   // not nullable: the empty value
+    t->writeField(1, 0, dec("2"));
+    EXPECT_EQ(t->readField(1, 0).toDecimal(), Decimal(2));
+}
+
+TEST(DbfWrite, UsageErrors)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("prova.dbf");
+    auto t = DbfFile::create(path, sampleSchema());
+    t->appendBlank();
+    EXPECT_EQ(errorKind([&] { t->read(0); }), TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { t->read(2); }), TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { t->readField(1, 7); }), TableError::Kind::NotFound);
+    EXPECT_EQ(errorKind([&] { DbfFile::create(dir.filePath("x.dbf"), Schema{FieldDef::text("nome_troppo_lungo", 5)}); }),
+              TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { DbfFile::create(dir.filePath("x.dbf"), Schema{FieldDef::text("a", 5), FieldDef::text("A", 5)}); }),
+              TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { DbfFile::create(dir.filePath("x.dbf"), Schema{FieldDef::number("n", 4, 3)}); }),
+              TableError::Kind::Usage);
+    t.reset();
+    OpenOptions ro;
+    ro.readOnly = true;
+    auto r = DbfFile::open(path, ro);
+    EXPECT_TRUE(r->isReadOnly());
+    EXPECT_EQ(errorKind([&] { r->appendBlank(); }), TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { DbfFile::open(dir.filePath("nessuna.dbf")); }), TableError::Kind::Missing);
+}
+
+// ---------------------------------------------------------------------------
+// Store rules
+
+TEST(DbfStore, Rules)
+{
+    const FieldDef n102 = FieldDef::number("imp", 10, 2);
+    const FieldDef n50 = FieldDef::number("n", 5, 0);
+    const FieldDef c5 = FieldDef::text("c", 5);
+    const FieldDef d = FieldDef::date("d");
+    const FieldDef l = FieldDef::logical("l");
+    const FieldDef i = FieldDef::integer("i");
+    const FieldDef t = FieldDef::dateTime("t");
+    struct Case { const FieldDef &field; Value in; Value out; };
+    const Case cases[] = {
+        {n102, dec("5.005"), dec("5.01")},
+        {n102, dec("-5.005"), dec("-5.01")},
+        {n102, dec("5.004999"), dec("5.00")},
+        {n102, dec("1234567.891"), dec("1234567.89")},   // ten positions exactly
+        {n102, -dec("999999.99"), -dec("999999.99")},
+        {n102, Value(3), dec("3")},
+        {n102, Value(0.125), dec("0.13")},
+        {n102, Value(QStringLiteral("12,5")), dec("12.5")},
+        {n102, Value(QStringLiteral("abc")), Decimal(0)},
+        {n102, Value(), Decimal(0)},
+        {n50, dec("2.5"), Decimal(3)},
+        {n50, dec("-2.5"), Decimal(-3)},
+        {n50, dec("99999"), Decimal(99999)},
+        {c5, Value(QStringLiteral("abcdefg")), Value(QStringLiteral("abcde"))},
+        {c5, Value(QStringLiteral("città di")), Value(QStringLiteral("città"))},
+        {c5, Value(QStringLiteral("ab   ")), Value(QStringLiteral("ab"))},
+        {c5, Value(QStringLiteral("  ab")), Value(QStringLiteral("  ab"))},
+        {c5, Value(), Value(QString())},
+        {d, Value(QDate()), Value(QDate())},
+        {d, Value(QDateTime(QDate(2024, 1, 31), QTime(23, 59))), Value(QDate(2024, 1, 31))},
+        {d, Value(QStringLiteral("31/12/2024")), Value(QDate(2024, 12, 31))},
+        {d, Value(QStringLiteral("nessuna")), Value(QDate())},
+        {l, Value(true), Value(true)},
+        {l, Value(QStringLiteral("T")), Value(false)},   // text into logical is false
+        {i, dec("41.5"), Value(42)},
+        {i, dec("-2147483648"), Value(int(-2147483647 - 1))},
+        {t, Value(QDateTime(QDate(2024, 3, 1), QTime(10, 0, 0, 600))), Value(QDateTime(QDate(2024, 3, 1), QTime(10, 0, 1)))},
+        {t, Value(QDateTime(QDate(2024, 3, 1), QTime(23, 59, 59, 700))), Value(QDateTime(QDate(2024, 3, 2), QTime(0, 0, 0)))},
+        {t, Value(QDate(2024, 3, 1)), Value(QDateTime(QDate(2024, 3, 1), QTime(0, 0)))},
+    };
+    for (const Case &c : cases) {
+        const Value got = DbfFile::storeValue(c.field, c.in);
+        EXPECT_EQ(got, c.out) << c.field.type << c.field.length << " from " << c.in.toText().toStdString()
+                              << c.in.toDecimal().toString().toStdString();
+        EXPECT_EQ(got.kind(), DbfFile::emptyValue(c.field).kind()) << c.field.type;
+    }
+    // Numbers keep the field's decimals.
+    EXPECT_EQ(DbfFile::storeValue(n102, Decimal(7)).toDecimal().toString(), QStringLiteral("7.00"));
+
+    const Value tooLarge[][2] = {
+        {Value(), dec("12345678.9")},        // 11 positions
+        {Value(), dec("99999999.995")},      // rounds up to 100000000.00
+        {Value(), dec("-9999999.99")},       // the sign takes a position
+        {Value(), Value(1e300)},
+    };
+    for (const auto &c : tooLarge)
+        EXPECT_EQ(errorKind([&] { DbfFile::storeValue(n102, c[1]); }), TableError::Kind::ValueTooLarge)
+            << c[1].toDecimal().toString().toStdString();
+    EXPECT_EQ(errorKind([&] { DbfFile::storeValue(n50, dec("100000")); }), TableError::Kind::ValueTooLarge);
+    EXPECT_EQ(errorKind([&] { DbfFile::storeValue(i, dec("2147483648")); }), TableError::Kind::ValueTooLarge);
+}
+
+// Through the file: stored as the rules say, and a value that does not fit
+// leaves the record as it was.
+TEST(DbfStore, ThroughTheFile)
+{
+    QTemporaryDir dir;
+    auto t = DbfFile::create(dir.filePath("s.dbf"), Schema{FieldDef::number("imp", 10, 2), FieldDef::text("c", 5),
+                                                             FieldDef::date("d")});
+    t->append({dec("5.005"), QStringLiteral("abcdefgh"), QDate()});
+    EXPECT_EQ(t->readField(1, 0).toDecimal().toString(), QStringLiteral("5.01"));
+    EXPECT_EQ(t->readField(1, 1).toText(), QStringLiteral("abcde"));
+    EXPECT_FALSE(t->readField(1, 2).toDate().isValid());
+    t->write(1, {dec("2"), QStringLiteral("y"), QDate(2020, 1, 1)});
+    EXPECT_EQ(errorKind([&] { t->write(1, {QStringLiteral("z"), QStringLiteral("z"), QDate()}); t->writeField(1, 0, dec("123456789")); }),
+              TableError::Kind::ValueTooLarge);
+    EXPECT_EQ(errorKind([&] { t->write(1, {dec("123456789"), QStringLiteral("w"), QDate()}); }), TableError::Kind::ValueTooLarge);
+    const Record r = t->read(1);
+    EXPECT_EQ(r[0].toDecimal(), Decimal(0));           // "z" is no number: 0
+    EXPECT_EQ(r[1].toText(), QStringLiteral("z"));     // the failed writes changed nothing
+    EXPECT_FALSE(r[2].toDate().isValid());
+    EXPECT_EQ(errorKind([&] { t->append({dec("1234567890")}); }), TableError::Kind::ValueTooLarge);
+    EXPECT_EQ(t->recordCount(), 1);
+}
+
+// ---------------------------------------------------------------------------
+// Independent readers
+
+// Python's dbfread reads what we wrote: C N D L M I T, accented text, memos,
+// deleted rows.
+TEST(DbfIndependentReaders, Dbfread)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import dbfread")});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0)
+        GTEST_SKIP() << "/usr/bin/python3 with dbfread is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("archivio.dbf");
+    {
+        auto t = DbfFile::create(path, sampleSchema());
+        t->append({QStringLiteral("però città È"), dec("1234.56"), QDate(2024, 12, 31), true,
+                   QStringLiteral("Nota con accenti: àèéìòù\r\nseconda riga"), 42,
+                   QDateTime(QDate(2024, 3, 15), QTime(10, 20, 30))});
+        t->append({QStringLiteral("cancellata"), dec("-0.5"), QDate(), false, QString(), -7, QDateTime()});
+        t->append({QStringLiteral("terza"), Decimal(0), QDate(1999, 1, 1), false, QString(1000, QLatin1Char('m')), 0,
+                   QDateTime(QDate(2000, 2, 29), QTime(23, 59, 59))});
+        t->setDeleted(2, true);
+    }
+    const QString script = QStringLiteral(R"PY(
+import sys, json
+from dbfread import DBF
+t = DBF(sys.argv[1], char_decode_errors='strict')
+def conv(v):
+    return v.isoformat() if hasattr(v, 'isoformat') else v
+print(json.dumps({'encoding': t.encoding,
+                  'fields': [[f.name, f.type, f.length, f.decimal_count] for f in t.fields],
+                  'records': [[conv(v) for v in r.values()] for r in t],
+                  'deleted': [[conv(v) for v in r.values()] for r in t.deleted]}))
+)PY");
+    QTemporaryDir tmp;
+    dbftest::writeFile(tmp.filePath("r.py"), script.toUtf8());
+    QString error;
+    const QByteArray out = runProgram(QStringLiteral("/usr/bin/python3"), {tmp.filePath("r.py"), path}, &error);
+    ASSERT_FALSE(out.isEmpty()) << error.toStdString();
+    const QJsonObject doc = QJsonDocument::fromJson(out).object();
+    EXPECT_EQ(doc["encoding"].toString(), QStringLiteral("cp1252"));
+    const QJsonArray fields = doc["fields"].toArray();
+    ASSERT_EQ(fields.size(), 7);
+    const char *types = "CNDLMIT";
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(fields[i].toArray()[1].toString(), QString(QLatin1Char(types[i])));
+    EXPECT_EQ(fields[1].toArray()[2].toInt(), 10);
+    EXPECT_EQ(fields[1].toArray()[3].toInt(), 2);
+    const QJsonArray records = doc["records"].toArray();
+    ASSERT_EQ(records.size(), 2);
+    const QJsonArray r1 = records[0].toArray();
+    EXPECT_EQ(r1[0].toString(), QStringLiteral("però città È"));
+    EXPECT_DOUBLE_EQ(r1[1].toDouble(), 1234.56);
+    EXPECT_EQ(r1[2].toString(), QStringLiteral("2024-12-31"));
+    EXPECT_EQ(r1[3].toBool(), true);
+    EXPECT_EQ(r1[4].toString(), QStringLiteral("Nota con accenti: àèéìòù\r\nseconda riga"));
+    EXPECT_EQ(r1[5].toInt(), 42);
+    EXPECT_EQ(r1[6].toString(), QStringLiteral("2024-03-15T10:20:30"));
+    const QJsonArray r3 = records[1].toArray();
+    EXPECT_EQ(r3[0].toString(), QStringLiteral("terza"));
+    EXPECT_EQ(r3[4].toString(), QString(1000, QLatin1Char('m')));
+    EXPECT_EQ(r3[6].toString(), QStringLiteral("2000-02-29T23:59:59"));
+    const QJsonArray deleted = doc["deleted"].toArray();
+    ASSERT_EQ(deleted.size(), 1);
+    const QJsonArray d = deleted[0].toArray();
+    EXPECT_EQ(d[0].toString(), QStringLiteral("cancellata"));
+    EXPECT_DOUBLE_EQ(d[1].toDouble(), -0.5);
+    EXPECT_TRUE(d[2].isNull());      // the empty date
+    EXPECT_EQ(d[5].toInt(), -7);
+    EXPECT_TRUE(d[6].isNull());      // the empty date-time
+}
+
+// Perl's XBase (dbf_dump) reads the same file.
+TEST(DbfIndependentReaders, DbfDump)
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/dbf_dump")))
+        GTEST_SKIP() << "dbf_dump (libdbd-xbase-perl) is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("archivio.dbf");
+    {
+        auto t = DbfFile::create(path, Schema{FieldDef::text("nome", 20), FieldDef::number("importo", 10, 2),
+                                              FieldDef::date("scadenza"), FieldDef::logical("incasso"),
+                                              FieldDef::memo("note"), FieldDef::integer("nrata")});
+        t->append({QStringLiteral("però città È"), dec("1234.56"), QDate(2024, 12, 31), true, QStringLiteral("nota lunga"), 42});
+        t->append({QStringLiteral("cancellata"), dec("2"), QDate(), false, QString(), 1});
+        // (a positive integer: XBase reads I fields as unsigned)
+        t->append({QStringLiteral("terza"), dec("-3.1"), QDate(1999, 1, 1), false, QStringLiteral("città"), 9});
+        t->setDeleted(2, true);
+    }
+    QString error;
+    const QByteArray out = runProgram(QStringLiteral("/usr/bin/dbf_dump"), {QStringLiteral("--fs"), QStringLiteral("|"), path}, &error);
+    ASSERT_FALSE(out.isEmpty()) << error.toStdString();
+    // dbf_dump prints the bytes as stored (Windows-1252) and skips deleted rows.
+    const QStringList lines = QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << out.toStdString();
+    const QString cp1252Pero = QString::fromLatin1(QByteArray("per\xf2 citt\xe0 \xc8"));
+    EXPECT_EQ(lines[0].toStdString(), (cp1252Pero + QStringLiteral("|1234.56|20241231|1|nota lunga|42")).toStdString());
+    EXPECT_EQ(lines[1].toStdString(),
+              (QStringLiteral("terza|-3.1|19990101|0|") + QString::fromLatin1(QByteArray("citt\xe0")) + QStringLiteral("|9")).toStdString());
+}
+
+// ---------------------------------------------------------------------------
+// Damaged files
+
+namespace {
+
+// A sound little table with a memo: two records, the second with a memo.
+struct Sample {
+    QByteArray table;
+    QByteArray memo;
+    int headerLength;
+    int recordLength;
+};
+
+Sample makeSample(const QString &dir)
+{
+    const QString path = QDir(dir).filePath("base.dbf");
+    {
+        auto t = DbfFile::create(path, Schema{FieldDef::text("nome", 10), FieldDef::memo("note"), FieldDef::integer("n")});
+        t->append({QStringLiteral("uno"), QString(), 1});
+        t->append({QStringLiteral("due"), QStringLiteral("una nota"), 2});
+    }
+    Sample s;
+    s.table = dbftest::readFile(path);
+    s.memo = dbftest::readFile(QDir(dir).filePath("base.fpt"));
+    s.headerLength = quint8(s.table[8]) | quint8(s.table[9]) << 8;
+    s.recordLength = quint8(s.table[10]) | quint8(s.table[11]) << 8;
+    return s;
+}
+
+} // namespace
+
+TEST(DbfDamaged, CasesDoNotOpen)
+{
+    QTemporaryDir base;
+    const Sample s = makeSample(base.path());
+    const int memoPtr = s.headerLength + s.recordLength + 1 + 10;   // record 2's memo pointer
+    struct Case {
+        const char *name;
+        std::function<void(QByteArray &table, QByteArray &memo)> damage;
+    };
+    const Case cases[] = {
+        {"empty file", [](QByteArray &t, QByteArray &) { t.clear(); }},
+        {"header cut to 20 bytes", [](QByteArray &t, QByteArray &) { t.truncate(20); }},
+        {"header cut inside the field descriptors", [](QByteArray &t, QByteArray &) { t.truncate(80); }},
+        {"header length beyond the file", [](QByteArray &t, QByteArray &) { putLe16(t, 8, quint16(t.size() + 10)); }},
+        {"header length too short", [](QByteArray &t, QByteArray &) { putLe16(t, 8, 20); }},
+        {"descriptors overrun the header", [](QByteArray &t, QByteArray &) { putLe16(t, 8, 32 + 32 + 16); }},
+        {"terminator missing", [](QByteArray &t, QByteArray &) { t[32 + 32 * 3] = 'X'; }},
+        {"record length disagrees with the fields", [](QByteArray &t, QByteArray &) { t[10] = char(quint8(t[10]) + 1); }},
+        {"record length zero", [](QByteArray &t, QByteArray &) { putLe16(t, 10, 0); }},
+        {"record count beyond the file", [](QByteArray &t, QByteArray &) { putLe32(t, 4, 3); }},
+        {"record count huge", [](QByteArray &t, QByteArray &) { putLe32(t, 4, 0xFFFFFFF0u); }},
+        {"unknown version", [](QByteArray &t, QByteArray &) { t[0] = char(0x07); }},
+        {"unknown field type", [](QByteArray &t, QByteArray &) { t[32 + 11] = 'X'; }},
+        {"field of length zero", [](QByteArray &t, QByteArray &) { t[32 + 16] = 0; }},
+        {"integer field of the wrong length", [](QByteArray &t, QByteArray &) {
+             t[32 + 64 + 16] = 3;
+             t[10] = char(quint8(t[10]) - 1);
+         }},
+        {"memo field of the wrong length", [](QByteArray &t, QByteArray &) {
+             t[32 + 32 + 16] = 5;
+             t[10] = char(quint8(t[10]) + 1);
+         }},
+        {"field without a name", [](QByteArray &t, QByteArray &) { t[32] = 0; }},
+        {"memo pointer beyond the memo file", [memoPtr](QByteArray &t, QByteArray &) { putLe32(t, memoPtr, 9999); }},
+        {"memo pointer into the memo header", [memoPtr](QByteArray &t, QByteArray &) { putLe32(t, memoPtr, 1); }},
+        {"memo length beyond the memo file", [](QByteArray &, QByteArray &m) { m[512 + 4] = char(0x7F); }},
+        {"memo file cut inside a block", [](QByteArray &, QByteArray &m) { m.truncate(512 + 10); }},
+        {"memo file cut to its first bytes", [](QByteArray &, QByteArray &m) { m.truncate(4); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        QByteArray table = s.table, memo = s.memo;
+        c.damage(table, memo);
+        ASSERT_TRUE(dbftest::writeFile(dir.filePath("t.dbf"), table));
+        ASSERT_TRUE(dbftest::writeFile(dir.filePath("t.fpt"), memo));
+        for (bool readOnly : {false, true}) {
+            OpenOptions o;
+            o.readOnly = readOnly;
+            o.allowMissingMemo = true;
+            const TableError::Kind k = errorKind([&] { DbfFile::open(dir.filePath("t.dbf"), o); });
+            EXPECT_EQ(k, TableError::Kind::Damaged) << kindName(k);
+        }
+    }
+}
+
+TEST(DbfDamaged, MissingMemoFile)
+{
+    QTemporaryDir dir;
+    const Sample s = makeSample(dir.path());
+    ASSERT_TRUE(QFile::remove(dir.filePath("base.fpt")));
+    try {
+        DbfFile::open(dir.filePath("base.dbf"));
+        ADD_FAILURE() << "opened";
+    } catch (const TableError &e) {
+        EXPECT_EQ(e.kind(), TableError::Kind::Missing);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("memo"))) << e.what();
+    }
+    OpenOptions o;
+    o.allowMissingMemo = true;
+    auto t = DbfFile::open(dir.filePath("base.dbf"), o);
+    EXPECT_TRUE(t->isReadOnly());
+    EXPECT_EQ(t->readField(2, 0).toText(), QStringLiteral("due"));
+    EXPECT_EQ(t->readField(2, 1).toText(), QString());
+    EXPECT_EQ(errorKind([&] { t->writeField(1, 0, QStringLiteral("x")); }), TableError::Kind::Usage);
+}
+
+// A crash after an append's record but before its count: the table opens
+// with the records the header counts, and the next append takes the place
+// of the stray one.
+TEST(DbfDamaged, RecordCountSmallerThanTheFile)
+{
+    QTemporaryDir dir;
+    const Sample s = makeSample(dir.path());
+    QByteArray table = s.table;
+    putLe32(table, 4, 1);
+    ASSERT_TRUE(dbftest::writeFile(dir.filePath("base.dbf"), table));
+    {
+        auto t = DbfFile::open(dir.filePath("base.dbf"));
+        EXPECT_EQ(t->recordCount(), 1);
+        EXPECT_EQ(t->readField(1, 0).toText(), QStringLiteral("uno"));
+        EXPECT_EQ(t->append({QStringLiteral("nuova"), QString(), 5}), 2);
+    }
+    auto t = DbfFile::open(dir.filePath("base.dbf"));
+    ASSERT_EQ(t->recordCount(), 2);
+    EXPECT_EQ(t->readField(2, 0).toText(), QStringLiteral("nuova"));
+    EXPECT_EQ(QFileInfo(dir.filePath("base.dbf")).size(), s.headerLength + 2 * s.recordLength + 1);
+}
+
+TEST(DbfDamaged, NoPermission)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: file permissions do not apply";
+    QTemporaryDir dir;
+    makeSample(dir.path());
+    ASSERT_EQ(chmod(QFile::encodeName(dir.filePath("base.dbf")).constData(), 0), 0);
+    EXPECT_EQ(errorKind([&] { DbfFile::open(dir.filePath("base.dbf")); }), TableError::Kind::Permission);
+}
+
+// ---------------------------------------------------------------------------
+// Locks across processes
+
+TEST(DbfLocks, ExclusiveAndSharedAcrossProcesses)
+{
+    QTemporaryDir dir;
+    makeSample(dir.path());
+    const QString path = dir.filePath("base.dbf");
+    OpenOptions shared, exclusive;
+    shared.lock = LockMode::Shared;
+    exclusive.lock = LockMode::Exclusive;
+    const int locked = 10 + int(TableError::Kind::Locked);
+    {
+        auto mine = DbfFile::open(path, exclusive);
+        EXPECT_EQ(inChildProcess([&] { DbfFile::open(path, shared); }), locked);
+        EXPECT_EQ(inChildProcess([&] { DbfFile::open(path, exclusive); }), locked);
+        OpenOptions ro = shared;
+        ro.readOnly = true;
+        EXPECT_EQ(inChildProcess([&] { DbfFile::open(path, ro); }), locked);
+        // A second open in this same process is refused too.
+        EXPECT_EQ(errorKind([&] { DbfFile::open(path, shared); }), TableError::Kind::Locked);
+    }
+    {
+        auto mine = DbfFile::open(path, shared);
+        EXPECT_EQ(inChildProcess([&] { DbfFile::open(path, shared); }), 0);
+        EXPECT_EQ(inChildProcess([&] { DbfFile::open(path, exclusive); }), locked);
+        EXPECT_EQ(inChildProcess([&] { DbfFile::create(path, Schema{FieldDef::text("x", 1)}); }), locked);
+    }
+    EXPECT_EQ(inChildProcess([&] { DbfFile::open(path, exclusive); }), 0);
+    // The message says what happened.
+    auto mine = DbfFile::open(path, exclusive);
+    try {
+        DbfFile::open(path, shared);
+    } catch (const TableError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("esclusivo"))) << e.what();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Pack and zap
+
+TEST(DbfPack, DropsDeletedRowsAndCompactsTheMemo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pack.dbf");
+    auto t = DbfFile::create(path, sampleSchema());
+    for (int i = 1; i <= 6; ++i)
+        t->append({QStringLiteral("riga %1").arg(i), Decimal(i), QDate(2024, 1, i), i % 2 == 0,
+                   i == 3 ? QString() : QString(200 * i, QChar(u'a' + i)), i, QDateTime()});
+    t->setDeleted(2, true);
+    t->setDeleted(5, true);
+    const qint64 memoBefore = QFileInfo(t->memoPath()).size();
+    t->pack();
+    auto check = [](DbfFile &f) {
+        ASSERT_EQ(f.recordCount(), 4);
+        const int kept[] = {1, 3, 4, 6};
+        for (int r = 1; r <= 4; ++r) {
+            const int i = kept[r - 1];
+            const Record rec = f.read(r);
+            EXPECT_FALSE(f.isDeleted(r));
+            EXPECT_EQ(rec[0].toText(), QStringLiteral("riga %1").arg(i));
+            EXPECT_EQ(rec[4].toText(), i == 3 ? QString() : QString(200 * i, QChar(u'a' + i)));
+            EXPECT_EQ(rec[5].toInt(), i);
+        }
+    };
+    check(*t);
+    EXPECT_LT(QFileInfo(t->memoPath()).size(), memoBefore);
+    // Still usable, still locked.
+    t->append({QStringLiteral("dopo"), Decimal(9), QDate(), false, QStringLiteral("nota dopo"), 9, QDateTime()});
+    EXPECT_EQ(inChildProcess([&] { DbfFile::open(path); }), 10 + int(TableError::Kind::Locked));
+    EXPECT_EQ(t->readField(5, 4).toText(), QStringLiteral("nota dopo"));
+    t.reset();
+    auto again = DbfFile::open(path, exclusive());
+    EXPECT_EQ(again->recordCount(), 5);
+    again->zap();   // never leaves pack's files behind
+    const QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(left, (QStringList{"pack.dbf", "pack.fpt"}));
+}
+
+TEST(DbfPack, NeedsExclusiveUse)
+{
+    QTemporaryDir dir;
+    makeSample(dir.path());
+    OpenOptions shared;
+    shared.lock = LockMode::Shared;
+    auto t = DbfFile::open(dir.filePath("base.dbf"), shared);
+    EXPECT_EQ(errorKind([&] { t->pack(); }), TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { t->zap(); }), TableError::Kind::Usage);
+}
+
+// A pack cut short between its two renames: the new memo file is in place,
+// the new table still under its temporary name. The next open finishes it;
+// an earlier cut (both new files still beside) leaves the old pair.
+TEST(DbfPack, InterruptedPackIsFinishedOrDropped)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("base.dbf");
+    makeSample(dir.path());
+    {
+        auto t = DbfFile::open(path);
+        t->setDeleted(1, true);
+    }
+    // What pack would write, made with a copy.
+    QTemporaryDir other;
+    QFile::copy(path, other.filePath("base.dbf"));
+    QFile::copy(dir.filePath("base.fpt"), other.filePath("base.fpt"));
+    {
+        auto t = DbfFile::open(other.filePath("base.dbf"), exclusive());
+        t->pack();
+    }
+    const QByteArray newTable = dbftest::readFile(other.filePath("base.dbf"));
+    const QByteArray newMemo = dbftest::readFile(other.filePath("base.fpt"));
+
+    // Cut before the memo's rename: both new files beside; dropped.
+    dbftest::writeFile(path + ".nuovo", newTable);
+    dbftest::writeFile(dir.filePath("base.fpt.nuovo"), newMemo);
+    {
+        auto t = DbfFile::open(path);
+        EXPECT_EQ(t->recordCount(), 2);
+        EXPECT_EQ(t->readField(2, 1).toText(), QStringLiteral("una nota"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + ".nuovo"));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("base.fpt.nuovo")));
+
+    // Cut between the renames: finished.
+    dbftest::writeFile(path + ".nuovo", newTable);
+    dbftest::writeFile(dir.filePath("base.fpt"), newMemo);
+    {
+        auto t = DbfFile::open(path);
+        ASSERT_EQ(t->recordCount(), 1);
+        EXPECT_EQ(t->readField(1, 0).toText(), QStringLiteral("due"));
+        EXPECT_EQ(t->readField(1, 1).toText(), QStringLiteral("una nota"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(path + ".nuovo"));
+}
+
+TEST(DbfZap, EmptiesTableAndMemo)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("zap.dbf");
+    auto t = DbfFile::create(path, sampleSchema());
+    for (int i = 0; i < 5; ++i)
+        t->append({QStringLiteral("x"), Decimal(i), QDate(), false, QString(500, QLatin1Char('z')), i, QDateTime()});
+    t->zap();
+    EXPECT_EQ(t->recordCount(), 0);
+    EXPECT_EQ(QFileInfo(t->memoPath()).size(), 512);
+    t->append({QStringLiteral("nuovo"), Decimal(1), QDate(), false, QStringLiteral("memo nuovo"), 1, QDateTime()});
+    t.reset();
+    auto again = DbfFile::open(path);
+    ASSERT_EQ(again->recordCount(), 1);
+    EXPECT_EQ(again->readField(1, 4).toText(), QStringLiteral("memo nuovo"));
+}
+
+// ---------------------------------------------------------------------------
+// Tables others wrote, written by us
+
+namespace {
+
+// Copies a sample table (and its memo) into `dir`.
+QString copySample(const QString &dir, const QString &relative, const QStringList &memoNames = {})
+{
+    const QString src = dbftest::fixtureDir() + QStringLiteral("/infused/") + relative;
+    const QString dst = QDir(dir).filePath(QFileInfo(relative).fileName());
+    QFile::copy(src, dst);
+    QFile(dst).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    for (const QString &m : memoNames) {
+        const QString ms = QFileInfo(src).absolutePath() + QLatin1Char('/') + m;
+        QFile::copy(ms, QDir(dir).filePath(m));
+        QFile(QDir(dir).filePath(m)).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return dst;
+}
+
+} // namespace
+
+// A written table no longer promises the compound index it had.
+TEST(DbfForeign, WritingClearsTheStructuralIndexFlag)
+{
+    if (dbftest::fixtureDir().isEmpty())
+        GTEST_SKIP() << "../shared/fixtures/dbf is absent";
+    QTemporaryDir dir;
+    const QString path = copySample(dir.path(), QStringLiteral("foxprodb/calls.dbf"), {QStringLiteral("calls.FPT")});
+    ASSERT_EQ(quint8(dbftest::readFile(path)[28]) & 0x01, 0x01);
+    {
+        auto t = DbfFile::open(path);
+        const int notes = t->schema().indexOf(QStringLiteral("NOTES"));
+        ASSERT_GE(notes, 0);
+        t->writeField(1, notes, QStringLiteral("nota riscritta, più lunga di quella che c'era prima del cambio"));
+    }
+    EXPECT_EQ(quint8(dbftest::readFile(path)[28]) & 0x01, 0);
+    auto t = DbfFile::open(path);
+    EXPECT_EQ(t->readField(1, t->schema().indexOf(QStringLiteral("NOTES"))).toText(),
+              QStringLiteral("nota riscritta, più lunga di quella che c'era prima del cambio"));
+}
+
+// Writing into dBase III and IV tables with their .dbt memos, and into a
+// table in another code page.
+TEST(DbfForeign, WriteOtherVariants)
+{
+    if (dbftest::fixtureDir().isEmpty())
+        GTEST_SKIP() << "../shared/fixtures/dbf is absent";
+    QTemporaryDir dir;
+    {
+        const QString path = copySample(dir.path(), QStringLiteral("dbase_83.dbf"), {QStringLiteral("dbase_83.dbt")});
+        {
+            auto t = DbfFile::open(path, exclusive());
+            const int desc = t->schema().indexOf(QStringLiteral("DESC"));
+            Record r = t->read(1);
+            r[desc] = QStringLiteral("nuova descrizione");
+            t->append(r);
+            t->setDeleted(1, true);
+            t->pack();
+        }
+        auto t = DbfFile::open(path);
+        EXPECT_EQ(t->recordCount(), 67);
+        EXPECT_EQ(t->readField(67, t->schema().indexOf(QStringLiteral("DESC"))).toText(), QStringLiteral("nuova descrizione"));
+        EXPECT_TRUE(t->readField(9, t->schema().indexOf(QStringLiteral("DESC"))).toText().startsWith(QStringLiteral("Once tasted")));
+    }
+    {
+        const QString path = copySample(dir.path(), QStringLiteral("dbase_8b.dbf"), {QStringLiteral("dbase_8b.dbt")});
+        {
+            auto t = DbfFile::open(path);
+            t->writeField(2, 5, QStringLiteral("memo riscritto"));
+        }
+        auto t = DbfFile::open(path);
+        EXPECT_EQ(t->readField(2, 5).toText(), QStringLiteral("memo riscritto"));
+        EXPECT_EQ(t->readField(1, 5).toText(), QStringLiteral("First memo\r\n"));
+    }
+    {
+        const QString path = copySample(dir.path(), QStringLiteral("cp1251.dbf"));
+        {
+            auto t = DbfFile::open(path);
+            t->writeField(1, 1, QStringLiteral("Номер"));
+        }
+        const QByteArray b = dbftest::readFile(path);
+        EXPECT_TRUE(b.contains(QByteArray("\xcd\xee\xec\xe5\xf0")));   // Номер in Windows-1251
+        auto t = DbfFile::open(path);
+        EXPECT_EQ(t->readField(1, 1).toText(), QStringLiteral("Номер"));
+    }
+    {
+        // dBase II: its own header layout.
+        const QString path = copySample(dir.path(), QStringLiteral("dbase_02.dbf"));
+        {
+            auto t = DbfFile::open(path);
+            t->append(t->read(1));
+        }
+        auto t = DbfFile::open(path);
+        EXPECT_EQ(t->recordCount(), 10);
+        EXPECT_EQ(t->readField(10, 1).toText(), QStringLiteral("Stegman"));
+    }
+}
+
+TEST(DbfForeign, FindsMemoFilesInAnyCase)
+{
+    QTemporaryDir dir;
+    {
+        auto t = DbfFile::create(dir.filePath("MAIUSC.DBF"), sampleSchema());
+        EXPECT_TRUE(t->memoPath().endsWith(QLatin1String("MAIUSC.FPT")));
+        t->append({QStringLiteral("a"), Decimal(1), QDate(), false, QStringLiteral("nota"), 1, QDateTime()});
+    }
+    QFile::rename(dir.filePath("MAIUSC.FPT"), dir.filePath("maiusc.Fpt"));
+    auto t = DbfFile::open(dir.filePath("maiusc.dbf"));   // the table itself in another case too
+    EXPECT_EQ(t->readField(1, 4).toText(), QStringLiteral("nota"));
 }
