@@ -656,6 +656,7 @@ int Cursor::recno() const { return d->atEof ? d->count() + 1 : d->cur; }
 int Cursor::recordCount() const { return d->count(); }
 int Cursor::count(bool ignoreFilter) const { return int(d->visibleCache(ignoreFilter).recnos.size()); }
 std::vector<int> Cursor::visibleRecnos(bool ignoreFilter) const { return d->visibleCache(ignoreFilter).recnos; }
+const std::vector<int> &Cursor::visibleRows(bool ignoreFilter) const { return d->visibleCache(ignoreFilter).recnos; }
 
 Value Cursor::get(const QString &field) const
 {

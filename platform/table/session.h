@@ -82,6 +82,9 @@ public:
     int count(bool ignoreFilter = false) const;
     // Record numbers of those rows in the current order.
     std::vector<int> visibleRecnos(bool ignoreFilter = false) const;
+    // The same without a copy, for grids: valid until the next change of
+    // this cursor (a write, an order, a filter, a move that commits).
+    const std::vector<int> &visibleRows(bool ignoreFilter = false) const;
 
     // --- fields of the current row (buffered value if pending). At end of
     // file every field reads as its type's empty value and writes throw.

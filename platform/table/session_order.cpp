@@ -55,10 +55,10 @@ int comparePadded(const QString &a, const QString &b)
     const qsizetype na = a.size(), nb = b.size();
     const qsizetype n = std::min(na, nb);
     const QChar *pa = a.constData(), *pb = b.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (pa[i] != pb[i])
-            return pa[i].unicode() < pb[i].unicode() ? -1 : 1;
-    }
+    // The common part by code unit (Qt's vectorised comparison).
+    const int c = QStringView(pa, n).compare(QStringView(pb, n), Qt::CaseSensitive);
+    if (c != 0)
+        return c < 0 ? -1 : 1;
     if (na > nb) {
         for (qsizetype i = n; i < na; ++i)
             if (pa[i] != QLatin1Char(' '))
@@ -158,7 +158,8 @@ void Order::build(std::vector<Value> keys)
     keys.clear();
     m_sorted.resize(size_t(n));
     std::iota(m_sorted.begin(), m_sorted.end(), 1);
-    std::stable_sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
+    // (key, record number) is a total order: no stable sort needed.
+    std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
 }
 
 void Order::clear()

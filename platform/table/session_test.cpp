@@ -357,13 +357,18 @@ TEST(CursorFilter, FollowsChangedRowsWithoutARefresh)
     c.appendBlank();
     c.set(QStringLiteral("incasso"), Value(true));
     EXPECT_EQ(c.visibleRecnos(), (std::vector<int>{1, 2, 4, 6}));
+    EXPECT_EQ(c.visibleRows(), (std::vector<int>{1, 2, 4, 6}));
+    c.go(2);
+    c.set(QStringLiteral("incasso"), Value(false));
+    EXPECT_EQ(c.visibleRows(), (std::vector<int>{1, 4, 6}));
     // A filter reading outside its row: refresh after the change.
     bool wanted = true;
     c.setFilter([&wanted](const RowView &r) { return r[QStringLiteral("incasso")].toBool() == wanted; });
-    EXPECT_EQ(c.count(), 4);
+    EXPECT_EQ(c.count(), 3);
     wanted = false;
     c.refresh();
-    EXPECT_EQ(c.count(), 2);
+    EXPECT_EQ(c.count(), 3);
+    EXPECT_EQ(c.visibleRows(), (std::vector<int>{2, 3, 5}));
 }
 
 // --- store rules ---------------------------------------------------------------
