@@ -1,0 +1,132 @@
+#include "platform/report/printers.h"
+
+#include <QHash>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace report {
+
+namespace {
+
+struct State {
+    QString current;
+    QHash<QString, QPageLayout> pageSetups;
+    Printers::DialogRunner runner;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+} // namespace
+
+QStringList Printers::installed()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+QString Printers::systemDefault()
+{
+    return QPrinterInfo::defaultPrinterName();
+}
+
+QString Printers::resolve(const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    const QStringList names = installed();
+    if (names.contains(name))
+        return name;
+    if (name.startsWith(QLatin1String("\\\\\\")) && names.contains(name.mid(1)))
+        return name.mid(1);
+    return {};
+}
+
+void Printers::setCurrent(const QString &name)
+{
+    const QString found = resolve(name);
+    if (found.isEmpty()) {
+        if (name.trimmed().isEmpty())
+            throw ReportError(ReportError::Kind::NoPrinter, QStringLiteral("Nessuna stampante scelta."));
+        throw ReportError(ReportError::Kind::UnknownPrinter,
+                          QStringLiteral("La stampante \"%1\" non è installata.").arg(name));
+    }
+    state().current = found;
+}
+
+QString Printers::current()
+{
+    if (!state().current.isEmpty())
+        return state().current;
+    return systemDefault();
+}
+
+void Printers::clearCurrent()
+{
+    state().current.clear();
+}
+
+std::optional<QString> Printers::choose(QWidget *parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    const QString name = current();
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Stampa"));
+    if (runDialog(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return printer.printerName();
+}
+
+bool Printers::pageSetup(const QString &name, QWidget *parent)
+{
+    const QString found = resolve(name);
+    if (found.isEmpty()) {
+        if (name.trimmed().isEmpty())
+            throw ReportError(ReportError::Kind::NoPrinter, QStringLiteral("Nessuna stampante scelta."));
+        throw ReportError(ReportError::Kind::UnknownPrinter,
+                          QStringLiteral("La stampante \"%1\" non è installata.").arg(name));
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(found);
+    if (const auto previous = pageSetupOf(found))
+        printer.setPageLayout(*previous);
+    QPageSetupDialog dialog(&printer, parent);
+    dialog.setWindowTitle(QStringLiteral("Imposta pagina"));
+    if (runDialog(dialog) != QDialog::Accepted)
+        return false;
+    state().pageSetups.insert(found, printer.pageLayout());
+    return true;
+}
+
+std::optional<QPageLayout> Printers::pageSetupOf(const QString &name)
+{
+    const auto it = state().pageSetups.constFind(name);
+    if (it == state().pageSetups.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void Printers::clearPageSetups()
+{
+    state().pageSetups.clear();
+}
+
+void Printers::setDialogRunner(DialogRunner runner)
+{
+    state().runner = std::move(runner);
+}
+
+int Printers::runDialog(QDialog &dialog)
+{
+    if (state().runner)
+        return state().runner(dialog);
+    return dialog.exec();
+}
+
+} // namespace report

@@ -1,0 +1,82 @@
+#pragma once
+// The banded report engine. A run reads its layout afresh from the layout
+// file (the program's calibration rewrites layouts between runs), takes the
+// rows of its driving table in print order and prints, band by band:
+//   page header   at the top margin of every page;
+//   detail        once per row, row after row down the page (a detail
+//                 band marked "one detail per page" starts a new page for
+//                 every row: one bill per page);
+//   summary       once, after the last row (on a new page when it does
+//                 not fit);
+//   page footer   ending at the bottom margin of every page.
+// An object is printed at its band's top + its vpos, and at the left margin
+// + its hpos; record 1's hpos (and vpos) shift the whole printout. An object
+// with a "print when" expression is printed only where it is true. Field
+// expressions see the driving row (buffered values included), alias.field
+// of the other open tables, the session's named variables, and _pageno /
+// _pagetot. The page header and footer see the first and the last row of
+// their page, the summary the last row of the run.
+//
+// Output goes to a QPrinter covering the full sheet with zero margins, so
+// positions are exact on paper: to a printer named without a dialog, after
+// the printer dialog, to the preview, or to a PDF file. N copies are N
+// separate jobs.
+#include "platform/report/errors.h"
+#include "platform/report/layout.h"
+#include "platform/report/printers.h"
+#include "platform/report/source.h"
+
+#include <QString>
+
+class QPrinter;
+class QWidget;
+
+namespace tbl { class Cursor; }
+
+namespace report {
+
+struct RunOptions {
+    Scope scope;            // order tag and "next N rows"
+    int copies = 1;         // printers: N separate jobs; below 1 nothing is printed
+    QString printer;        // printReport: the printer's name; empty: the current printer
+    QString jobName;        // empty: the layout's base name
+    QWidget *parent = nullptr;   // of the dialogs
+};
+
+struct PrintResult {
+    bool cancelled = false; // the user cancelled the printer dialog (nothing printed)
+    QString printer;        // the printer printed on (empty for a PDF file)
+    int pages = 0;          // pages of one copy
+    int jobs = 0;           // jobs sent
+};
+
+// To a printer by name (or the current printer), without a dialog. An
+// unknown name is ReportError(UnknownPrinter), never a print elsewhere.
+PrintResult printReport(const QString &layoutPath, ReportSource &source, const RunOptions &options = {});
+// After the printer dialog, opened on the current printer; Cancel prints
+// nothing and gives cancelled = true.
+PrintResult printReportWithDialog(const QString &layoutPath, ReportSource &source, const RunOptions &options = {});
+// The print preview, from which the user may print.
+PrintResult previewReport(const QString &layoutPath, ReportSource &source, const RunOptions &options = {});
+// To a PDF file (one file; copies are not repeated in it).
+PrintResult printReportToPdf(const QString &layoutPath, ReportSource &source, const QString &pdfPath,
+                             const RunOptions &options = {});
+
+// The same over an open table (through CursorSource).
+PrintResult printReport(const QString &layoutPath, tbl::Cursor &cursor, const RunOptions &options = {});
+PrintResult printReportWithDialog(const QString &layoutPath, tbl::Cursor &cursor, const RunOptions &options = {});
+PrintResult previewReport(const QString &layoutPath, tbl::Cursor &cursor, const RunOptions &options = {});
+PrintResult printReportToPdf(const QString &layoutPath, tbl::Cursor &cursor, const QString &pdfPath,
+                             const RunOptions &options = {});
+
+// Sets a printer up for a layout: the layout's paper and orientation, then
+// its printer setup text (`expr`), then the setup tied to this printer
+// (`tag`, when `tag2` names it), then the page setup the user confirmed for
+// this printer in this run; always the full sheet with zero margins.
+void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printerName);
+
+// Renders a layout over a source onto a printer already set up (one job).
+// Returns the number of pages. For callers that drive a QPrinter of their own.
+int renderReport(const Layout &layout, ReportSource &source, const Scope &scope, QPrinter &printer);
+
+} // namespace report
