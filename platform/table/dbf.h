@@ -6,6 +6,21 @@
 // mark 0x03 = Windows-1252).
 //
 // Record numbers are 1-based physical numbers, as in every dBase dialect.
+//
+// Values as read: C and V fields without their trailing blanks ("" when
+// empty), memo text as stored, N/F/Y as exact decimals with the field's
+// decimals, I as an integer, D as a date (the empty date for blanks), T to
+// the nearest second (the empty date-time when blank), L as true/false,
+// B (Visual FoxPro) as a double, G/W/Q and binary memos as bytes, a null
+// value (by _NullFlags) as Value(). Text decodes from the table's code page
+// (the header's mark; without one, UTF-8 when every text is valid UTF-8
+// beyond ASCII, else 1252 for Visual FoxPro tables and 437 for the others).
+//
+// The whole table is held in memory and every write goes through to the
+// file at once (record, then header). Two DbfFile objects never share their
+// buffers: a table is meant to be open once per process, and the locks make
+// a second open (in this process or another) fail as Locked when either
+// open is exclusive.
 #include "platform/table/errors.h"
 #include "platform/table/schema.h"
 #include "platform/text/value.h"
@@ -36,7 +51,12 @@ public:
     // Opens an existing table. Throws TableError (Missing, Damaged, Locked,
     // Permission, Io). Locks are advisory file locks held until the object
     // is destroyed: an Exclusive lock excludes every other open, a Shared
-    // lock excludes Exclusive ones, across processes.
+    // lock excludes Exclusive ones, across processes. A name that does not
+    // exist as given is looked for in any case; so is the memo file. A
+    // missing memo file is Missing (unless allowMissingMemo: then the table
+    // opens read-only with empty memos); a damaged one is Damaged, and so
+    // is a memo pointer of any record outside the memo file. Opening for
+    // writing first finishes (or drops) a pack that was cut short.
     static std::unique_ptr<DbfFile> open(const QString &path, const OpenOptions &options = {});
     // Creates (replacing) an empty version-0x30 table with this schema, and
     // its .fpt memo file when the schema has memo fields; returns it open.
@@ -66,10 +86,13 @@ public:
     void setDeleted(int recno, bool deleted);
     // Drops the deleted records: writes a new table and memo file under
     // temporary names beside this one and renames them over the old files,
-    // so a crash in the middle loses nothing.
+    // so a crash in the middle loses nothing. Needs an Exclusive open
+    // (else Usage), like zap.
     void pack();
     // Removes every record (and compacts the memo file).
     void zap();
+    // Every write also clears the header's structural-index flag: we keep
+    // no compound index file up to date.
     void flush();
 
     // The value `field` would hold after storing `value`: text cut to the
