@@ -1,0 +1,290 @@
+#include "core/avvio.h"
+
+#include "core/datamodel.h"
+#include "core/scadenze.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace core {
+
+using tbl::OpenMode;
+using tbl::Session;
+using tbl::TableError;
+
+// ---------------------------------------------------------------------------
+// The lock of the program folder
+
+ProgramLock::ProgramLock(std::unique_ptr<QLockFile> lock) : m_lock(std::move(lock)) {}
+
+ProgramLock::~ProgramLock()
+{
+    if (m_lock)
+        m_lock->unlock();
+}
+
+std::unique_ptr<ProgramLock> ProgramLock::acquire(const QString &folder, QString *message)
+{
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(kLockFile));
+    // A lock is stale only when the process that took it no longer runs,
+    // never because of its age: a program may stay open for days.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return std::unique_ptr<ProgramLock>(new ProgramLock(std::move(lock)));
+    if (message) {
+        const QString where = QDir::toNativeSeparators(QDir(folder).absolutePath());
+        if (lock->error() == QLockFile::LockFailedError)
+            *message = QStringLiteral("Il programma è già in uso nella cartella %1.\n"
+                                      "Chiudere l'altra copia del programma prima di avviarne una nuova.").arg(where);
+        else
+            *message = QStringLiteral("Impossibile scrivere nella cartella del programma %1.").arg(where);
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Settings, globals, tags
+
+void applicaImpostazioni(Session &session)
+{
+    tbl::Settings &s = session.settings();
+    s.deletedHidden = true;
+    s.exact = true;
+    s.defaultMode = OpenMode::Exclusive;
+}
+
+void installVariableResolver(Session &session, const Globals &g)
+{
+    const Globals *p = &g;
+    session.setVariableResolver([p](const QString &name) { return p->lookup(name); });
+}
+
+void applyModelTags(tbl::Cursor &cursor)
+{
+    const TableDef *def = findTable(QFileInfo(cursor.path()).completeBaseName());
+    if (!def)
+        return;
+    const QList<tbl::Tag> have = cursor.tags();
+    for (const TagDef &t : def->tags) {
+        bool present = false;
+        for (const auto &h : have)
+            present = present || h.name.compare(t.name, Qt::CaseInsensitive) == 0;
+        if (!present)
+            cursor.addTag(t.name, t.key);
+    }
+}
+
+tbl::Cursor &apriTabella(Session &session, const QString &name, const QString &alias, OpenMode mode)
+{
+    tbl::Cursor &c = session.open(name, alias, mode);
+    try {
+        applyModelTags(c);
+    } catch (...) {
+        session.close(c.alias());
+        throw;
+    }
+    return c;
+}
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    if (auto t = dynamic_cast<const TableError *>(&e))
+        return t->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// Opens one table file shared under a private alias and closes it again.
+void tryOpen(Session &session, const QString &path, bool withTags)
+{
+    static int serial = 0;
+    const QString alias = QStringLiteral("_prova%1").arg(++serial);
+    tbl::Cursor &c = session.open(path, alias, OpenMode::Shared);
+    try {
+        if (withTags) {
+            // A restored table gets its tags anew: every tag the data model
+            // gives it is built from its rows.
+            const TableDef *def = findTable(QFileInfo(path).completeBaseName());
+            if (def)
+                for (const TagDef &t : def->tags)
+                    c.addTag(t.name, t.key);
+        }
+    } catch (...) {
+        session.close(alias);
+        throw;
+    }
+    session.close(alias);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The table test
+
+EsitoTest testdbftable(Session &session, const QString &folder)
+{
+    EsitoTest r;
+    try {
+        session.closeAll();
+    } catch (const TableError &e) {
+        r.errori << e.message();
+    }
+    const QDir dir(folder);
+    for (const QString &name : tableFiles(folder)) {
+        const QString path = dir.filePath(name);
+        try {
+            tryOpen(session, path, false);
+            r.aperte << name;
+            continue;
+        } catch (const TableError &e) {
+            using K = TableError::Kind;
+            if (e.kind() != K::Damaged && e.kind() != K::Missing) {
+                // Locked by another program, refused for permissions or any
+                // other failure: the table is not taken for damaged.
+                r.inUso << name;
+                continue;
+            }
+        } catch (const std::exception &) {
+            r.inUso << name;
+            continue;
+        }
+        const EsitoRipristino rip = ripristina_tabella(folder, name);
+        r.spostati << rip.spostati;
+        if (!rip.errore.isEmpty()) {
+            r.errori << rip.errore;
+            continue;
+        }
+        if (!rip.ripristinata) {
+            r.senzaCopia << name;
+            continue;
+        }
+        r.ripristinate << name;
+        try {
+            tryOpen(session, path, true);
+        } catch (const std::exception &e) {
+            r.errori << QStringLiteral("La copia di %1 presa da \"copia\" non si apre: %2").arg(name, errorText(e));
+        }
+    }
+    return r;
+}
+
+QStringList ricostruisciTag(Session &session)
+{
+    QStringList errors;
+    for (const QString &name : startupTagTables()) {
+        const TableDef *def = findTable(name);
+        try {
+            tbl::Cursor &c = session.use(name, name, OpenMode::Exclusive);
+            for (const TagDef &t : def->tags)
+                c.addTag(t.name, t.key);
+        } catch (const std::exception &e) {
+            errors << errorText(e);
+        }
+    }
+    return errors;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
+{
+    EsitoAvvio r;
+    // 1. program-wide settings
+    applicaImpostazioni(session);
+    // 3. the globals with their defaults
+    g = Globals();
+    g.tipoprg = options.sviluppo ? 0 : 1;
+    installVariableResolver(session, g);
+    // 4. no table open
+    try {
+        session.closeAll();
+    } catch (const TableError &e) {
+        r.errori << e.message();
+    }
+    // 5. the program folder
+    const QString folder = QDir(options.folder.isEmpty() ? QDir::currentPath() : options.folder).absolutePath();
+    g.lavoro = QDir::toNativeSeparators(folder + QLatin1Char('/'));
+    tbl::Settings &s = session.settings();
+    s.defaultFolder = folder;
+    s.searchPath = QStringList{QDir(folder).filePath(QStringLiteral("grid"))};
+    if (options.sviluppo)
+        s.searchPath = QStringList{folder, QDir(folder).filePath(QStringLiteral("grid"))};
+    // One program per folder: a second copy is refused before it touches a
+    // table, so the first copy's locked tables are never taken for damaged.
+    r.lock = ProgramLock::acquire(folder, &r.messaggio);
+    if (!r.lock)
+        return r;
+    // 6. the table test, 7. every table closed
+    r.test = testdbftable(session, folder);
+    r.errori << r.test.errori;
+    try {
+        session.closeAll();
+    } catch (const TableError &e) {
+        r.errori << e.message();
+    }
+    // 8. the tags (not in the development start)
+    if (!options.sviluppo)
+        r.errori << ricostruisciTag(session);
+    r.ok = true;
+    return r;
+}
+
+// ---------------------------------------------------------------------------
+// Exit path
+
+QString EsitoUscita::messaggio() const
+{
+    QStringList all = errori;
+    if (!copia.messaggio.isEmpty())
+        all << copia.messaggio;
+    return all.join(QLatin1Char('\n'));
+}
+
+EsitoUscita exitPath(Session &session, Globals &g, int promessa, const Notice &notice)
+{
+    EsitoUscita r;
+    auto step = [&r](const std::function<void()> &f) {
+        try {
+            f();
+        } catch (const std::exception &e) {
+            r.ok = false;
+            r.errori << errorText(e);
+        }
+    };
+    // 1-4. the bill record
+    step([&] {
+        tbl::Cursor *bill = session.find(QStringLiteral("modulocambiale"));
+        if (!bill)
+            bill = &session.open(QStringLiteral("modulocambiale"), QStringLiteral("modulocambiale"), OpenMode::Exclusive);
+        bill->commit();
+        if (bill->recordCount() == 0)
+            bill->appendBlank();
+        bill->go(1);
+        for (const char *f : {"avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf"})
+            bill->set(QString::fromLatin1(f), QString());
+        bill->set(QStringLiteral("pagare"), pagare_da_scelta(promessa));
+        bill->set(QStringLiteral("nr_record"), text::Decimal(1));
+        bill->commit();
+        session.close(bill->alias());
+    });
+    // 5. the series
+    step([&] {
+        if (tbl::Cursor *series = session.find(QStringLiteral("scadenze"))) {
+            series->commit();
+            session.close(series->alias());
+        }
+    });
+    // 6. every table closed
+    step([&] { session.closeAll(); });
+    // 7-8. the backup of the program folder
+    const QString folder = g.lavoro.isEmpty() ? QDir::currentPath() : QDir::fromNativeSeparators(g.lavoro);
+    r.copia = copia_tabelle(folder, notice);
+    if (!r.copia.ok)
+        r.ok = false;
+    return r;
+}
+
+} // namespace core

@@ -1,0 +1,107 @@
+#pragma once
+// Start-up and exit of the program, without windows: the program-wide
+// settings, the globals, the program folder, the table test with its
+// restore from `copia`, the tag rebuild, and the exit path with the backup.
+// The entry point (app) opens the bill window between startup() and
+// exitPath() and shows what these report.
+#include "core/backup.h"
+#include "core/globals.h"
+#include "platform/table/session.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QLockFile;
+
+namespace core {
+
+// One running program per program folder: a lock file in the folder, held
+// for the whole run (released when the object is destroyed).
+class ProgramLock {
+public:
+    // nullptr, with `message` set, when another copy of the program (or a
+    // maintenance program) holds the folder.
+    static std::unique_ptr<ProgramLock> acquire(const QString &folder, QString *message);
+    ~ProgramLock();
+    ProgramLock(const ProgramLock &) = delete;
+    ProgramLock &operator=(const ProgramLock &) = delete;
+
+private:
+    explicit ProgramLock(std::unique_ptr<QLockFile> lock);
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+inline const QString kLockFile = QStringLiteral("cambiali.lck");
+
+// The program-wide settings made at start: deleted rows hidden, exact
+// comparison of texts, tables opened exclusively unless a mode is named.
+void applicaImpostazioni(tbl::Session &session);
+
+// Makes the session's expressions (report layouts, keys) see the globals of
+// `g` by name.
+void installVariableResolver(tbl::Session &session, const Globals &g = globals());
+
+// Adds to an open table the tags the data model gives it (those it does not
+// have yet). Tables the data model does not know are left as they are.
+void applyModelTags(tbl::Cursor &cursor);
+// Opens a table as Session::open does and gives it its data-model tags.
+tbl::Cursor &apriTabella(tbl::Session &session, const QString &name, const QString &alias,
+                         tbl::OpenMode mode);
+
+struct EsitoTest {
+    QStringList aperte;           // tables that opened
+    QStringList ripristinate;     // damaged tables restored from `copia` (tags rebuilt)
+    QStringList spostati;         // damaged files kept aside under a new name
+    QStringList senzaCopia;       // damaged tables `copia` has no copy of: left as they are
+    QStringList inUso;            // locked or not readable: never restored
+    QStringList errori;           // one message per failure while restoring
+};
+
+// `testdbftable`: tries every table file of `folder` shared; a table that
+// fails because it is damaged (or its memo file is missing) is restored from
+// `copia` and has its tags rebuilt; a table that is locked or refused for
+// permissions is left alone. Every table is closed again.
+EsitoTest testdbftable(tbl::Session &session, const QString &folder);
+
+// Step 8 of the start-up: opens `archcambiali`, `archbendeb`,
+// `modulocambiale`, `config`, `stascadenze` and `clieana` exclusively, in
+// this order, and rebuilds their tags; they stay open. Returns one message
+// per table that failed (the others are still done).
+QStringList ricostruisciTag(tbl::Session &session);
+
+struct StartupOptions {
+    QString folder;          // the program folder; empty: the current folder
+    bool sviluppo = false;   // the development start (`main_sviluppo`)
+};
+
+struct EsitoAvvio {
+    bool ok = false;
+    QString messaggio;                    // why the program must not start
+    std::unique_ptr<ProgramLock> lock;    // keep for the whole run
+    EsitoTest test;
+    QStringList errori;                   // failures of the tag rebuild
+};
+
+// The start-up of `main` (and, with `sviluppo`, of `main_sviluppo`) up to the
+// opening of the bill window: settings, globals with their defaults, the
+// program folder (`lavoro`, default folder, search path), the lock, the
+// table test and, outside the development start, the tag rebuild.
+EsitoAvvio startup(tbl::Session &session, Globals &g, const StartupOptions &options = {});
+
+struct EsitoUscita {
+    bool ok = true;
+    QStringList errori;      // failures before the backup (the backup still ran)
+    EsitoCopia copia;        // the backup
+    // Every message for the user, one text (empty when all went well).
+    QString messaggio() const;
+};
+
+// The exit path of the bill window: commits the bill record, blanks its
+// guarantors, writes `pagare` from the promise choice (1 to 5) and
+// `nr_record` 1, commits and closes it and the series, closes every table,
+// and backs the tables up into `copia` with a notice per file. The caller
+// then ends the event loop (`tipoprg` 1) and releases the program lock.
+EsitoUscita exitPath(tbl::Session &session, Globals &g, int promessa, const Notice &notice = {});
+
+} // namespace core

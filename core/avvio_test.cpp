@@ -1,0 +1,269 @@
+#include "core/avvio.h"
+
+#include "core/cartella.h"
+#include "core/datamodel.h"
+#include "core/testing_qt.h"
+#include "platform/table/dbf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSysInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using tbl::OpenMode;
+
+namespace {
+
+QByteArray read(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<manca>");
+}
+
+void truncateFile(const QString &path, qint64 size)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(size));
+}
+
+// A program folder laid out fresh in a temporary folder.
+struct Folder {
+    QTemporaryDir tmp;
+    QString path;
+    Folder()
+    {
+        path = tmp.filePath(QStringLiteral("programma"));
+        const auto r = core::creaCartella(path);
+        EXPECT_TRUE(r.ok) << r.errore.toStdString();
+    }
+    QString file(const QString &name) const { return QDir(path).filePath(name); }
+};
+
+// Another process that holds a file under an exclusive lock until killed.
+class Holder {
+public:
+    explicit Holder(const QString &path)
+    {
+        m_p.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import fcntl, sys, time\n"
+                                  "f = open(sys.argv[1], 'rb')\n"
+                                  "fcntl.flock(f, fcntl.LOCK_EX)\n"
+                                  "print('ok', flush=True)\n"
+                                  "time.sleep(120)\n"),
+                   path});
+        m_ok = m_p.waitForReadyRead(20000) && m_p.readLine().startsWith("ok");
+    }
+    ~Holder()
+    {
+        m_p.kill();
+        m_p.waitForFinished(5000);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    QProcess m_p;
+    bool m_ok = false;
+};
+
+} // namespace
+
+TEST(Avvio, RestoresADamagedTableSilently)
+{
+    Folder f;
+    // Damaged: a truncated table file, and a table whose memo file is lost.
+    truncateFile(f.file(QStringLiteral("config.dbf")), 40);
+    ASSERT_TRUE(QFile::remove(f.file(QStringLiteral("clieana.fpt"))));
+    // Damaged without any copy in `copia`.
+    ASSERT_TRUE(QFile::remove(f.file(QStringLiteral("copia/banche.dbf"))));
+    truncateFile(f.file(QStringLiteral("banche.dbf")), 40);
+
+    tbl::Session s;
+    core::Globals g;
+    core::EsitoAvvio r = core::startup(s, g, {f.path});
+    ASSERT_TRUE(r.ok) << r.messaggio.toStdString();
+    EXPECT_TRUE(r.errori.isEmpty()) << r.errori.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(r.test.ripristinate, (QStringList{"clieana.dbf", "config.dbf"}));
+    EXPECT_EQ(r.test.senzaCopia, QStringList{QStringLiteral("banche.dbf")});
+    EXPECT_TRUE(r.test.inUso.isEmpty());
+    EXPECT_EQ(read(f.file(QStringLiteral("config.dbf"))), read(f.file(QStringLiteral("copia/config.dbf"))));
+    EXPECT_EQ(read(f.file(QStringLiteral("clieana.fpt"))), read(f.file(QStringLiteral("copia/clieana.fpt"))));
+    // the files replaced are kept aside: clieana's table (its memo file was
+    // missing, so there is no memo to keep) and the truncated config
+    ASSERT_EQ(r.test.spostati.size(), 2);
+    EXPECT_TRUE(r.test.spostati[0].startsWith(QStringLiteral("clieana.dbf.danneggiato-")));
+    EXPECT_TRUE(r.test.spostati[1].startsWith(QStringLiteral("config.dbf.danneggiato-")));
+    EXPECT_EQ(QFile(f.file(r.test.spostati[1])).size(), 40);
+    EXPECT_EQ(QFile(f.file(QStringLiteral("banche.dbf"))).size(), 40);   // left as it was
+
+    // The globals and the program folder.
+    EXPECT_EQ(g.tipoprg, 1);
+    EXPECT_EQ(g.abilitafrm, 1);
+    EXPECT_EQ(g.lavoro, QDir::toNativeSeparators(QDir(f.path).absolutePath() + QLatin1Char('/')));
+    EXPECT_EQ(s.settings().defaultFolder, QDir(f.path).absolutePath());
+    EXPECT_EQ(s.settings().searchPath, QStringList{QDir(f.path).filePath(QStringLiteral("grid"))});
+    EXPECT_TRUE(s.settings().deletedHidden);
+    // The six tables are open exclusively with their tags, in order.
+    EXPECT_EQ(s.aliases(), (QStringList{"archcambiali", "archbendeb", "modulocambiale", "config",
+                                        "stascadenze", "clieana"}));
+    for (const QString &a : s.aliases()) {
+        EXPECT_TRUE(s.cursor(a).isExclusive()) << a.toStdString();
+        QStringList tags;
+        for (const auto &t : s.cursor(a).tags())
+            tags << t.name;
+        QStringList want;
+        for (const auto &t : core::findTable(a)->tags)
+            want << t.name;
+        EXPECT_EQ(tags, want) << a.toStdString();
+    }
+    EXPECT_EQ(s.cursor(QStringLiteral("config")).recordCount(), 24);
+    // The globals reach expressions by name.
+    EXPECT_EQ(s.variable(QStringLiteral("abilitafrm"))->toInt(), 1);
+}
+
+TEST(Avvio, TableHeldByAnotherProcessIsNotRestored)
+{
+    Folder f;
+    // The live table differs from its copy: it has a debtor more.
+    {
+        auto t = tbl::DbfFile::open(f.file(QStringLiteral("clieana.dbf")), {tbl::LockMode::Exclusive});
+        core::Record r = core::blankRecord(t->schema());
+        r[0] = QStringLiteral("ROSSI");
+        t->append(r);
+    }
+    const QByteArray live = read(f.file(QStringLiteral("clieana.dbf")));
+    ASSERT_NE(live, read(f.file(QStringLiteral("copia/clieana.dbf"))));
+    Holder other(f.file(QStringLiteral("clieana.dbf")));
+    ASSERT_TRUE(other.ok());
+
+    tbl::Session s;
+    core::Globals g;
+    const core::EsitoAvvio r = core::startup(s, g, {f.path});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.test.inUso, QStringList{QStringLiteral("clieana.dbf")});
+    EXPECT_TRUE(r.test.ripristinate.isEmpty());
+    EXPECT_EQ(read(f.file(QStringLiteral("clieana.dbf"))), live);
+    // its tags cannot be rebuilt while the other process holds it: one message
+    ASSERT_EQ(r.errori.size(), 1);
+    EXPECT_TRUE(r.errori[0].contains(QStringLiteral("clieana"))) << r.errori[0].toStdString();
+    EXPECT_FALSE(s.isOpen(QStringLiteral("clieana")));
+}
+
+TEST(Avvio, SecondCopyOnTheSameFolderIsRefused)
+{
+    Folder f;
+    tbl::Session first, second;
+    core::Globals g1, g2;
+    const core::EsitoAvvio a = core::startup(first, g1, {f.path});
+    ASSERT_TRUE(a.ok);
+    const QByteArray before = read(f.file(QStringLiteral("archcambiali.dbf")));
+    const core::EsitoAvvio b = core::startup(second, g2, {f.path});
+    EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(b.messaggio.contains(QStringLiteral("già in uso"))) << b.messaggio.toStdString();
+    EXPECT_TRUE(second.aliases().isEmpty());
+    EXPECT_TRUE(b.test.ripristinate.isEmpty() && b.test.aperte.isEmpty());
+    EXPECT_EQ(read(f.file(QStringLiteral("archcambiali.dbf"))), before);
+}
+
+TEST(Avvio, LockOfACrashedRunDoesNotKeepTheUserOut)
+{
+    Folder f;
+    QFile lock(f.file(core::kLockFile));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    // what a run that died left behind: a process number that no longer runs
+    lock.write("2147483000\ncambiali\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+    lock.close();
+    tbl::Session s;
+    core::Globals g;
+    EXPECT_TRUE(core::startup(s, g, {f.path}).ok);
+}
+
+TEST(Avvio, DevelopmentStartRebuildsNoTags)
+{
+    Folder f;
+    tbl::Session s;
+    core::Globals g;
+    const core::EsitoAvvio r = core::startup(s, g, {f.path, true});
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(g.tipoprg, 0);
+    EXPECT_TRUE(s.aliases().isEmpty());
+    EXPECT_EQ(s.settings().searchPath.first(), QDir(f.path).absolutePath());
+}
+
+TEST(Uscita, TidiesTheBillAndBacksEverythingUp)
+{
+    Folder f;
+    // an index file a user's table brought along is backed up too
+    {
+        QFile cdx(f.file(QStringLiteral("archivio.cdx")));
+        ASSERT_TRUE(cdx.open(QIODevice::WriteOnly));
+        cdx.write("indice");
+    }
+    tbl::Session s;
+    core::Globals g;
+    core::EsitoAvvio a = core::startup(s, g, {f.path});
+    ASSERT_TRUE(a.ok);
+    // the bill window: its own set of tables
+    s.closeAll();
+    tbl::Cursor &bill = s.open(QStringLiteral("modulocambiale"), {}, OpenMode::Exclusive);
+    bill.setBuffering(tbl::Buffering::Table);
+    bill.go(1);
+    bill.set(QStringLiteral("avallo1nc"), QStringLiteral("Garante Uno"));
+    bill.set(QStringLiteral("avallo2cf"), QStringLiteral("GRNDUE"));
+    bill.set(QStringLiteral("firma1nc"), QStringLiteral("Firmatario"));
+    bill.set(QStringLiteral("deb_nome"), QStringLiteral("Bianchi"));
+    bill.set(QStringLiteral("nr_record"), text::Decimal(7));   // left pending in the buffer
+    tbl::Cursor &series = s.open(QStringLiteral("scadenze"), {}, OpenMode::Exclusive);
+    series.setBuffering(tbl::Buffering::Table);
+    series.appendBlank();
+    series.set(QStringLiteral("nr_mod"), text::Decimal(1));
+    series.set(QStringLiteral("data_scad"), QDate(2012, 3, 31));
+    s.open(QStringLiteral("config"), {}, OpenMode::Shared);
+
+    QStringList notices;
+    const core::EsitoUscita r = core::exitPath(s, g, 2, [&](const QString &n) { notices << n; });
+    ASSERT_TRUE(r.ok) << r.messaggio().toStdString();
+    EXPECT_TRUE(s.aliases().isEmpty());
+
+    auto t = tbl::DbfFile::open(f.file(QStringLiteral("modulocambiale.dbf")));
+    ASSERT_EQ(t->recordCount(), 1);
+    const core::Record rec = t->read(1);
+    auto field = [&](const char *n) { return rec[t->schema().indexOf(QString::fromLatin1(n))]; };
+    for (const char *n : {"avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf"})
+        EXPECT_TRUE(field(n).toText().trimmed().isEmpty()) << n;
+    EXPECT_EQ(field("firma1nc").toText().trimmed(), QStringLiteral("Firmatario"));
+    EXPECT_EQ(field("deb_nome").toText().trimmed(), QStringLiteral("Bianchi"));
+    EXPECT_EQ(field("pagare").toText().trimmed(), QStringLiteral("heremo"));
+    EXPECT_EQ(field("nr_record").toDecimal(), text::Decimal(1));
+    auto sc = tbl::DbfFile::open(f.file(QStringLiteral("scadenze.dbf")));
+    EXPECT_EQ(sc->recordCount(), 1);
+
+    // `copia` holds every table, index and memo file as it is now
+    QStringList expected = core::filesWithExtension(f.path, {QStringLiteral("dbf"), QStringLiteral("cdx"),
+                                                             QStringLiteral("fpt")});
+    EXPECT_EQ(expected.size(), int(core::tables().size()) + 2);   // + clieana.fpt + archivio.cdx
+    for (const QString &n : expected)
+        EXPECT_EQ(read(f.file(QStringLiteral("copia/") + n)), read(f.file(n))) << n.toStdString();
+    EXPECT_EQ(notices.size(), expected.size());
+    EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Copia clieana.fpt in corso")));
+}
+
+TEST(Uscita, MissingBackupFolderIsOneMessage)
+{
+    Folder f;
+    ASSERT_TRUE(QDir(f.file(QStringLiteral("copia"))).removeRecursively());
+    tbl::Session s;
+    core::Globals g;
+    ASSERT_TRUE(core::startup(s, g, {f.path}).ok);
+    int notices = 0;
+    const core::EsitoUscita r = core::exitPath(s, g, 5, [&](const QString &) { ++notices; });
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.errori.isEmpty());
+    EXPECT_EQ(r.messaggio().count(QLatin1Char('\n')), 1);   // one message of two lines
+    EXPECT_EQ(notices, 0);
+    auto t = tbl::DbfFile::open(f.file(QStringLiteral("modulocambiale.dbf")));
+    EXPECT_EQ(t->read(1)[t->schema().indexOf(QStringLiteral("pagare"))].toText().trimmed(), QString());
+}

@@ -1,0 +1,121 @@
+#include "core/manutenzione.h"
+
+#include "core/avvio.h"
+#include "core/cartella.h"
+#include "core/datamodel.h"
+#include "platform/table/dbf.h"
+#include "platform/table/session.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace core {
+namespace {
+
+// The files of `folder` named `base`.`ext` in any letter case.
+QStringList matching(const QString &folder, const QString &base, const QString &ext)
+{
+    QStringList out;
+    const QString want = base + QLatin1Char('.') + ext;
+    for (const QString &n : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (n.compare(want, Qt::CaseInsensitive) == 0)
+            out << n;
+    return out;
+}
+
+// A table that another program holds open must not be deleted under it.
+QString inUse(const QString &folder, const QString &base)
+{
+    for (const QString &n : matching(folder, base, QStringLiteral("dbf"))) {
+        try {
+            tbl::DbfFile::open(QDir(folder).filePath(n), {tbl::LockMode::Exclusive});
+        } catch (const tbl::TableError &e) {
+            if (e.kind() == tbl::TableError::Kind::Locked || e.kind() == tbl::TableError::Kind::Permission)
+                return e.message();
+        }
+    }
+    return {};
+}
+
+QString removeFiles(const QString &folder, const QString &base, const QString &ext)
+{
+    for (const QString &n : matching(folder, base, ext)) {
+        QFile f(QDir(folder).filePath(n));
+        if (!f.remove())
+            return QStringLiteral("Impossibile eliminare %1: %2").arg(n, f.errorString());
+    }
+    return {};
+}
+
+bool hasIndex(const QString &table)
+{
+    return table == QLatin1String("stacambiale") || table == QLatin1String("stascadenze");
+}
+
+// Refuses when the program runs on the folder or one of the tables is open.
+QStringList precondizioni(const QString &folder, std::unique_ptr<ProgramLock> &lock)
+{
+    if (!QDir(folder).exists())
+        return {QStringLiteral("La cartella %1 non esiste").arg(QDir::toNativeSeparators(folder))};
+    QString message;
+    lock = ProgramLock::acquire(folder, &message);
+    if (!lock)
+        return {message};
+    QStringList errors;
+    for (const QString &t : creatabelleTables()) {
+        const QString e = inUse(folder, t);
+        if (!e.isEmpty())
+            errors << e;
+    }
+    return errors;
+}
+
+} // namespace
+
+QStringList creatabelle(const QString &folder)
+{
+    std::unique_ptr<ProgramLock> lock;
+    QStringList errors = precondizioni(folder, lock);
+    if (!errors.isEmpty())
+        return errors;
+    for (const QString &t : creatabelleTables()) {
+        QString e = removeFiles(folder, t, QStringLiteral("dbf"));
+        if (e.isEmpty() && hasIndex(t))
+            e = removeFiles(folder, t, QStringLiteral("cdx"));
+        if (!e.isEmpty()) {
+            errors << e;
+            continue;
+        }
+        try {
+            creaTabella(folder, t);
+            // The tag is built on the new table (its key checked on its fields).
+            tbl::Session session;
+            session.settings().defaultFolder = folder;
+            tbl::Cursor &c = session.open(t, t, tbl::OpenMode::Exclusive);
+            for (const TagDef &tag : findTable(t)->tags)
+                c.addTag(tag.name, tag.key);
+            session.closeAll();
+        } catch (const tbl::TableError &ex) {
+            errors << ex.message();
+        }
+    }
+    return errors;
+}
+
+QStringList eliminatabelle(const QString &folder)
+{
+    std::unique_ptr<ProgramLock> lock;
+    QStringList errors = precondizioni(folder, lock);
+    if (!errors.isEmpty())
+        return errors;
+    for (const QString &t : creatabelleTables()) {
+        QString e = removeFiles(folder, t, QStringLiteral("dbf"));
+        if (e.isEmpty() && hasIndex(t))
+            e = removeFiles(folder, t, QStringLiteral("cdx"));
+        if (!e.isEmpty())
+            errors << e;
+    }
+    return errors;
+}
+
+} // namespace core
