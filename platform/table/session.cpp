@@ -273,21 +273,32 @@ struct Cursor::Impl {
             return value(recno, o.field);
         return o.expression->eval(RowContext(*this, recno));
     }
+    // The key of a row; a key that cannot be computed on this row's values
+    // (the expression itself was checked on a blank row when the tag was
+    // made) sorts as the empty key rather than failing the write.
+    Value rowKey(const Order &o, int recno) const
+    {
+        try {
+            return keyOf(o, recno);
+        } catch (const expr::ExprError &) {
+            return Value();
+        }
+    }
     void buildOrder(Order &o) const
     {
         const int n = count();
         std::vector<Value> keys;
         keys.reserve(size_t(n));
         for (int r = 1; r <= n; ++r)
-            keys.push_back(keyOf(o, r));
+            keys.push_back(rowKey(o, r));
         o.build(std::move(keys));
     }
     void rowKeysChanged(int recno)
     {
         for (auto &t : tags)
-            t->update(recno, keyOf(*t, recno));
+            t->update(recno, rowKey(*t, recno));
         if (columnOrder)
-            columnOrder->update(recno, keyOf(*columnOrder, recno));
+            columnOrder->update(recno, rowKey(*columnOrder, recno));
     }
     void rebuildOrders()
     {
@@ -934,7 +945,19 @@ void Cursor::clearFilter()
 }
 
 bool Cursor::hasFilter() const { return bool(d->filter); }
-void Cursor::refresh() { d->changed(); }
+void Cursor::refresh()
+{
+    // Rows appended or removed through file() since: follow the file.
+    if (d->newCount == 0 && d->file->recordCount() != d->fileCount) {
+        d->fileCount = d->file->recordCount();
+        d->rebuildOrders();
+        if (d->atEof)
+            d->cur = d->count() + 1;
+        else if (d->cur > d->count())
+            d->moveToEof();
+    }
+    d->changed();
+}
 
 void Cursor::setShowDeleted(bool show)
 {

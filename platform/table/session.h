@@ -135,7 +135,9 @@ public:
     void setFilter(Filter filter);
     void clearFilter();
     bool hasFilter() const;
-    void refresh();    // forgets the cached visible rows
+    // Forgets the cached visible rows, and follows rows appended or removed
+    // through file() (writes through file() bypass the buffer and orders).
+    void refresh();
     // Show deleted rows on this cursor (the import programs copy them too).
     void setShowDeleted(bool show);
     bool showDeleted() const;

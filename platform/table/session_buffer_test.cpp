@@ -217,3 +217,38 @@ TEST(TableBuffering, AppendFromCopiesTheVisibleRowsOfTheSource)
     EXPECT_EQ(dst.get(1).toText(), QStringLiteral("ROSSI"));
     EXPECT_EQ(dst.get(2).toDecimal(), Decimal(100));
 }
+
+TEST(RowBuffering, AWriteToAnotherRowWritesThePendingOneFirst)
+{
+    Registry r(Buffering::Row);
+    Cursor &c = *r.c;
+    c.go(1);
+    c.set(QStringLiteral("nome"), Value("UNO"));
+    c.setAt(3, 1, Value("TRE"));   // a grid cell of another row
+    EXPECT_EQ(onDisk(r, 1), QStringLiteral("UNO"));
+    EXPECT_EQ(onDisk(r, 3), QStringLiteral("VERDI"));
+    EXPECT_EQ(c.valueAt(3, 1).toText(), QStringLiteral("TRE"));
+    c.commit();
+    EXPECT_EQ(onDisk(r, 3), QStringLiteral("TRE"));
+}
+
+TEST(TableBuffering, CloseAllWritesEveryTablesPendingRows)
+{
+    Tables t;
+    t.make(QStringLiteral("clieana.dbf"), registry(), threeDebtors());
+    t.make(QStringLiteral("banche.dbf"), registry(), threeDebtors());
+    for (const char *name : {"clieana", "banche"}) {
+        Cursor &c = t.session.open(QString::fromLatin1(name));
+        c.setBuffering(Buffering::Table);
+        c.go(2);
+        c.set(QStringLiteral("nome"), Value(QString::fromLatin1(name).toUpper()));
+        c.appendBlank();
+    }
+    EXPECT_EQ(t.headerCount(QStringLiteral("clieana.dbf")), 3);
+    t.session.closeAll();
+    for (const char *name : {"clieana", "banche"}) {
+        auto f = t.reader(QString::fromLatin1(name) + QStringLiteral(".dbf"));
+        EXPECT_EQ(f->recordCount(), 4);
+        EXPECT_EQ(f->readField(2, 1).toText(), QString::fromLatin1(name).toUpper());
+    }
+}

@@ -278,3 +278,16 @@ TEST(Seek, SeesBufferedKeys)
     EXPECT_EQ(c.recno(), 3);
     EXPECT_FALSE(c.seek(Value("ROSSINI")));
 }
+
+TEST(Tags, RefreshFollowsRowsWrittenThroughTheFileLayer)
+{
+    Archive a;
+    Cursor &c = *a.c;
+    c.setOrder(QStringLiteral("nomedeb"));
+    c.file().append(bill("GAMMA", QDate(2024, 6, 1), "AAA PRIMO", 9));
+    c.refresh();
+    EXPECT_EQ(c.recordCount(), 8);
+    EXPECT_EQ(c.visibleRows().front(), 8);
+    EXPECT_TRUE(c.seek(Value("AAA PRIMO")));
+    EXPECT_EQ(c.recno(), 8);
+}
