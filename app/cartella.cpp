@@ -17,7 +17,9 @@
 #include <cstdio>
 
 #if __has_include("platform/report/layoutsource.h")
+#include "platform/report/errors.h"
 #include "platform/report/layoutsource.h"
+#include "platform/table/errors.h"
 #define CAMBIALI_LAYOUT_SOURCES 1
 #endif
 
@@ -78,16 +80,18 @@ int main(int argc, char **argv)
             ok = QFile::copy(d.filePath(help), QDir(folder).filePath(help)) && ok;
 #ifdef CAMBIALI_LAYOUT_SOURCES
         // The report layouts, compiled from their text sources into layout
-        // tables beside the tables. Expected from the report engine:
-        //   QStringList report::compileLayoutSources(const QString &sourceDir,
-        //                                            const QString &targetDir);
-        // returning one message per layout that failed.
+        // files beside the tables.
         const QString sources = d.filePath(QStringLiteral("layouts"));
         if (QFileInfo(sources).isDir()) {
-            const QStringList errors = report::compileLayoutSources(sources, folder);
-            for (const QString &e : errors)
-                err(e);
-            ok = errors.isEmpty() && ok;
+            try {
+                report::compileLayoutFolder(sources, folder);
+            } catch (const report::ReportError &e) {
+                err(e.message());
+                ok = false;
+            } catch (const tbl::TableError &e) {
+                err(e.message());
+                ok = false;
+            }
         }
 #endif
     }
