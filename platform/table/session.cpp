@@ -180,11 +180,11 @@ struct Cursor::Impl {
         return c;
     }
     // The cache if it is current, else null (navigation then walks the order).
-    const VisibleCache *currentCache(bool ignoreFilter) const
+    const VisibleCache *currentCache(bool ignoreFilter, bool withPositions = false) const
     {
         VisibleCache &c = cache[ignoreFilter ? 1 : 0];
         if (c.valid && c.version == version && c.hidden == hidesDeleted() && c.exact == settings().exact) {
-            if (c.posOf.empty()) {
+            if (withPositions && c.posOf.empty()) {
                 c.posOf.assign(size_t(count()) + 2, 0);
                 for (size_t i = 0; i < c.recnos.size(); ++i)
                     c.posOf[size_t(c.recnos[i])] = int(i) + 1;
@@ -378,7 +378,7 @@ struct Cursor::Impl {
     {
         if (n == 0)
             return;
-        if (const VisibleCache *c = currentCache(ignoreFilter)) {
+        if (const VisibleCache *c = currentCache(ignoreFilter, true)) {
             const int size = int(c->recnos.size());
             int idx = -1;
             if (atEof)

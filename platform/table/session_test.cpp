@@ -475,3 +475,56 @@ TEST(CursorPackZap, NeedExclusiveUse)
     c.set(QStringLiteral("nome"), Value("UNO"));
     EXPECT_TRUE(c.seek(Value("UNO")));
 }
+
+// Navigation answers the same whether the visible rows are cached (after a
+// grid asked for them) or walked (after a change).
+TEST(CursorNavigation, CachedAndWalkedMovesAgree)
+{
+    Tables t;
+    QList<Record> rows;
+    QList<int> deleted;
+    for (int i = 1; i <= 40; ++i) {
+        rows.append({Value(QStringLiteral("N%1").arg((i * 7) % 13)), dec(i, 0), Value(QDate(2024, 1, 1 + i % 28)),
+                     Value(i % 3 == 0)});
+        if (i % 5 == 0)
+            deleted.append(i);
+    }
+    t.make(QStringLiteral("t.dbf"), people(), rows, deleted);
+    Cursor &c = t.session.open(QStringLiteral("t"));
+    c.addTag(QStringLiteral("nome"), QStringLiteral("nome"));
+    c.setFilter([](const RowView &r) { return !r[QStringLiteral("incasso")].toBool(); });
+    for (const QString &order : {QString(), QStringLiteral("nome")}) {
+        c.setOrder(order);
+        for (int start = 1; start <= 41; ++start) {
+            for (int n : {-50, -3, -1, 1, 2, 7, 50}) {
+                int got[2];
+                bool bof[2], eof[2];
+                for (int cached = 0; cached < 2; ++cached) {
+                    c.refresh();
+                    c.go(start);
+                    if (cached)
+                        c.count();
+                    c.skip(n);
+                    got[cached] = c.recno();
+                    bof[cached] = c.bof();
+                    eof[cached] = c.eof();
+                }
+                EXPECT_EQ(got[0], got[1]) << "order " << order.toStdString() << " from " << start << " by " << n;
+                EXPECT_EQ(bof[0], bof[1]) << "from " << start << " by " << n;
+                EXPECT_EQ(eof[0], eof[1]) << "from " << start << " by " << n;
+            }
+        }
+        for (int cached = 0; cached < 2; ++cached) {
+            c.refresh();
+            if (cached)
+                c.count();
+            c.goTop();
+            EXPECT_EQ(c.recno(), c.visibleRows().front());
+            c.refresh();
+            if (cached)
+                c.count();
+            c.goBottom();
+            EXPECT_EQ(c.recno(), c.visibleRows().back());
+        }
+    }
+}
