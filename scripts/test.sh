@@ -10,12 +10,7 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 source "$root/scripts/cups.sh"
 cups_start || true
 trap cups_stop EXIT
-# Short fuzz runs of the file readers.
-for f in "$build"/fuzz/*_fuzz; do
-  [ -x "$f" ] || continue
-  echo "fuzz: $(basename "$f")"
-  "$f" -max_total_time=20 -rss_limit_mb=2048 "$root/fuzz/corpus/$(basename "$f" _fuzz)" >/dev/null 2>"$build/$(basename "$f").log" \
-    || { tail -40 "$build/$(basename "$f").log"; exit 1; }
-done
+# Short fuzz runs of the file readers (their own clang build).
+"$root/scripts/fuzz.sh"
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" --timeout 300

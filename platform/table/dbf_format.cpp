@@ -779,10 +779,9 @@ MemoWrite placeMemo(Memo &memo, quint32 oldBlock, const QByteArray &bytes, bool 
             return w;
         }
     }
-    // Otherwise at the end: after the first free block and after whatever
-    // the file already holds, so that nothing stored is overwritten.
-    qint64 first = std::max<qint64>(memo.nextFree, (memo.bytes.size() + bs - 1) / bs);
-    first = std::max<qint64>(first, (512 + bs - 1) / bs);
+    // Otherwise at the end of what the file holds, so that nothing stored is
+    // overwritten (the header's first free block may be wrong either way).
+    const qint64 first = std::max<qint64>((memo.bytes.size() + bs - 1) / bs, (512 + bs - 1) / bs);
     if (first + blocks > qint64(UINT32_MAX))
         throw TableError(TableError::Kind::ValueTooLarge, QStringLiteral("Il file memo è pieno."));
     const qint64 off = first * bs;
