@@ -182,7 +182,9 @@ QString formatTextPicture(const QString &textIn, const QString &picture)
     return out;
 }
 
-Decimal readNumber(const QString &typed)
+namespace {
+
+Decimal readNumberImpl(const QString &typed, bool skipThousandsPoints)
 {
     int i = 0;
     const int n = int(typed.size());
@@ -214,7 +216,7 @@ Decimal readNumber(const QString &typed)
             any = true;
         } else if (c == QLatin1Char(',') && !inDecimals && isDigit(i + 1)) {
             inDecimals = true;
-        } else if (c == QLatin1Char('.') && !inDecimals && any && isDigit(i + 1)) {
+        } else if (skipThousandsPoints && c == QLatin1Char('.') && !inDecimals && any && isDigit(i + 1)) {
             // a thousands point between digits of the whole part: skipped
         } else {
             break;
@@ -223,6 +225,18 @@ Decimal readNumber(const QString &typed)
     if (!any)
         return Decimal();
     return Decimal::fromUnits(negative ? -units : units, scale);
+}
+
+} // namespace
+
+Decimal readNumber(const QString &typed)
+{
+    return readNumberImpl(typed, true);
+}
+
+Decimal readTypedNumber(const QString &typed)
+{
+    return readNumberImpl(typed, false);
 }
 
 QString formatDate(const QDate &date)

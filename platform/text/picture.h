@@ -34,7 +34,14 @@ QString formatTextPicture(const QString &text, const QString &picture);
 // between digits of the whole part (group sizes are not checked, so "1.5"
 // reads 15); after the comma a '.' ends the number. "12,5abc" reads 12.5,
 // "1.234,56" 1234.56, "abc" 0. Digits beyond 18 end the number.
+// Use it for what a masked field shows ("1.234,56").
 Decimal readNumber(const QString &typed);
+
+// Reads a number typed into a free-text field (capital, rate, counts):
+// decimal comma, and reading stops at the first character that cannot
+// continue the number, a thousands point included ("10.000" reads 10,
+// "1.234,56" reads 1); a text that does not begin with a number reads 0.
+Decimal readTypedNumber(const QString &typed);
 
 // dd/mm/yyyy; the empty date is "" (formatDate) and reads from "", blanks or
 // "  /  /    " (parseDate gives an invalid QDate for those and for bad dates).

@@ -108,6 +108,17 @@ TEST(Picture, TextPictures)
             << c.text << " under " << c.picture;
 }
 
+TEST(ReadNumber, FreeTextStopsAtAThousandsPoint)
+{
+    struct Case { const char *typed; const char *value; };
+    const Case cases[] = {
+        {"10.000", "10"}, {"1.234,56", "1"}, {"12,5abc", "12.5"}, {"abc", "0"},
+        {"6.5", "6"}, {"-3", "-3"}, {",5", "0.5"}, {"24", "24"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(text::readTypedNumber(QString::fromLatin1(c.typed)), *Decimal::parse(QString::fromLatin1(c.value))) << c.typed;
+}
+
 TEST(ReadNumber, TypedWithTheDecimalComma)
 {
     struct Case { const char *typed; const char *value; };
