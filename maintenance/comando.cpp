@@ -1,0 +1,42 @@
+#include "maintenance/comando.h"
+
+#include "maintenance/manutenzione.h"
+#include "platform/report/errors.h"
+#include "platform/table/session.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+namespace maintenance {
+
+QString messaggioErrore(const std::exception &e)
+{
+    if (auto *t = dynamic_cast<const tbl::TableError *>(&e))
+        return t->message();
+    if (auto *r = dynamic_cast<const report::ReportError *>(&e))
+        return r->message();
+    if (auto *m = dynamic_cast<const MaintenanceError *>(&e))
+        return m->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+int eseguiComando(const QString &name, const std::function<void(tbl::Session &)> &work)
+{
+    try {
+        tbl::Session &session = tbl::Session::instance();
+        session.settings().defaultFolder = QDir::currentPath();
+        session.settings().defaultMode = tbl::OpenMode::Exclusive;
+        session.settings().deletedHidden = true;
+        work(session);
+        return 0;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(),
+                     messaggioErrore(e).toLocal8Bit().constData());
+    } catch (...) {
+        std::fprintf(stderr, "%s: errore imprevisto\n", name.toLocal8Bit().constData());
+    }
+    return 1;
+}
+
+} // namespace maintenance

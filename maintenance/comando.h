@@ -1,0 +1,20 @@
+#pragma once
+// What the maintenance commands share: the session of the current folder
+// (the program folder) and the report of a failure on standard error.
+#include <QString>
+#include <functional>
+
+namespace tbl { class Session; }
+
+namespace maintenance {
+
+// Sets the session up on the current folder as the program does (its
+// settings: default folder, exclusive default open mode, deleted rows
+// hidden), runs `work` and returns the exit code: 0, or 1 after writing the
+// error's message on standard error.
+int eseguiComando(const QString &name, const std::function<void(tbl::Session &)> &work);
+
+// The message of an exception of the table, report or maintenance layers.
+QString messaggioErrore(const std::exception &e);
+
+} // namespace maintenance
