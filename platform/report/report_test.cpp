@@ -22,13 +22,13 @@ using text::Value;
 namespace {
 
 // Widgets (the dialogs) need an application object.
-QApplication &app()
+void app()
 {
     static int argc = 1;
     static char name[] = "platform_report_tests";
     static char *argv[] = {name, nullptr};
-    static QApplication *a = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return a ? *a : *qobject_cast<QApplication *>(QApplication::instance());
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
 }
 
 constexpr double Tolerance = 0.2;   // millimetres

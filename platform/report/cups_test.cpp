@@ -1,0 +1,268 @@
+// Printing for real through a CUPS server: scripts/test.sh starts a private
+// one (scripts/cups.sh) with the queues CambialiPDF (default, cups-pdf) and
+// CambialiFile, and exports where their PDF files land. Without that server
+// these tests are skipped with the reason.
+#include "platform/report/layoutsource.h"
+#include "platform/report/report.h"
+#include "platform/report/report_test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+using namespace report;
+using namespace report::testing;
+using text::Decimal;
+using text::Value;
+
+namespace {
+
+void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "platform_report_tests";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+}
+
+QStringList pdfFiles(const QString &dir)
+{
+    return QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
+}
+
+// A name of its own for each print, so that tests running side by side on
+// the same queues each find their own files: the job's title (cups-pdf
+// names its files after it) and a word printed on the page.
+QString uniqueToken()
+{
+    static int n = 0;
+    return QStringLiteral("prova%1x%2").arg(QCoreApplication::applicationPid()).arg(++n);
+}
+
+bool isOurs(const QString &file, const QString &token)
+{
+    if (QFileInfo(file).fileName().contains(token, Qt::CaseInsensitive))
+        return true;
+    const PdfText t = readPdfText(file);
+    return t.ok && !t.find(token).isEmpty();
+}
+
+// Waits until `dir` holds `count` PDF files of this print (by its token),
+// each readable by pdftotext; returns them (fewer after the time limit).
+QStringList waitForPdfs(const QString &dir, const QString &token, int count, int seconds = 60)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList ours;
+    while (timer.elapsed() < seconds * 1000) {
+        ours.clear();
+        for (const QString &f : pdfFiles(dir)) {
+            const QString path = QDir(dir).filePath(f);
+            if (isOurs(path, token) && readPdfText(path).ok)
+                ours.append(path);
+        }
+        if (ours.size() >= count)
+            return ours;
+        QThread::msleep(200);
+    }
+    return ours;
+}
+
+class CupsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApp();
+        m_pdfDir = qEnvironmentVariable("CAMBIALI_PDF_DIR");
+        m_fileDir = qEnvironmentVariable("CAMBIALI_FILE_DIR");
+        if (m_pdfDir.isEmpty() || m_fileDir.isEmpty()) {
+            const QString why = qEnvironmentVariable("CAMBIALI_CUPS_SKIP");
+            GTEST_SKIP() << "stampa reale non provata: "
+                         << (why.isEmpty() ? QStringLiteral("nessun server CUPS di prova (lo avvia scripts/test.sh "
+                                                            "con scripts/cups.sh)")
+                                           : why)
+                                .toStdString();
+        }
+        Printers::clearCurrent();
+        Printers::clearPageSetups();
+        Printers::setDialogRunner({});
+        Layout l = parseLayoutSource(QStringLiteral(
+            "layout paper=A4\n"
+            "band pageheader height=20mm\n"
+            "band detail height=10mm\n"
+            "label band=pageheader hpos=20mm vpos=10mm text=\"Stampa di prova\"\n"
+            "field band=pageheader hpos=120mm vpos=10mm width=80mm height=5mm expr=\"gettone\"\n"
+            "field band=detail hpos=30mm vpos=2mm width=50mm height=5mm expr=\"nome\"\n"
+            "field band=detail hpos=120mm vpos=2mm width=50mm height=5mm expr=\"importo\" picture=\"999,999.99\" align=right\n"),
+            QStringLiteral("prova.txt"));
+        m_layout = m_dir.filePath("prova.lay");
+        writeLayout(m_layout, l);
+    }
+    void TearDown() override
+    {
+        Printers::clearCurrent();
+        Printers::clearPageSetups();
+        Printers::setDialogRunner({});
+    }
+
+    MemorySource rows(const QString &token) const
+    {
+        MemorySource s({QStringLiteral("nome"), QStringLiteral("importo")},
+                       {{Value("Rossi"), Value(Decimal::fromUnits(123450, 2))},
+                        {Value("Verdi"), Value(Decimal::fromUnits(99, 2))}});
+        s.setVariable(QStringLiteral("gettone"), Value(token));
+        return s;
+    }
+    static QString expectedText(const QString &token)
+    {
+        return QStringLiteral("Stampa di prova %1 Rossi 1.234,50 Verdi 0,99").arg(token);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_pdfDir, m_fileDir, m_layout;
+};
+
+} // namespace
+
+TEST_F(CupsTest, InstalledPrintersInTheSystemsOrderAndTheDefault)
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-e")});
+    ASSERT_TRUE(lpstat.waitForFinished(30000));
+    const QStringList system = QString::fromUtf8(lpstat.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(Printers::installed(), system);
+    EXPECT_TRUE(Printers::installed().contains("CambialiPDF"));
+    EXPECT_TRUE(Printers::installed().contains("CambialiFile"));
+    EXPECT_EQ(Printers::systemDefault(), "CambialiPDF");
+    EXPECT_EQ(Printers::current(), "CambialiPDF");
+    Printers::setCurrent(QStringLiteral("CambialiFile"));
+    EXPECT_EQ(Printers::current(), "CambialiFile");
+    EXPECT_THROW(Printers::setCurrent(QStringLiteral("cambialifile")), ReportError);   // names are exact
+    EXPECT_EQ(Printers::current(), "CambialiFile");
+}
+
+TEST_F(CupsTest, PrintsByNameAndTheQueueWritesThePdf)
+{
+    const QString token = uniqueToken();
+    MemorySource source = rows(token);
+    RunOptions options;
+    options.printer = QStringLiteral("CambialiPDF");
+    options.jobName = token;
+    const PrintResult r = printReport(m_layout, source, options);
+    EXPECT_EQ(r.printer, "CambialiPDF");
+    EXPECT_EQ(r.jobs, 1);
+    const QStringList fresh = waitForPdfs(m_pdfDir, token, 1);
+    ASSERT_EQ(fresh.size(), 1) << "la coda CambialiPDF non ha scritto il PDF in " << m_pdfDir.toStdString();
+    const PdfText t = readPdfText(fresh.first());
+    ASSERT_EQ(t.pages.size(), 1);
+    EXPECT_NEAR(t.pages[0].width / PointsPerMm, 210, 0.5);
+    EXPECT_NEAR(t.pages[0].height / PointsPerMm, 297, 0.5);
+    // cups-pdf redraws the page through PostScript and ghostscript, which
+    // keeps the shapes but not the characters: the queue's page is compared,
+    // as a picture, with the same layout printed straight to PDF.
+    const QString reference = m_dir.filePath("riferimento.pdf");
+    MemorySource again = rows(token);
+    printReportToPdf(m_layout, again, reference);
+    const QImage queued = renderPdfPage(fresh.first(), 1, 254);   // 10 pixels per millimetre
+    const QImage direct = renderPdfPage(reference, 1, 254);
+    ASSERT_FALSE(queued.isNull());
+    ASSERT_FALSE(direct.isNull());
+    const struct {
+        const char *what;
+        QRect area;   // pixels
+    } regions[] = {
+        {"titolo", QRect(150, 80, 1000, 100)},
+        {"Rossi", QRect(250, 200, 600, 90)},
+        {"1.234,50", QRect(1150, 200, 600, 90)},
+        {"Verdi", QRect(250, 300, 600, 90)},
+        {"0,99", QRect(1150, 300, 600, 90)},
+    };
+    for (const auto &r : regions) {
+        const QRect a = darkBounds(direct, 160, r.area), b = darkBounds(queued, 160, r.area);
+        ASSERT_FALSE(a.isNull()) << r.what;
+        ASSERT_FALSE(b.isNull()) << r.what << ": la stampa dalla coda non ha nulla in quel punto";
+        EXPECT_LE(std::abs(a.left() - b.left()), 3) << r.what;
+        EXPECT_LE(std::abs(a.top() - b.top()), 3) << r.what;
+        EXPECT_LE(std::abs(a.right() - b.right()), 3) << r.what;
+        EXPECT_LE(std::abs(a.bottom() - b.bottom()), 3) << r.what;
+    }
+    // And where the layout says: "Rossi" begins 30 mm from the left, 22 mm from the top.
+    const QRect rossi = darkBounds(queued, 160, QRect(250, 200, 600, 90));
+    EXPECT_NEAR(rossi.left() / 10.0, 30, 0.4);
+}
+
+TEST_F(CupsTest, TheCurrentPrinterTakesThePrintsAndCopiesAreSeparateJobs)
+{
+    Printers::setCurrent(QStringLiteral("CambialiFile"));
+    const QString token = uniqueToken();
+    MemorySource source = rows(token);
+    RunOptions options;
+    options.copies = 3;
+    options.jobName = token;
+    const PrintResult r = printReport(m_layout, source, options);
+    EXPECT_EQ(r.printer, "CambialiFile");
+    EXPECT_EQ(r.jobs, 3);
+    const QStringList fresh = waitForPdfs(m_fileDir, token, 3);
+    ASSERT_EQ(fresh.size(), 3);
+    for (const QString &f : fresh)
+        EXPECT_EQ(readPdfText(f).pageText(1), expectedText(token)) << f.toStdString();
+    EXPECT_TRUE(waitForPdfs(m_pdfDir, token, 1, 2).isEmpty());   // nothing went to the default printer
+}
+
+TEST_F(CupsTest, AnUnknownNameNeverPrintsElsewhere)
+{
+    const QString token = uniqueToken();
+    MemorySource source = rows(token);
+    RunOptions options;
+    options.printer = QStringLiteral("CambialiPDFX");
+    options.jobName = token;
+    EXPECT_THROW(printReport(m_layout, source, options), ReportError);
+    EXPECT_TRUE(waitForPdfs(m_pdfDir, token, 1, 2).isEmpty());
+    EXPECT_TRUE(waitForPdfs(m_fileDir, token, 1, 1).isEmpty());
+}
+
+TEST_F(CupsTest, PageSetupCarriesIntoThatPrintersNextPrint)
+{
+    int shown = 0;
+    bool accept = false;
+    Printers::setDialogRunner([&](QDialog &dialog) {
+        ++shown;
+        auto *setup = qobject_cast<QPageSetupDialog *>(&dialog);
+        EXPECT_NE(setup, nullptr);
+        if (!setup)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(setup->printer()->printerName(), "CambialiFile");
+        setup->printer()->setPageOrientation(QPageLayout::Landscape);
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    EXPECT_FALSE(Printers::pageSetup(QStringLiteral("CambialiFile")));   // cancelled: nothing kept
+    EXPECT_FALSE(Printers::pageSetupOf(QStringLiteral("CambialiFile")));
+    accept = true;
+    EXPECT_TRUE(Printers::pageSetup(QStringLiteral("CambialiFile")));
+    EXPECT_EQ(shown, 2);
+
+    const QString token = uniqueToken();
+    MemorySource source = rows(token);
+    RunOptions options;
+    options.printer = QStringLiteral("CambialiFile");
+    options.jobName = token;
+    printReport(m_layout, source, options);
+    const QStringList fresh = waitForPdfs(m_fileDir, token, 1);
+    ASSERT_EQ(fresh.size(), 1);
+    const PdfText t = readPdfText(fresh.first());
+    ASSERT_EQ(t.pages.size(), 1);
+    EXPECT_GT(t.pages[0].width, t.pages[0].height);   // landscape, as set up
+    // Other printers keep the layout's own page.
+    const Layout l = readLayout(m_layout);
+    QPrinter other(QPrinter::HighResolution);
+    setupPrinter(other, l, QStringLiteral("CambialiPDF"));
+    EXPECT_EQ(other.pageLayout().orientation(), QPageLayout::Portrait);
+}
