@@ -141,7 +141,10 @@ AnonUMask 0022
 Label 0
 CONF
     export CAMBIALI_CUPS_PDFCONF="/etc/cups/cups-pdf-$inst.conf"
-    lpadmin -p CambialiPDF -E -v "cups-pdf:/$inst" -P "$ppd" >"$dir/log/lpadmin" 2>&1 && made=1
+    # pdftops-renderer=pdftops: poppler's PostScript keeps the fonts as
+    # fonts (ghostscript's would turn them into low-resolution shapes).
+    lpadmin -p CambialiPDF -E -v "cups-pdf:/$inst" -P "$ppd" -o pdftops-renderer-default=pdftops \
+      >"$dir/log/lpadmin" 2>&1 && made=1
   fi
   if [ $made -ne 1 ] && ! lpadmin -p CambialiPDF -E -v "cambiali-file:$dir/pdf" -m raw >>"$dir/log/lpadmin" 2>&1; then
     export CAMBIALI_CUPS_SKIP="coda PDF non creata: $(tail -3 "$dir/log/lpadmin")"

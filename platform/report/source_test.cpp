@@ -6,6 +6,7 @@
 #include "platform/table/session.h"
 
 #include <QDir>
+#include <QFile>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -153,4 +154,35 @@ TEST_F(CursorReportTest, NextRowsFromTheCurrentOne)
     cursor->skip();   // end of file: nothing follows
     ASSERT_TRUE(cursor->eof());
     EXPECT_EQ(print(options), "Ditta Srl/Banca Uno");
+}
+
+TEST_F(CursorReportTest, TheShippedExampleLayoutPrintsAList)
+{
+    const QStringList written = compileLayoutFolder(QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts"), dir.path());
+    const QString example = dir.filePath("esempio.lay");
+    ASSERT_TRUE(written.contains(example));
+    {
+        auto f = tbl::DbfFile::create(dir.filePath("elenco.dbf"),
+                                      tbl::Schema{tbl::FieldDef::text("deb_nome", 30), tbl::FieldDef::date("scadenza"),
+                                                  tbl::FieldDef::number("imp_cifre", 10, 2),
+                                                  tbl::FieldDef::logical("protesto"),
+                                                  tbl::FieldDef::number("totale", 12, 2)});
+        for (int i = 1; i <= 40; ++i)
+            f->append({Value(QStringLiteral("Debitore %1").arg(i)), Value(QDate(2024, 1 + (i - 1) % 12, 15)),
+                       Value(Decimal::fromUnits(i * 100050, 2)), Value(i % 7 == 0),
+                       Value(Decimal::fromUnits(82020500, 2))});
+    }
+    tbl::Cursor &list = session.open(QStringLiteral("elenco"));
+    const QString pdf = dir.filePath("esempio.pdf");
+    const PrintResult r = printReportToPdf(example, list, pdf);
+    EXPECT_EQ(r.pages, 2);
+    const PdfText t = readPdfText(pdf);
+    ASSERT_EQ(t.pages.size(), 2);
+    EXPECT_TRUE(t.pageText(1).startsWith("Elenco cambiali Debitore Scadenza Importo Debitore 1 15/01/2024 1.000,50"))
+        << t.pageText(1).toStdString();
+    EXPECT_TRUE(t.pageText(1).contains("Pagina 1 di 2"));
+    EXPECT_TRUE(t.pageText(2).contains("Totale 820.205,00 Pagina 2 di 2")) << t.pageText(2).toStdString();
+    EXPECT_EQ(t.find("P").size(), 5);   // rows 7, 14, 21, 28, 35 are protested
+    if (qEnvironmentVariableIsSet("CAMBIALI_KEEP_PDF"))
+        QFile::copy(pdf, qEnvironmentVariable("CAMBIALI_KEEP_PDF"));
 }
