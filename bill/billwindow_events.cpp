@@ -1,0 +1,607 @@
+// The bill window's work: load, getting the focus, the entry fields, the
+// stored options, "Calcola Rate", the series grid, the reset and the exit.
+#include "bill/billwindow.h"
+
+#include "core/backup.h"
+#include "core/datamodel.h"
+#include "core/globals.h"
+#include "core/importo_lettere.h"
+#include "core/scadenze.h"
+#include "platform/forms/application.h"
+#include "platform/forms/messagebox.h"
+#include "platform/text/picture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace bill {
+
+using text::Decimal;
+using text::Value;
+
+namespace {
+
+const QString kBill = QStringLiteral("modulocambiale");
+const QString kSeries = QStringLiteral("scadenze");
+const QString kPrint = QStringLiteral("stacambiale");
+const QString kConfig = QStringLiteral("config");
+
+// The largest amount a bill holds: `imp_cifre` and `importo` are N(10,2).
+const Decimal kMaxImporto = Decimal::fromUnits(999999999, 2);
+
+QString amountTooLarge()
+{
+    return QStringLiteral("L'importo di una cambiale non può superare %1")
+        .arg(text::formatPicture(kMaxImporto, QStringLiteral("9,999,999.99")).trimmed());
+}
+
+// The amount column of the series grid refuses a negative amount: the
+// amount in words of a negative amount means nothing on a bill. The notice
+// comes once the editor has closed.
+class SeriesAmountDelegate : public forms::GridDelegate {
+public:
+    SeriesAmountDelegate(forms::Grid *grid, QWidget *window) : forms::GridDelegate(grid), m_window(window) {}
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        auto *box = qobject_cast<forms::TextBox *>(editor);
+        if (box && box->value().toDecimal().isNegative()) {
+            QPointer<QWidget> w = m_window;
+            QTimer::singleShot(0, w, [w] {
+                if (w)
+                    forms::MessageBox::notice(w, QStringLiteral("L'importo di una cambiale non può essere negativo"));
+            });
+            return;
+        }
+        forms::GridDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// A `config` record addressed by number; `descriz` written with every state
+// when given.
+forms::ConfigBinding configRecord(int recno, const QString &descriz = QString())
+{
+    forms::ConfigBinding b;
+    b.recno = recno;
+    if (!descriz.isEmpty()) {
+        b.descrizOn = descriz;
+        b.descrizOff = descriz;
+    }
+    return b;
+}
+
+} // namespace
+
+void BillWindow::connectHandlers()
+{
+    auto commit = [this] { commitBill(); };
+
+    // Fields that commit the bill record when they are left.
+    for (forms::EditBox *e : {impLett1, beneficiar1, luogodata1, domInd1, debNome1, debInd1, debCitta1,
+                              domNome1, domCitta1})
+        e->onLostFocus(commit);
+    for (forms::TextBox *t : {scadenza1, debCf1, debCap1, debProv1, domCap1, txtRis002, domProv1})
+        t->onLostFocus(commit);
+    // txtAbi, txtCab, txtPariva and the fields of C3 have no commit of their
+    // own: they are written with the record's next commit.
+
+    impCifre1->onLostFocus([this] { impCifre(); });
+    impCifre1->installEventFilter(this);
+    impCifreButton->onClick([this] { impCifre(); });
+
+    text3->onLostFocus([this] { core::globals().xmil = text3->value().toDecimal(); });
+    text3->onClick([this] {
+        text3->setSelection(0, 12);
+        text3->setCursorPosition(1);
+    });
+
+    // Print options kept in `config`.
+    checkNumerazione->onClick([this] {
+        configRecord(core::config::kStampaCodice, QStringLiteral("Stampa codice")).write(checkNumerazione->isChecked() ? 1 : 0);
+    });
+    check3->onClick([this] {
+        configRecord(core::config::kArchivia, QStringLiteral("Archivia Cambiali")).write(check3->isChecked() ? 1 : 0);
+    });
+    check5->onClick([this] { configRecord(core::config::kSimbolo).write(check5->isChecked() ? 1 : 0); });
+    optiongroup4->onClick([this] {
+        configRecord(core::config::kCodicePosizione, QStringLiteral("Cod. Basso/Alto")).write(optiongroup4->value());
+    });
+    text5->onLostFocus([this] {
+        auto &g = core::globals();
+        g.symbolcif = text5->text().trimmed();
+        writeConfigDescriz(core::config::kSimbolo, g.symbolcif);
+    });
+
+    check2->onClick([this] { setManualEdit(check2->isChecked()); });
+    grid1->setItemDelegateForColumn(2, new SeriesAmountDelegate(grid1, this));
+    grid1->onCellLostFocus([this](int column, int) {
+        if (column == 2)
+            ricalcolaSerie();
+    });
+
+    command7->onClick([this] { calcolaRate(); });
+    command2->onClick([this] { resetCampi(); });
+    command9->onClick([this] { esci(); });
+    command11->onClick([this] {
+        togglePanel(c2, command11, QStringLiteral("Visualizza Opzioni di Stampa"),
+                    QStringLiteral("Nascondi Opzioni di Stampa"));
+    });
+    command12->onClick([this] {
+        togglePanel(c3, command12, QStringLiteral("Visualizza Opzioni Av./Firma"),
+                    QStringLiteral("Nascondi Opzioni Av./Firma"));
+    });
+
+    // Work done elsewhere: the hooks.
+    auto hook = [](std::function<void()> &h) {
+        return [&h] {
+            if (h)
+                h();
+        };
+    };
+    command1->onClick(hook(onStampa));
+    command13->onClick(hook(onStampaFaxsimile));
+    command6->onClick(hook(onStampaRetro));
+    command5->onClick(hook(onArchivioCambiali));
+    command3->onClick(hook(onRicerche));
+    command16->onClick(hook(onGestionePiani));
+    cmdInteressi->onClick(hook(onCalcolaPiano));
+    command4->onClick(hook(onStampaPiano));
+    pianoAmmortamentoButton->onClick(hook(onPianoAmmortamento));
+    helpButton->onClick(hook(onGuida));
+    gestioneArchivi->onClick(hook(onGestioneArchivi));
+    compilaDaArchivi->onClick(hook(onCompilaDaArchivi));
+    beneficiar1->onRightClick(hook(onRegistroBeneficiari));
+    debNome1->onRightClick(hook(onRegistroDebitori));
+    domNome1->onRightClick(hook(onRegistroBanche));
+}
+
+// ------------------------------------------------------------------ load
+
+void BillWindow::onLoad()
+{
+    auto &s = forms::session();
+    auto &g = core::globals();
+
+    // Program-wide settings (dates dd/mm/yyyy, decimal comma and thousands
+    // point are how the text layer always works).
+    s.settings().deletedHidden = true;
+
+    g.menuselect = 0;
+    s.closeAll();
+    g.clcrt = 0;
+
+    s.open(kConfig, kConfig, tbl::OpenMode::Shared);
+    s.open(kSeries, kSeries, tbl::OpenMode::Exclusive);
+    s.open(kPrint, kPrint, tbl::OpenMode::Exclusive);
+    s.open(kBill, kBill, tbl::OpenMode::Exclusive);
+
+    s.cursor(kSeries).zap();
+    s.cursor(kPrint).zap();
+
+    for (const QString &alias : {kSeries, kBill, kPrint, kConfig})
+        s.cursor(alias).setBuffering(tbl::Buffering::Table);
+
+    tbl::Cursor &bill = s.cursor(kBill);
+    if (bill.recordCount() >= 1)
+        bill.go(1);
+
+    tbl::Cursor &config = s.cursor(kConfig);
+    auto descriz = [&](int recno) {
+        if (recno > config.recordCount())
+            return QString();
+        return config.valueAt(recno, config.fieldIndex(QStringLiteral("descriz"))).toText().trimmed();
+    };
+    g.symbolcif = descriz(core::config::kSimbolo);
+    setWindowTitle(descriz(core::config::kTitolo));
+
+    // The values that live only in the window start afresh.
+    text2->setValue(QString());
+    text4->setValue(QDate());
+    text1->setValue(QString());
+    txtBollo->setValue(QString());
+    text3->setValue(Decimal(12));
+    scadenzaOption->setValue(1);
+    scadenzaTipo->setValue(1);
+    optiongroup3->setValue(1);
+    check2->setChecked(false);
+    setManualEdit(false);
+
+    refresh();
+    grid1->refresh();
+
+    if (onAfterLoad)
+        onAfterLoad();
+}
+
+// --------------------------------------------------------- getting the focus
+
+void BillWindow::onGotFocus()
+{
+    gotFocusSequence();
+    forms::Window::onGotFocus();
+}
+
+void BillWindow::gotFocusSequence()
+{
+    auto &s = forms::session();
+    auto &g = core::globals();
+
+    if (!s.isOpen(kConfig)) {
+        s.open(kConfig, kConfig, tbl::OpenMode::Shared);
+        s.cursor(kConfig).setBuffering(tbl::Buffering::Table);
+    }
+    g.xmil = text3->value().toDecimal();
+    text5->setValue(g.symbolcif);
+
+    if (g.crc3 == 23)
+        prendiPianoVariabile();
+
+    grid1->refresh();
+    refresh();
+
+    applicaOpzioniSalvate();
+    applicaModoArchivi(g.menuselect == 1);
+
+    if (g.daticlieana == 1)
+        consegnaDebitore();
+    if (g.datidomicilio == 1)
+        consegnaDomicilio();
+    if (g.datibenef == 1)
+        consegnaBeneficiario();
+
+    if (onAfterGotFocus)
+        onAfterGotFocus();
+}
+
+void BillWindow::applicaOpzioniSalvate()
+{
+    auto &g = core::globals();
+    auto stato = [](int recno) { return configRecord(recno).readStato(); };
+    // A stato of 0 leaves a box as it is: the boxes write their records when
+    // clicked, so the two agree.
+    if (stato(core::config::kStampaCodice) == 1)
+        checkNumerazione->setChecked(true);
+    if (stato(core::config::kArchivia) == 1)
+        check3->setChecked(true);
+    const int posizione = stato(core::config::kCodicePosizione);
+    if (posizione == 1 || posizione == 2)
+        optiongroup4->setValue(posizione);
+    if (stato(core::config::kSimbolo) == 1)
+        check5->setChecked(true);
+    if (stato(core::config::kCompilaArchivi) == 1) {
+        g.menuselect = 1;
+        compilaDaArchivi->setChecked(true);
+    }
+}
+
+void BillWindow::applicaModoArchivi(bool on)
+{
+    for (QWidget *w : registryFields())
+        forms::setReadOnly(w, on);
+    if (on)
+        return;
+    auto &g = core::globals();
+    g.dom1cod.clear();
+    g.deb1cod.clear();
+    g.ben1cod.clear();
+    tbl::Cursor &bill = billCursor();
+    if (!bill.eof()) {
+        bill.set(QStringLiteral("cod_domi"), QString());
+        bill.set(QStringLiteral("cod_debi"), QString());
+        bill.set(QStringLiteral("cod_bene"), QString());
+    }
+    commitBill();
+    refresh();
+}
+
+void BillWindow::consegnaDebitore()
+{
+    auto &g = core::globals();
+    tbl::Cursor &bill = billCursor();
+    bill.set(QStringLiteral("cod_debi"), g.deb1cod);
+    bill.set(QStringLiteral("deb_nome"), g.debnome);
+    bill.set(QStringLiteral("deb_cf"), g.debcf);
+    bill.set(QStringLiteral("deb_ind"), g.debind);
+    bill.set(QStringLiteral("deb_citta"), g.debcitta);
+    bill.set(QStringLiteral("deb_cap"), g.debcap);
+    bill.set(QStringLiteral("deb_prov"), g.debprov);
+    bill.set(QStringLiteral("pariva"), g.par_iva);
+    if (g.compav1) {
+        bill.set(QStringLiteral("avallo1nc"), g.av1);
+        bill.set(QStringLiteral("avallo1cf"), g.avcf1);
+    }
+    if (g.compav2) {
+        bill.set(QStringLiteral("avallo2nc"), g.av2);
+        bill.set(QStringLiteral("avallo2cf"), g.avcf2);
+    }
+    if (g.compfi1) {
+        bill.set(QStringLiteral("firma1nc"), g.av1);
+        bill.set(QStringLiteral("firma1cf"), g.avcf1);
+    }
+    if (g.compfi2) {
+        bill.set(QStringLiteral("firma2nc"), g.av2);
+        bill.set(QStringLiteral("firma2cf"), g.avcf2);
+    }
+    g.compav1 = g.compav2 = g.compfi1 = g.compfi2 = false;
+    g.daticlieana = 0;
+    refresh();
+}
+
+void BillWindow::consegnaDomicilio()
+{
+    auto &g = core::globals();
+    tbl::Cursor &bill = billCursor();
+    bill.set(QStringLiteral("cod_domi"), g.dom1cod);
+    bill.set(QStringLiteral("dom_nome"), g.dom1banca);
+    bill.set(QStringLiteral("abi"), g.dom1abi);
+    bill.set(QStringLiteral("cab"), g.dom1cab);
+    bill.set(QStringLiteral("dom_citta"), g.dom1citta);
+    bill.set(QStringLiteral("dom_cap"), g.dom1cap);
+    bill.set(QStringLiteral("dom_prov"), g.dom1prov);
+    bill.set(QStringLiteral("ris002"), g.dom1paese);
+    g.datidomicilio = 0;
+    refresh();
+}
+
+void BillWindow::consegnaBeneficiario()
+{
+    auto &g = core::globals();
+    tbl::Cursor &bill = billCursor();
+    bill.set(QStringLiteral("cod_bene"), g.ben1cod);
+    bill.set(QStringLiteral("beneficiar"), g.bennome);
+    g.datibenef = 0;
+    refresh();
+}
+
+void BillWindow::prendiPianoVariabile()
+{
+    auto &g = core::globals();
+    g.crc3 = 0;
+    tbl::Cursor &series = seriesCursor();
+    const std::vector<int> rows = series.visibleRecnos(true);
+    if (rows.empty())
+        return;
+    const int fNr = series.fieldIndex(QStringLiteral("nr_mod"));
+    const int fData = series.fieldIndex(QStringLiteral("data_scad"));
+    const int fImporto = series.fieldIndex(QStringLiteral("importo"));
+    impCifre1->setValue(series.valueAt(rows.front(), fImporto));
+    scadenza1->setValue(series.valueAt(rows.front(), fData));
+    text4->setValue(series.valueAt(rows.back(), fData).toDate());
+    text2->setValue(QString::number(series.valueAt(rows.back(), fNr).toDecimal().wholePart()));
+    Decimal total(0);
+    for (int r : rows)
+        total = total + series.valueAt(r, fImporto).toDecimal();
+    setTolate(total);
+    series.goTop();
+}
+
+// ------------------------------------------------------------ entry fields
+
+void BillWindow::commitBill()
+{
+    if (tbl::Cursor *bill = forms::session().find(kBill))
+        bill->commit();
+}
+
+void BillWindow::impCifre()
+{
+    commitBill();
+    impLett1->setText(core::importo_lettere(impCifre1->value().toDecimal()));
+    commitBill();
+}
+
+bool BillWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == impCifre1 && event->type() == QEvent::KeyPress)
+        if (refuseAmountKey(static_cast<QKeyEvent *>(event)))
+            return true;
+    return forms::Window::eventFilter(watched, event);
+}
+
+// A digit that would make the amount larger than a bill holds is refused
+// with a notice (the field's own limit refuses it without a word).
+bool BillWindow::refuseAmountKey(QKeyEvent *event)
+{
+    const QString typed = event->text();
+    if (typed.size() != 1 || !typed.at(0).isDigit() || impCifre1->isReadOnly())
+        return false;
+    QString candidate = impCifre1->text();
+    int pos = impCifre1->cursorPosition();
+    if (impCifre1->hasSelectedText()) {
+        pos = impCifre1->selectionStart();
+        candidate.remove(pos, impCifre1->selectedText().size());
+    }
+    candidate.insert(pos, typed);
+    if (text::readNumber(candidate) <= kMaxImporto)
+        return false;
+    forms::guard([this] { forms::MessageBox::notice(this, amountTooLarge()); }, this);
+    return true;
+}
+
+void BillWindow::writeConfigDescriz(int recno, const QString &descriz)
+{
+    tbl::Cursor &config = forms::session().cursor(kConfig);
+    if (recno > config.recordCount())
+        throw tbl::TableError(tbl::TableError::Kind::NotFound,
+                              QStringLiteral("Record %1 di config inesistente").arg(recno));
+    config.setAt(recno, config.fieldIndex(QStringLiteral("descriz")), descriz);
+    config.commit();
+}
+
+void BillWindow::togglePanel(forms::Container *panel, forms::Button *button, const QString &show,
+                             const QString &hide)
+{
+    if (panel->isHidden()) {
+        panel->show();
+        panel->raise();
+        button->setText(hide);
+    } else {
+        panel->hide();
+        button->setText(show);
+    }
+}
+
+// ---------------------------------------------------------------- series
+
+void BillWindow::setTolate(const Decimal &total)
+{
+    text1->setValue(text::formatPicture(total, QStringLiteral("9,999,999,999.99")).trimmed());
+}
+
+void BillWindow::setBollo(const Decimal &bollo)
+{
+    txtBollo->setValue(text::formatPicture(bollo, QStringLiteral("9,999,999.99")).trimmed());
+}
+
+void BillWindow::setManualEdit(bool on)
+{
+    grid1->setColumnEditable(1, on);
+    grid1->setColumnEditable(2, on);
+    grid1->setReadOnly(!on);
+    grid1->setCellSelection(on);
+}
+
+void BillWindow::calcolaRate()
+{
+    auto &s = forms::session();
+    auto &g = core::globals();
+    commitBill();
+
+    const Decimal importo = impCifre1->value().toDecimal();
+    const QString parole = impLett1->text();
+    const core::SerieScadenze serie = core::genera_scadenze(
+        scadenza1->value().toDate(), text2->text(), scadenzaOption->value(), scadenzaTipo->value());
+    if (!serie.ok()) {
+        // Nothing is touched: the series, the results and clcrt stay.
+        forms::MessageBox::notice(this, serie.messaggio());
+        return;
+    }
+
+    tbl::Cursor &series = s.cursor(kSeries);
+    series.zap();
+    g.clcrt = 1;
+    if (serie.regolaCambiata || scadenzaTipo->value() != serie.regola)
+        scadenzaTipo->setValue(serie.regola);
+    if (serie.rateImpostateAUno)
+        text2->setValue(QStringLiteral("1"));
+
+    for (int n = 1; n <= serie.rate; ++n) {
+        series.appendBlank();
+        series.set(QStringLiteral("nr_mod"), Decimal(n));
+        series.set(QStringLiteral("data_scad"), serie.scadenze.at(n - 1));
+        series.set(QStringLiteral("importo"), importo);
+        series.commit();
+    }
+    grid1->refresh();
+
+    setTolate(Decimal(serie.rate) * importo);
+    if (const auto bollo = core::calcola_bollo(importo, g.xmil))
+        setBollo(*bollo);
+
+    const std::vector<int> rows = series.visibleRecnos(true);
+    const int fWords = series.fieldIndex(QStringLiteral("implett"));
+    for (int r : rows)
+        series.setAt(r, fWords, parole);
+    series.commit();
+    if (!rows.empty())
+        text4->setValue(series.valueAt(rows.back(), series.fieldIndex(QStringLiteral("data_scad"))).toDate());
+    series.goTop();
+    grid1->refresh();
+}
+
+void BillWindow::ricalcolaSerie()
+{
+    tbl::Cursor &series = seriesCursor();
+    const int fImporto = series.fieldIndex(QStringLiteral("importo"));
+    const int fWords = series.fieldIndex(QStringLiteral("implett"));
+    Decimal total(0);
+    for (int r : series.visibleRecnos(true)) {
+        const Decimal importo = series.valueAt(r, fImporto).toDecimal();
+        series.setAt(r, fWords, core::importo_lettere(importo));
+        series.commit();
+        total = total + importo;
+    }
+    setTolate(total);
+    grid1->viewport()->update();
+}
+
+// ---------------------------------------------------------------- reset
+
+void BillWindow::resetCampi()
+{
+    const bool yes = forms::MessageBox::ask(
+        this, QStringLiteral("Reset Campi"),
+        QStringLiteral("Questa opzione svuoterà tutti i campi della cambiale\n\r"
+                       "comprese le opzioni di stampa e Avalli/Firme impostati.\n\r"
+                       "Confermi la scelta?"));
+    if (!yes)
+        return;
+    for (forms::CheckBox *box : nonStampare)
+        box->setChecked(false);
+    static const char *const fields[] = {
+        "luogodata", "beneficiar", "dom_nome",  "dom_citta", "dom_cap",   "ris002",    "dom_prov",
+        "abi",       "cab",        "deb_nome",  "deb_cf",    "pariva",    "deb_ind",   "deb_citta",
+        "deb_cap",   "deb_prov",   "dom_ind",   "avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf",
+        "firma1nc",  "firma1cf",   "firma2nc",  "firma2cf",  "cod_bene",  "cod_domi",  "cod_debi",
+    };
+    tbl::Cursor &bill = billCursor();
+    for (const char *f : fields)
+        bill.set(QString::fromLatin1(f), QString());
+    refresh();
+}
+
+// ---------------------------------------------------------------- exit
+
+void BillWindow::esci()
+{
+    auto &s = forms::session();
+    auto &g = core::globals();
+
+    // The bill record: committed, guarantors blanked, the promise ending of
+    // the current choice, record number 1.
+    if (tbl::Cursor *bill = s.find(kBill)) {
+        bill->commit();
+        if (bill->recordCount() >= 1) {
+            bill->go(1);
+            for (const char *f : {"avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf"})
+                bill->set(QString::fromLatin1(f), QString());
+            bill->set(QStringLiteral("pagare"), core::pagare_da_scelta(optiongroup3->value()));
+            bill->set(QStringLiteral("nr_record"), Decimal(1));
+            bill->commit();
+        }
+        s.close(kBill);
+    }
+    if (tbl::Cursor *series = s.find(kSeries)) {
+        series->commit();
+        s.close(kSeries);
+    }
+    s.closeAll();
+
+    g.lavoro = QDir::currentPath() + QLatin1Char('/');
+    s.settings().defaultFolder = g.lavoro;
+
+    const core::EsitoCopia copia = core::copia_tabelle(
+        g.lavoro, [this](const QString &text) {
+            forms::Notice::show(text, this);
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        });
+    forms::Notice::hide();
+    if (!copia.ok)
+        forms::MessageBox::error(this, copia.messaggio);
+
+    closeWindow();
+    if (g.tipoprg == 1) {
+        if (onEndProgram)
+            onEndProgram();
+        else
+            QCoreApplication::exit(0);
+    }
+}
+
+} // namespace bill

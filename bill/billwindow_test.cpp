@@ -1,0 +1,777 @@
+// The bill window driven through its controls, found by objectName, on a
+// fresh program folder laid out from the data model.
+#include "bill/billwindow.h"
+
+#include "core/cartella.h"
+#include "core/datamodel.h"
+#include "core/globals.h"
+#include "core/testing_qt.h"
+#include "platform/forms/application.h"
+#include "platform/forms/testing.h"
+#include "platform/table/dbf.h"
+#include "platform/text/picture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using forms::testing::MessageScript;
+using forms::testing::waitFor;
+using text::Decimal;
+using text::Value;
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "bill_tests";
+        static char *argv[] = {name, nullptr};
+        m_app = new forms::Application(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    forms::Application *m_app = nullptr;
+};
+
+::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+template <typename T = QWidget>
+T *child(QWidget *parent, const char *name)
+{
+    T *w = parent->findChild<T *>(QString::fromLatin1(name));
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+}
+
+class BillWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path();
+        const core::EsitoCartella made = core::creaCartella(m_folder);
+        ASSERT_TRUE(made.ok) << made.errore.toStdString();
+        m_oldCurrent = QDir::currentPath();
+        QDir::setCurrent(m_folder);
+        core::resetGlobals();
+        core::globals().lavoro = m_folder + QLatin1Char('/');
+        forms::session().closeAll();
+        forms::session().settings().defaultFolder = m_folder;
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        forms::session().closeAll();
+        QDir::setCurrent(m_oldCurrent);
+    }
+
+    // Opens the bill window as the start-up does (without waiting in it).
+    bill::BillWindow &open()
+    {
+        m_window = std::make_unique<bill::BillWindow>();
+        m_window->onEndProgram = [this] { ++m_ends; };
+        EXPECT_TRUE(m_window->showWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 3000));
+        EXPECT_TRUE(waitFor([&] { return m_window->gotFocusCount() >= 1; }));
+        return *m_window;
+    }
+
+    // Another window of the program opens and closes: the bill window gets
+    // the focus back, as after a registry or a calculator.
+    void bounceFocus()
+    {
+        const int before = m_window->gotFocusCount();
+        {
+            forms::Window other(m_window.get(), QStringLiteral("altra"), QStringLiteral("Altra"));
+            other.resize(200, 100);
+            QTimer::singleShot(50, &other, [&] { other.closeWindow(); });
+            other.exec();
+        }
+        ASSERT_TRUE(waitFor([&] { return m_window->gotFocusCount() > before; }));
+    }
+
+    bill::BillWindow &w() { return *m_window; }
+    tbl::Cursor &bill() { return forms::session().cursor(QStringLiteral("modulocambiale")); }
+    tbl::Cursor &series() { return forms::session().cursor(QStringLiteral("scadenze")); }
+    tbl::Cursor &config() { return forms::session().cursor(QStringLiteral("config")); }
+
+    // Types `text` into a field after entering it by Tab, then leaves it by Tab.
+    void typeInto(QWidget *field, const QString &text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitFor([&] { return field->hasFocus(); })) << field->objectName().toStdString();
+        typeHere(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+
+    // Replaces the text of the field that has the focus, without leaving it.
+    void typeHere(QWidget *field, const QString &text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            line->selectAll();
+        else
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+    }
+
+    // A click on a check box or option button, on its indicator.
+    void tick(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+
+    void click(const char *container, const char *name)
+    {
+        QWidget *c = container ? child(m_window.get(), container) : m_window.get();
+        auto *b = child<QAbstractButton>(c, name);
+        ASSERT_NE(b, nullptr);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    int stato(int recno) { return int(config().valueAt(recno, config().fieldIndex("stato")).toDecimal().wholePart()); }
+    QString descriz(int recno) { return config().valueAt(recno, config().fieldIndex("descriz")).toText().trimmed(); }
+    void setStato(int recno, int value)
+    {
+        config().setAt(recno, config().fieldIndex("stato"), Decimal(value));
+        config().commit();
+    }
+    // A stored option as an earlier run left it.
+    void setStatoBeforeOpen(int recno, int value)
+    {
+        auto f = tbl::DbfFile::open(QDir(m_folder).filePath("config.dbf"), {tbl::LockMode::Exclusive});
+        f->writeField(recno, f->schema().indexOf("stato"), Value(Decimal(value)));
+    }
+    QString billText(const char *field) { return bill().get(QString::fromLatin1(field)).toText().trimmed(); }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_oldCurrent;
+    std::unique_ptr<bill::BillWindow> m_window;
+    int m_ends = 0;
+};
+
+// ---------------------------------------------------------------- frame
+
+TEST_F(BillWindowTest, OpensWithItsContainersTablesAndStartingValues)
+{
+    // A series left from an earlier run is emptied when the window opens.
+    {
+        forms::session().closeAll();
+        auto f = tbl::DbfFile::open(QDir(m_folder).filePath("scadenze.dbf"), {tbl::LockMode::Exclusive});
+        f->append({Value(Decimal(1)), Value(QDate(2012, 1, 31)), Value(Decimal(5)), Value("CINQUE/00")});
+    }
+    core::globals().clcrt = 1;
+    auto &win = open();
+
+    EXPECT_EQ(win.objectName(), "MODULOCAMBIALE2");
+    EXPECT_EQ(win.windowTitle(), "Gestione Cambiali");
+    EXPECT_EQ(series().count(), 0);
+    EXPECT_EQ(core::globals().clcrt, 0);
+    EXPECT_EQ(bill().recno(), 1);
+    for (const char *alias : {"modulocambiale", "scadenze", "stacambiale"})
+        EXPECT_TRUE(forms::session().cursor(alias).isExclusive()) << alias;
+    EXPECT_FALSE(config().isExclusive());
+
+    for (const char *name : {"C1", "Cm"})
+        EXPECT_TRUE(child(&win, name)->isVisible()) << name;
+    for (const char *name : {"C2", "C3", "C4", "Container1"})
+        EXPECT_TRUE(child(&win, name)->isHidden()) << name;
+    EXPECT_FALSE(win.findChild<QWidget *>("ImpCifre")->isVisible());
+
+    // Window-only values: rate 12 and already in xmil, first options, empty results.
+    EXPECT_EQ(child<forms::TextBox>(&win, "Text3")->value().toDecimal(), Decimal(12));
+    EXPECT_EQ(core::globals().xmil, Decimal(12));
+    for (const char *g : {"ScadenzaOption", "ScadenzaTipo", "Optiongroup3", "Optiongroup4"})
+        EXPECT_EQ(child<forms::OptionGroup>(&win, g)->value(), 1) << g;
+    for (const char *t : {"Text1", "Text2", "TxtBollo"})
+        EXPECT_TRUE(child<QLineEdit>(&win, t)->text().isEmpty()) << t;
+    EXPECT_FALSE(child<forms::TextBox>(&win, "Text4")->value().toDate().isValid());
+
+    // The menu bar spans the window; C1 stands below it, centred.
+    EXPECT_EQ(win.cm->geometry(), QRect(0, 0, win.width(), win.cm->height()));
+    EXPECT_GE(win.c1->y(), win.cm->height());
+    EXPECT_NEAR(win.c1->geometry().center().x(), win.rect().center().x(), 1);
+    win.resize(win.width() + 200, win.height() + 100);
+    EXPECT_TRUE(waitFor([&] { return win.cm->width() == win.width(); }));
+    EXPECT_NEAR(win.c1->geometry().center().x(), win.rect().center().x(), 1);
+}
+
+TEST_F(BillWindowTest, ControlsNamedCheck1StayApartInTheirContainers)
+{
+    auto &win = open();
+    EXPECT_EQ(win.c1->findChild<QWidget *>("Check1"), win.checkNumerazione);
+    EXPECT_EQ(win.c2->findChild<QWidget *>("Check1"), win.nonStampare[0]);
+    EXPECT_EQ(win.cm->findChild<QWidget *>("Check1"), win.compilaDaArchivi);
+    EXPECT_EQ(win.checkNumerazione->text(), "Codice cambiale con numerazione  X/Y");
+    EXPECT_EQ(win.nonStampare[0]->text(), "Non stampare l'importo in cifre");
+    EXPECT_EQ(win.compilaDaArchivi->text(), "Compila da Archivi");
+    // The help button is the form's own Command5; C1 has "Archivio Cambiali".
+    EXPECT_EQ(win.findChild<QWidget *>("Command5", Qt::FindDirectChildrenOnly), win.helpButton);
+    EXPECT_EQ(win.c1->findChild<QPushButton *>("Command5")->text(), "Archivio Cambiali");
+    EXPECT_EQ(win.helpButton->toolTip(), "Guida");
+}
+
+TEST_F(BillWindowTest, PanelTogglesAlternateTheirCaptions)
+{
+    auto &win = open();
+    struct Case {
+        const char *button;
+        QWidget *panel;
+        const char *show, *hide;
+    } cases[] = {
+        {"Command11", win.c2, "Visualizza Opzioni di Stampa", "Nascondi Opzioni di Stampa"},
+        {"Command12", win.c3, "Visualizza Opzioni Av./Firma", "Nascondi Opzioni Av./Firma"},
+    };
+    for (const Case &c : cases) {
+        auto *b = child<QPushButton>(win.c1, c.button);
+        EXPECT_EQ(b->text(), c.show);
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(c.panel->isVisible());
+        EXPECT_EQ(b->text(), c.hide);
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_TRUE(c.panel->isHidden());
+        EXPECT_EQ(b->text(), c.show);
+    }
+}
+
+// ---------------------------------------------------------- entry fields
+
+TEST_F(BillWindowTest, LeavingTheAmountWritesItsWordsAndCommits)
+{
+    auto &win = open();
+    auto *amount = child<forms::TextBox>(win.c1, "IMP_CIFRE1");
+    auto *words = child<forms::EditBox>(win.c1, "IMP_LETT1");
+
+    typeInto(amount, "1234,56");
+    EXPECT_EQ(words->text(), "MILLEDUECENTOTRENTAQUATTRO/56-----------");
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal::fromUnits(123456, 2));
+    EXPECT_EQ(billText("imp_lett"), "MILLEDUECENTOTRENTAQUATTRO/56-----------");
+    EXPECT_FALSE(bill().hasPending());
+
+    // Entering the field sets it to 0: tabbing through gives ZERO.
+    amount->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(amount, Qt::Key_Tab);
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal(0));
+    EXPECT_EQ(words->text(), "ZERO/00-----------");
+
+    typeInto(amount, "11,50");
+    EXPECT_EQ(words->text(), "UNDICI/50-----------");
+}
+
+TEST_F(BillWindowTest, AnAmountTheBillCannotHoldIsRefusedWithANotice)
+{
+    auto &win = open();
+    auto *amount = child<forms::TextBox>(win.c1, "IMP_CIFRE1");
+    MessageScript boxes;
+    typeInto(amount, "12345678");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Attenzione!");
+    EXPECT_TRUE(boxes.last().text.contains("9.999.999,99")) << boxes.last().text.toStdString();
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal(1234567));
+
+    boxes.clear();
+    typeInto(amount, "9999999,99");
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal::fromUnits(999999999, 2));
+}
+
+TEST_F(BillWindowTest, TheBillCodeLeavesRoomForItsNumbering)
+{
+    auto &win = open();
+    auto *code = child<forms::EditBox>(win.c1, "DOM_IND1");
+    typeInto(code, QString(45, QLatin1Char('A')));
+    EXPECT_EQ(code->text().size(), bill::BillWindow::maxBillCodeLength());
+    EXPECT_EQ(billText("dom_ind").size(), 40);
+    // The longest code with the numbering of the longest series fits dom_ind.
+    EXPECT_LE(billText("dom_ind").size() + QStringLiteral(" 9999/9999").size(), 50);
+}
+
+TEST_F(BillWindowTest, FieldsWithoutACommitOfTheirOwnWaitForTheNextOne)
+{
+    auto &win = open();
+    win.command12->click();   // show C3
+    typeInto(child(win.c1, "txtAbi"), "03069");
+    typeInto(child(win.c3, "txtAvallo1nc"), "Mario Rossi");
+    EXPECT_TRUE(bill().hasPending());
+    EXPECT_EQ(billText("abi"), "03069");
+    typeInto(child(win.c1, "DEB_CF1"), "rssmra80a01h501u");
+    EXPECT_FALSE(bill().hasPending());
+    EXPECT_EQ(billText("deb_cf"), "RSSMRA80A01H501U");
+    EXPECT_EQ(billText("avallo1nc"), "Mario Rossi");
+}
+
+TEST_F(BillWindowTest, StampDutyRateIsTakenWhenLeftAndAtTheFocus)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "Text3"), "10");
+    EXPECT_EQ(core::globals().xmil, Decimal(10));
+    core::globals().xmil = Decimal(99);
+    bounceFocus();
+    EXPECT_EQ(core::globals().xmil, Decimal(10));
+}
+
+// ------------------------------------------------------- stored options
+
+TEST_F(BillWindowTest, StoredOptionsAreAppliedAtTheFocusAndWrittenByTheirControls)
+{
+    // As shipped: numbering and archiving on, code at the bottom, symbol off.
+    setStatoBeforeOpen(core::config::kCodicePosizione, 2);
+    setStatoBeforeOpen(core::config::kSimbolo, 1);
+    auto &win = open();
+    EXPECT_TRUE(win.checkNumerazione->isChecked());
+    EXPECT_TRUE(win.check3->isChecked());
+    EXPECT_EQ(win.optiongroup4->value(), 2);
+    EXPECT_TRUE(win.check5->isChecked());
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text5")->text(), "\u20ac");
+
+    // Each control writes its record at once.
+    tick(win.checkNumerazione);
+    EXPECT_EQ(stato(core::config::kStampaCodice), 0);
+    EXPECT_EQ(descriz(core::config::kStampaCodice), "Stampa codice");
+    tick(win.check3);
+    EXPECT_EQ(stato(core::config::kArchivia), 0);
+    EXPECT_EQ(descriz(core::config::kArchivia), "Archivia Cambiali");
+    tick(win.optiongroup4->option(1));
+    EXPECT_EQ(stato(core::config::kCodicePosizione), 1);
+    EXPECT_EQ(descriz(core::config::kCodicePosizione), "Cod. Basso/Alto");
+    tick(win.check5);
+    EXPECT_EQ(stato(core::config::kSimbolo), 0);
+    EXPECT_EQ(descriz(core::config::kSimbolo), "\u20ac");
+    typeInto(child(win.c1, "Text5"), "$ ");
+    EXPECT_EQ(descriz(core::config::kSimbolo), "$");
+    EXPECT_EQ(core::globals().symbolcif, "$");
+    EXPECT_FALSE(config().hasPending());
+
+    // A stored 0 leaves a box as it is; a stored 1 ticks it again.
+    win.checkNumerazione->setChecked(true);
+    bounceFocus();
+    EXPECT_TRUE(win.checkNumerazione->isChecked());
+    EXPECT_FALSE(win.check3->isChecked());
+    setStato(core::config::kArchivia, 1);
+    bounceFocus();
+    EXPECT_TRUE(win.check3->isChecked());
+}
+
+TEST_F(BillWindowTest, ConfigClosedByAnotherWindowIsReopenedAtTheFocus)
+{
+    open();
+    forms::session().close("config");
+    bounceFocus();
+    ASSERT_TRUE(forms::session().isOpen("config"));
+    EXPECT_FALSE(config().isExclusive());
+    EXPECT_EQ(config().buffering(), tbl::Buffering::Table);
+    tick(w().check3);
+    EXPECT_EQ(stato(core::config::kArchivia), w().check3->isChecked() ? 1 : 0);
+}
+
+// ------------------------------------------------------------ hand-overs
+
+TEST_F(BillWindowTest, RegistryHandOverLandsAtTheFocusAndIsCommittedWithTheNextCommit)
+{
+    auto &win = open();
+    auto &g = core::globals();
+    g.daticlieana = 1;
+    g.deb1cod = "D01";
+    g.debnome = "Bianchi Srl";
+    g.debcf = "01234567890";
+    g.debind = "Via Roma 1";
+    g.debcitta = "Torino";
+    g.debcap = "10100";
+    g.debprov = "TO";
+    g.par_iva = "01234567890";
+    g.av1 = "Luigi Bianchi";
+    g.avcf1 = "BNCLGU70A01L219X";
+    g.av2 = "Anna Verdi";
+    g.avcf2 = "VRDNNA75B41L219Y";
+    g.compfi1 = true;   // guarantor 1 as signatory 1
+    g.compav2 = true;   // guarantor 2 as guarantor 2
+    g.datidomicilio = 1;
+    g.dom1cod = "B01";
+    g.dom1banca = "Banca Popolare";
+    g.dom1abi = "05034";
+    g.dom1cab = "01000";
+    g.dom1citta = "Corso Italia 5";
+    g.dom1cap = "10121";
+    g.dom1prov = "TO";
+    g.dom1paese = "Torino";
+    g.datibenef = 1;
+    g.ben1cod = "F01";
+    g.bennome = "Forniture Spa";
+
+    bounceFocus();
+    EXPECT_EQ(g.daticlieana, 0);
+    EXPECT_EQ(g.datidomicilio, 0);
+    EXPECT_EQ(g.datibenef, 0);
+    EXPECT_FALSE(g.compfi1 || g.compav2 || g.compav1 || g.compfi2);
+
+    // In the buffer, shown in the fields, not yet in the file.
+    EXPECT_TRUE(bill().hasPending());
+    EXPECT_EQ(billText("deb_nome"), "Bianchi Srl");
+    EXPECT_EQ(child<forms::EditBox>(win.c1, "DEB_NOME1")->text(), "Bianchi Srl");
+    EXPECT_EQ(billText("pariva"), "01234567890");
+    EXPECT_EQ(billText("firma1nc"), "Luigi Bianchi");
+    EXPECT_EQ(billText("firma1cf"), "BNCLGU70A01L219X");
+    EXPECT_EQ(billText("avallo2nc"), "Anna Verdi");
+    EXPECT_EQ(billText("avallo1nc"), "");
+    EXPECT_EQ(billText("firma2nc"), "");
+    EXPECT_EQ(billText("dom_citta"), "Corso Italia 5");
+    EXPECT_EQ(billText("ris002"), "Torino");
+    EXPECT_EQ(billText("abi"), "05034");
+    EXPECT_EQ(billText("beneficiar"), "Forniture Spa");
+    // Outside "Compila da Archivi" the codes are blanked before the hand-over.
+    EXPECT_EQ(billText("cod_debi"), "");
+    EXPECT_EQ(billText("cod_domi"), "");
+    EXPECT_EQ(billText("cod_bene"), "");
+
+    // The next committing field writes them.
+    typeInto(child(win.c1, "LUOGODATA1"), "Torino, 15/03/2012");
+    EXPECT_FALSE(bill().hasPending());
+    forms::session().closeAll();
+    auto f = tbl::DbfFile::open(QDir(m_folder).filePath("modulocambiale.dbf"));
+    const tbl::Record r = f->read(1);
+    auto field = [&](const char *n) { return r.at(f->schema().indexOf(QString::fromLatin1(n))).toText().trimmed(); };
+    EXPECT_EQ(field("deb_nome"), "Bianchi Srl");
+    EXPECT_EQ(field("firma1nc"), "Luigi Bianchi");
+    EXPECT_EQ(field("dom_nome"), "Banca Popolare");
+    EXPECT_EQ(field("cod_bene"), "");
+    EXPECT_EQ(field("luogodata"), "Torino, 15/03/2012");
+}
+
+TEST_F(BillWindowTest, InCompilaDaArchiviTheCodesStayAndTheRegistryFieldsAreReadOnly)
+{
+    setStatoBeforeOpen(core::config::kCompilaArchivi, 1);
+    auto &win = open();
+    EXPECT_EQ(core::globals().menuselect, 1);
+    EXPECT_TRUE(win.compilaDaArchivi->isChecked());
+    for (QWidget *f : win.registryFields()) {
+        if (auto *t = qobject_cast<QLineEdit *>(f))
+            EXPECT_TRUE(t->isReadOnly()) << f->objectName().toStdString();
+        else if (auto *e = qobject_cast<QPlainTextEdit *>(f))
+            EXPECT_TRUE(e->isReadOnly()) << f->objectName().toStdString();
+    }
+    EXPECT_FALSE(child<QPlainTextEdit>(win.c1, "DOM_IND1")->isReadOnly());
+    EXPECT_FALSE(child<QLineEdit>(win.c1, "IMP_CIFRE1")->isReadOnly());
+
+    auto &g = core::globals();
+    g.daticlieana = 1;
+    g.deb1cod = "D07";
+    g.debnome = "Neri Snc";
+    bounceFocus();
+    EXPECT_EQ(billText("cod_debi"), "D07");
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text8")->text(), "D07");
+    EXPECT_EQ(billText("deb_nome"), "Neri Snc");
+
+    // Switched off elsewhere: the next focus blanks the codes and commits.
+    win.applicaModoArchivi(false);
+    EXPECT_EQ(billText("cod_debi"), "");
+    EXPECT_FALSE(bill().hasPending());
+    EXPECT_FALSE(child<QPlainTextEdit>(win.c1, "DEB_NOME1")->isReadOnly());
+}
+
+TEST_F(BillWindowTest, AVariablePlanSeriesIsTakenOverAtTheFocus)
+{
+    auto &win = open();
+    auto &g = core::globals();
+    // Nothing to take over: only crc3 goes back to 0.
+    g.crc3 = 23;
+    bounceFocus();
+    EXPECT_EQ(g.crc3, 0);
+    EXPECT_TRUE(child<QLineEdit>(win.c1, "Text2")->text().isEmpty());
+
+    // The calculator wrote three bills of different amounts.
+    const Decimal amounts[] = {Decimal(100), Decimal::fromUnits(15050, 2), Decimal(200)};
+    for (int n = 1; n <= 3; ++n) {
+        series().appendBlank();
+        series().set("nr_mod", Decimal(n));
+        series().set("data_scad", QDate(2012, n, 10));
+        series().set("importo", amounts[n - 1]);
+        series().set("implett", "X");
+        series().commit();
+    }
+    g.crc3 = 23;
+    bounceFocus();
+    EXPECT_EQ(g.crc3, 0);
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal(100));
+    EXPECT_EQ(bill().get("scadenza").toDate(), QDate(2012, 1, 10));
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text4")->text(), "10/03/2012");
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text2")->text(), "3");
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "450,50");
+    EXPECT_EQ(series().recno(), 1);
+    EXPECT_EQ(series().count(), 3);
+}
+
+// ------------------------------------------------------------ the series
+
+struct SeriesRow {
+    int nr;
+    QDate due;
+    Decimal amount;
+    QString words;
+};
+
+std::vector<SeriesRow> rowsOf(tbl::Cursor &c)
+{
+    std::vector<SeriesRow> rows;
+    for (int r : c.visibleRecnos(true))
+        rows.push_back({int(c.valueAt(r, 0).toDecimal().wholePart()), c.valueAt(r, 1).toDate(),
+                        c.valueAt(r, 2).toDecimal(), c.valueAt(r, 3).toText().trimmed()});
+    return rows;
+}
+
+TEST_F(BillWindowTest, CalcolaRateWritesTheSeriesTheTotalAndTheStampDuty)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "IMP_CIFRE1"), "250");
+    typeInto(child(win.c1, "SCADENZA1"), "15112011");
+    tick(win.scadenzaOption->option(3));   // quarterly
+    tick(win.scadenzaTipo->option(1));     // "Scadenza Fine Mese"
+    typeInto(child(win.c1, "Text2"), "4");
+    click("C1", "Command7");
+
+    const auto rows = rowsOf(series());
+    const QDate expected[] = {QDate(2011, 11, 30), QDate(2012, 2, 29), QDate(2012, 5, 31), QDate(2012, 8, 31)};
+    ASSERT_EQ(rows.size(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].nr, i + 1);
+        EXPECT_EQ(rows[i].due, expected[i]);
+        EXPECT_EQ(rows[i].amount, Decimal(250));
+        EXPECT_EQ(rows[i].words, "DUECENTOCINQUANTA/00-----------");
+    }
+    EXPECT_FALSE(series().hasPending());
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "1.000,00");
+    EXPECT_EQ(child<QLineEdit>(win.c1, "TxtBollo")->text(), "3,00");
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text4")->text(), "31/08/2012");
+    EXPECT_EQ(core::globals().clcrt, 1);
+    EXPECT_EQ(win.grid1->model()->rowCount(), 4);
+    EXPECT_EQ(win.grid1->model()->index(1, 1).data().toString(), "29/02/2012");
+
+    // Pressing it again gives the same series, not a doubled one.
+    click("C1", "Command7");
+    EXPECT_EQ(rowsOf(series()).size(), 4u);
+}
+
+TEST_F(BillWindowTest, CalcolaRateTakesTheWordsAsShownAndAZeroOrEmptyCountAsOne)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "IMP_CIFRE1"), "1234,56");
+    typeInto(child(win.c1, "IMP_LETT1"), "MILLEDUECENTOTRENTAQUATTRO EURO/56");
+    typeInto(child(win.c1, "SCADENZA1"), "31012012");
+    tick(win.scadenzaTipo->option(3));
+    for (const char *count : {"", "0"}) {
+        typeInto(child(win.c1, "Text2"), QString::fromLatin1(count));
+        click("C1", "Command7");
+        const auto rows = rowsOf(series());
+        ASSERT_EQ(rows.size(), 1u) << count;
+        EXPECT_EQ(rows[0].words, "MILLEDUECENTOTRENTAQUATTRO EURO/56");
+        EXPECT_EQ(rows[0].due, QDate(2012, 1, 31));
+        EXPECT_EQ(child<QLineEdit>(win.c1, "Text2")->text(), "1");
+        EXPECT_EQ(child<QLineEdit>(win.c1, "TxtBollo")->text(), "14,81");
+    }
+    // A first due date on the 31st switches the rule shown to "Scadenza Fine Mese".
+    EXPECT_EQ(win.scadenzaTipo->value(), 1);
+}
+
+TEST_F(BillWindowTest, CalcolaRateRefusesCountsAndDatesItCannotUse)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "IMP_CIFRE1"), "100");
+    typeInto(child(win.c1, "SCADENZA1"), "05032012");
+    typeInto(child(win.c1, "Text2"), "3");
+    click("C1", "Command7");
+    ASSERT_EQ(rowsOf(series()).size(), 3u);
+
+    struct Case {
+        const char *count;
+        const char *date;   // as typed, "" for none
+    } cases[] = {{"-2", "05032012"}, {"2,5", "05032012"}, {"3", ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        typeInto(child(win.c1, "SCADENZA1"), QString::fromLatin1(c.date));
+        typeInto(child(win.c1, "Text2"), QString::fromLatin1(c.count));
+        MessageScript boxes;
+        click("C1", "Command7");
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().title, "Attenzione!");
+        EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Notice);
+        // The series and its results stay as they were.
+        EXPECT_EQ(rowsOf(series()).size(), 3u);
+        EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "300,00");
+    }
+}
+
+TEST_F(BillWindowTest, AmountsEditedInTheGridRewriteEveryRowsWordsAndTheTotal)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "IMP_CIFRE1"), "100");
+    typeInto(child(win.c1, "SCADENZA1"), "10122011");
+    typeInto(child(win.c1, "Text2"), "3");
+    click("C1", "Command7");
+    const QString bollo = child<QLineEdit>(win.c1, "TxtBollo")->text();
+
+    // Read-only until "Modifica Manuale Importi e Scadenze".
+    auto *model = win.grid1->model();
+    EXPECT_FALSE(model->flags(model->index(1, 2)).testFlag(Qt::ItemIsEditable));
+    tick(child<QCheckBox>(win.c1, "Check2"));
+    EXPECT_TRUE(model->flags(model->index(1, 2)).testFlag(Qt::ItemIsEditable));
+    EXPECT_TRUE(model->flags(model->index(1, 1)).testFlag(Qt::ItemIsEditable));
+    EXPECT_FALSE(model->flags(model->index(1, 3)).testFlag(Qt::ItemIsEditable));
+
+    auto editAmount = [&](int row, const QString &typed) {
+        const QModelIndex at = model->index(row, 2);
+        win.grid1->setFocus();
+        win.grid1->setCurrentIndex(at);
+        win.grid1->edit(at);
+        QWidget *editor = nullptr;
+        ASSERT_TRUE(waitFor([&] { return (editor = QApplication::focusWidget()) && editor != win.grid1; }));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Tab);
+    };
+
+    editAmount(1, "250,5");
+    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(win.c1, "Text1")->text() == "450,50"; }))
+        << child<QLineEdit>(win.c1, "Text1")->text().toStdString();
+    auto rows = rowsOf(series());
+    EXPECT_EQ(rows[1].amount, Decimal::fromUnits(2505, 1));
+    EXPECT_EQ(rows[1].words, "DUECENTOCINQUANTA/50-----------");
+    EXPECT_EQ(rows[0].words, "CENTO/00-----------");
+    EXPECT_FALSE(series().hasPending());
+    // The stamp duty and the last due date are not recomputed.
+    EXPECT_EQ(child<QLineEdit>(win.c1, "TxtBollo")->text(), bollo);
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text4")->text(), "29/02/2012");
+
+    // 0 is allowed; a negative amount is refused with a notice.
+    editAmount(2, "0");
+    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(win.c1, "Text1")->text() == "350,50"; }));
+    EXPECT_EQ(rowsOf(series())[2].words, "ZERO/00-----------");
+    MessageScript boxes;
+    editAmount(0, "-5");
+    ASSERT_TRUE(waitFor([&] { return boxes.count() == 1; }));
+    EXPECT_EQ(boxes.last().title, "Attenzione!");
+    QTest::qWait(50);
+    rows = rowsOf(series());
+    EXPECT_EQ(rows[0].amount, Decimal(100));
+    EXPECT_EQ(rows[0].words, "CENTO/00-----------");
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "350,50");
+
+    // Unticked: read-only again.
+    tick(child<QCheckBox>(win.c1, "Check2"));
+    EXPECT_FALSE(model->flags(model->index(1, 2)).testFlag(Qt::ItemIsEditable));
+}
+
+// ---------------------------------------------------------------- reset
+
+TEST_F(BillWindowTest, ResetAnsweredNoChangesNothingYesBlanksTheBill)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "IMP_CIFRE1"), "100");
+    typeInto(child(win.c1, "SCADENZA1"), "10122011");
+    typeInto(child(win.c1, "Text2"), "2");
+    click("C1", "Command7");
+    static const char *const blanked[] = {
+        "luogodata", "beneficiar", "dom_nome",  "dom_citta", "dom_cap",   "ris002",    "dom_prov",
+        "abi",       "cab",        "deb_nome",  "deb_cf",    "pariva",    "deb_ind",   "deb_citta",
+        "deb_cap",   "deb_prov",   "dom_ind",   "avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf",
+        "firma1nc",  "firma1cf",   "firma2nc",  "firma2cf",  "cod_bene",  "cod_domi",  "cod_debi",
+    };
+    for (const char *f : blanked)
+        bill().set(QString::fromLatin1(f), QStringLiteral("1"));
+    bill().commit();
+    win.refresh();
+    for (int i : {0, 5, 15})
+        win.nonStampare[i]->setChecked(true);
+    const tbl::Record before = bill().snapshot();
+
+    MessageScript boxes;
+    boxes.answer(forms::Answer::No);
+    click("C1", "Command2");
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Question);
+    EXPECT_EQ(boxes.last().title, "Reset Campi");
+    EXPECT_EQ(boxes.last().defaultAnswer, forms::Answer::No);
+    EXPECT_EQ(boxes.last().text, "Questa opzione svuoterà tutti i campi della cambiale\n"
+                                 "comprese le opzioni di stampa e Avalli/Firme impostati.\n"
+                                 "Confermi la scelta?");
+    EXPECT_EQ(bill().snapshot(), before);
+    EXPECT_FALSE(bill().hasPending());
+    EXPECT_TRUE(win.nonStampare[5]->isChecked());
+
+    boxes.answer(forms::Answer::Yes);
+    click("C1", "Command2");
+    for (const char *f : blanked)
+        EXPECT_EQ(billText(f), "") << f;
+    for (forms::CheckBox *b : win.nonStampare)
+        EXPECT_FALSE(b->isChecked());
+    EXPECT_EQ(child<forms::EditBox>(win.c1, "DEB_NOME1")->text(), "");
+    // Kept: the amount, its words, the first due date, the series and its totals.
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal(100));
+    EXPECT_EQ(billText("imp_lett"), "CENTO/00-----------");
+    EXPECT_EQ(bill().get("scadenza").toDate(), QDate(2011, 12, 10));
+    EXPECT_EQ(rowsOf(series()).size(), 2u);
+    EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "200,00");
+    EXPECT_EQ(core::globals().clcrt, 1);
+    // The blanks wait for the next commit.
+    EXPECT_TRUE(bill().hasPending());
+}
+
+// ----------------------------------------------------------------- exit
+
+TEST_F(BillWindowTest, AfterEsciTheBillSurvivesARestartWithoutItsGuarantors)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "IMP_CIFRE1"), "500");
+    typeInto(child(win.c1, "DEB_NOME1"), "Gialli Spa");
+    win.command12->click();
+    typeInto(child(win.c3, "txtAvallo1nc"), "Paolo Gialli");
+    typeInto(child(win.c3, "txtFirma1nc"), "Carla Gialli");
+    tick(win.optiongroup3->option(2));
+    typeHere(child(win.c1, "txtPariva"), "12345678901");   // no commit of its own
+    EXPECT_TRUE(bill().hasPending());
+
+    click("C1", "Command9");
+    EXPECT_TRUE(waitFor([&] { return !win.isVisible(); }));
+    EXPECT_EQ(m_ends, 1);
+    EXPECT_TRUE(forms::session().aliases().isEmpty());
+    EXPECT_TRUE(QFile::exists(QDir(m_folder).filePath("copia/modulocambiale.dbf")));
+
+    // The next run.
+    core::resetGlobals();
+    m_window.reset();
+    auto &next = open();
+    EXPECT_EQ(billText("deb_nome"), "Gialli Spa");
+    EXPECT_EQ(billText("pariva"), "12345678901");
+    EXPECT_EQ(billText("firma1nc"), "Carla Gialli");
+    EXPECT_EQ(billText("imp_lett"), "CINQUECENTO/00-----------");
+    EXPECT_EQ(billText("avallo1nc"), "");
+    EXPECT_EQ(billText("pagare"), "heremo");
+    EXPECT_EQ(bill().get("nr_record").toDecimal(), Decimal(1));
+    EXPECT_EQ(child<forms::EditBox>(next.c1, "DEB_NOME1")->text(), "Gialli Spa");
+    EXPECT_EQ(child<QLineEdit>(next.c3, "txtAvallo1nc")->text(), "");
+    // The backup taken at the exit holds the same bill.
+    auto copy = tbl::DbfFile::open(QDir(m_folder).filePath("copia/modulocambiale.dbf"));
+    EXPECT_EQ(copy->read(1).at(copy->schema().indexOf("deb_nome")).toText().trimmed(), "Gialli Spa");
+}
+
+TEST_F(BillWindowTest, EscapeRunsTheSameExit)
+{
+    auto &win = open();
+    QTest::keyClick(&win, Qt::Key_Escape);
+    EXPECT_TRUE(waitFor([&] { return !win.isVisible(); }));
+    EXPECT_EQ(m_ends, 1);
+}
+
+} // namespace
