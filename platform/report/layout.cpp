@@ -94,6 +94,17 @@ namespace {
 
 using tbl::FieldDef;
 
+// Texts of a layout record (label texts, expressions, printer setups) go
+// into memo fields when the file layer can give the layout's memo file its
+// own extension; otherwise into text fields of 254 characters, so that no
+// memo file with a table's extension is ever written beside the tables.
+constexpr int TextWidthWithoutMemo = 254;
+
+FieldDef textField(const QString &name)
+{
+    return layoutMemoHasOwnExtension() ? FieldDef::memo(name) : FieldDef::text(name, TextWidthWithoutMemo);
+}
+
 const QList<FieldDef> &fieldList()
 {
     static const QList<FieldDef> fields = {
@@ -105,7 +116,7 @@ const QList<FieldDef> &fieldList()
         FieldDef::number(QStringLiteral("hpos"), 12, 3),
         FieldDef::number(QStringLiteral("height"), 12, 3),
         FieldDef::number(QStringLiteral("width"), 12, 3),
-        FieldDef::memo(QStringLiteral("expr")),
+        textField(QStringLiteral("expr")),
         FieldDef::text(QStringLiteral("picture"), 40),
         FieldDef::number(QStringLiteral("align"), 1, 0),
         FieldDef::text(QStringLiteral("fontface"), 40),
@@ -114,7 +125,7 @@ const QList<FieldDef> &fieldList()
         FieldDef::number(QStringLiteral("penwidth"), 10, 3),
         FieldDef::text(QStringLiteral("pencolor"), 7),
         FieldDef::text(QStringLiteral("fillcolor"), 7),
-        FieldDef::memo(QStringLiteral("printwhen")),
+        textField(QStringLiteral("printwhen")),
         FieldDef::logical(QStringLiteral("onepage")),
         FieldDef::text(QStringLiteral("paper"), 12),
         FieldDef::number(QStringLiteral("orient"), 1, 0),
@@ -124,8 +135,8 @@ const QList<FieldDef> &fieldList()
         FieldDef::number(QStringLiteral("mright"), 12, 3),
         FieldDef::text(QStringLiteral("table"), 30),
         FieldDef::text(QStringLiteral("order"), 30),
-        FieldDef::memo(QStringLiteral("tag")),
-        FieldDef::memo(QStringLiteral("tag2")),
+        textField(QStringLiteral("tag")),
+        textField(QStringLiteral("tag2")),
     };
     return fields;
 }
@@ -293,8 +304,27 @@ Layout readLayout(const QString &path)
     return layout;
 }
 
+namespace {
+
+void checkTextWidth(const QString &path, int recno, const QString &text)
+{
+    if (!layoutMemoHasOwnExtension() && text.size() > TextWidthWithoutMemo)
+        bad(path, QStringLiteral("il testo del record %1 supera i %2 caratteri che un layout può tenere")
+                      .arg(recno)
+                      .arg(TextWidthWithoutMemo));
+}
+
+} // namespace
+
 void writeLayout(const QString &path, const Layout &layout)
 {
+    checkTextWidth(path, 1, layout.setup);
+    checkTextWidth(path, 1, layout.setupTag);
+    checkTextWidth(path, 1, layout.setupTag2);
+    for (int i = 0; i < layout.objects.size(); ++i) {
+        checkTextWidth(path, i + 2, layout.objects.at(i).expr);
+        checkTextWidth(path, i + 2, layout.objects.at(i).printWhen);
+    }
     std::unique_ptr<tbl::DbfFile> file = createLayoutFile(path, layoutSchema());
     auto num = [](double v) { return Value(Decimal::fromDouble(v, 3)); };
     auto blank = [&]() {

@@ -213,15 +213,35 @@ TEST_F(LayoutFileTest, AnIndependentReaderSeesTheRecords)
     EXPECT_TRUE(out.contains("8 importo 4921.26\n")) << out.toStdString();
 }
 
-TEST_F(LayoutFileTest, MemoFileHasTheLayoutsOwnExtension)
+TEST_F(LayoutFileTest, NoMemoFileWithATablesExtension)
 {
-    if (!layoutMemoHasOwnExtension())
-        GTEST_SKIP() << "il livello dei file non permette ancora di dare ai memo dei layout l'estensione "
-                        "propria .lym (richiesta aperta): i memo dei layout sono per ora .fpt";
     const QString file = writeSample();
-    EXPECT_TRUE(QFileInfo::exists(path("cambialecx.lym")));
+    // Never a .fpt/.dbt beside the tables: the backup would take it, and a
+    // table of the same name has its own.
     EXPECT_FALSE(QFileInfo::exists(path("cambialecx.fpt")));
+    EXPECT_FALSE(QFileInfo::exists(path("cambialecx.dbt")));
+    if (layoutMemoHasOwnExtension())
+        EXPECT_TRUE(QFileInfo::exists(path("cambialecx.lym")));
+    else
+        EXPECT_EQ(openLayoutFile(file, {tbl::LockMode::Shared, true})->memoPath(), QString());
     EXPECT_EQ(readLayout(file).setup, "ORIENTATION=1\nPAPERSIZE=256\n");
+}
+
+TEST_F(LayoutFileTest, TextsTooLongForALayoutWithoutMemoFileAreRefused)
+{
+    if (layoutMemoHasOwnExtension())
+        GTEST_SKIP() << "i layout hanno il loro file memo: i testi non hanno limite";
+    Layout l = compile(QString::fromUtf8(kSource));
+    l.setup = QString(255, QLatin1Char('x'));
+    try {
+        writeLayout(path("lungo.lay"), l);
+        FAIL();
+    } catch (const ReportError &e) {
+        EXPECT_TRUE(e.message().contains("supera i 254 caratteri")) << e.message().toStdString();
+    }
+    l.setup = QString(254, QLatin1Char('x'));
+    writeLayout(path("lungo.lay"), l);
+    EXPECT_EQ(readLayout(path("lungo.lay")).setup, l.setup);
 }
 
 TEST_F(LayoutFileTest, ShiftMovesRecordOneSidewaysAndThePrintedObjectsDown)
