@@ -285,6 +285,8 @@ void TextBox::showValue(const Value &v, bool editing)
     } else {
         t = forms::displayText(v, k, QString(), m_field ? &*m_field : nullptr);
     }
+    if (t == text())
+        return;
     m_settingText = true;
     setText(t);
     if (!editing)
@@ -344,9 +346,11 @@ void TextBox::focusInEvent(QFocusEvent *event)
     if (isWindowSwitch(event))
         return;
     const ValueKind k = kind();
+    m_entryValue = m_value;
+    const bool allSelected = hasSelectedText() && selectedText() == text();
     if (k == ValueKind::Number)
         showValue(m_value, true);
-    bool selectAll = m_selectOnEntry;
+    bool selectAll = m_selectOnEntry || allSelected;
     if (m_zeroOnEntry && k == ValueKind::Number && !isReadOnly()) {
         guard([this] { setValue(Value(text::Decimal(0))); }, this);
         selectAll = true;
@@ -372,10 +376,15 @@ void TextBox::focusOutEvent(QFocusEvent *event)
         bool ok = false;
         const QDate d = text::parseDate(displayText(), &ok);
         if (!ok) {
-            // Not a date: the last good one comes back.
+            // Not a date: the date the box had when it was entered comes back.
             const QString typed = displayText().trimmed();
-            if (m_binding.isBound() && m_binding.atRow())
-                m_value = m_binding.read();
+            m_value = m_entryValue;
+            guard(
+                [this] {
+                    if (m_binding.isBound() && m_binding.atRow())
+                        m_binding.write(m_value);
+                },
+                this);
             showValue(m_value, false);
             Notice::show(QStringLiteral("Data non valida: %1").arg(typed), this);
         } else {

@@ -110,6 +110,7 @@ private:
     bool m_userReadOnly = false;
     bool m_lockedByRow = false;
     Value m_value;          // the last good value (unbound boxes keep it here)
+    Value m_entryValue;     // the value when the box was entered (dates fall back to it)
     NumberValidator *m_numberValidator = nullptr;
     TextValidator *m_textValidator = nullptr;
     Handler m_lostFocus, m_gotFocus, m_changed, m_click, m_rightClick;

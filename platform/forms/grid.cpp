@@ -72,12 +72,13 @@ void CursorModel::resolveFields(tbl::Cursor *c)
 void CursorModel::reload()
 {
     tbl::Cursor *c = cursor();
-    std::vector<int> rows;
+    static const std::vector<int> none;
+    const std::vector<int> *rows = &none;
     if (c) {
         try {
-            rows = c->visibleRecnos();
+            rows = &c->visibleRows();   // no copy unless the rows changed
         } catch (...) {
-            rows.clear();
+            rows = &none;
         }
     }
     // A table opened again may carry another structure.
@@ -89,9 +90,9 @@ void CursorModel::reload()
             break;
         }
     }
-    if (fieldsChanged || rows != m_recnos) {
+    if (fieldsChanged || *rows != m_recnos) {
         beginResetModel();
-        m_recnos = std::move(rows);
+        m_recnos = *rows;
         resolveFields(c);
         endResetModel();
     } else if (!m_recnos.empty() && !m_columns.empty()) {
