@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -265,4 +266,25 @@ TEST_F(CupsTest, PageSetupCarriesIntoThatPrintersNextPrint)
     QPrinter other(QPrinter::HighResolution);
     setupPrinter(other, l, QStringLiteral("CambialiPDF"));
     EXPECT_EQ(other.pageLayout().orientation(), QPageLayout::Portrait);
+}
+
+TEST_F(CupsTest, ThePrinterDialogGivesTheChosenPrinter)
+{
+    Printers::setCurrent(QStringLiteral("CambialiFile"));
+    bool accept = false;
+    QString openedOn;
+    Printers::setDialogRunner([&](QDialog &dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(&dialog);
+        EXPECT_NE(print, nullptr);
+        if (!print)
+            return int(QDialog::Rejected);
+        openedOn = print->printer()->printerName();
+        print->printer()->setPrinterName(QStringLiteral("CambialiPDF"));
+        return int(accept ? QDialog::Accepted : QDialog::Rejected);
+    });
+    EXPECT_EQ(Printers::choose(), std::nullopt);
+    EXPECT_EQ(openedOn, "CambialiFile");   // it opens on the current printer
+    accept = true;
+    EXPECT_EQ(Printers::choose(), std::optional<QString>(QStringLiteral("CambialiPDF")));
+    EXPECT_EQ(Printers::current(), "CambialiFile");   // choosing does not make it current
 }
