@@ -1,0 +1,126 @@
+#pragma once
+// The fixed-rate plan over the tables: the plan in `ammortamento` (a header
+// row, then one row per instalment), its breakdown `calcola_quote` walking
+// the stored rows, and the plan print work tables (the print rows of
+// `stacambiale` and their positional copy into `pianoammort` with the
+// summary strings and the plan columns). Shared by the bill window's plan
+// panel and the fixed-plan calculator; the arithmetic is core/piano.h's.
+#include "platform/text/decimal.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace tbl { class Cursor; class Session; }
+
+namespace piani {
+
+using text::Decimal;
+
+// The largest values the plan's fields hold: the instalment becomes the
+// bill's amount (`imp_cifre`, `importo`: N(10,2)), the capital goes into
+// `capitale` N(12,2), the rate into `tasso` N(8,2).
+Decimal maxRata();
+Decimal maxCapitale();
+Decimal maxTasso();
+
+// The notice of missing plan data ("Calcola Piano" with a capital or a
+// count not above 0, or a count with decimals).
+QString avvisoDatiPiano();
+
+// What "Calcola Piano" reads from the panel.
+struct DatiPiano {
+    QString capitale;     // "Capitale" as typed
+    QString interesse;    // "Int. Annuo" as typed ("," or "." as decimal separator)
+    QString rate;         // "Nr. Rate" as typed
+    int periodo = 1;      // 1 monthly, 2 bimonthly, 3 quarterly
+};
+
+// The typed numbers as the panel reads them: the number at the start of the
+// text with the decimal comma (a thousands point ends it); the rate with
+// every "." first turned into ",".
+Decimal leggiCapitale(const QString &typed);
+Decimal leggiTasso(const QString &typed);
+Decimal leggiRate(const QString &typed);
+
+struct Piano {
+    bool ok = false;
+    QString avviso;          // why it was refused (lines joined by "\n\r")
+    Decimal capitale;        // C
+    Decimal tasso;           // r, annual percent
+    int rate = 0;            // n
+    int rateAnno = 12;       // p: 12, 6 or 4
+    Decimal rata;            // R rounded to the cent: the bill's amount and every plan row's
+    Decimal totale;          // n x the unrounded R, to the cent: "Tolate:"
+};
+
+// Checks the typed data and computes the instalment. Refused: a capital or
+// count not above 0 or a count with decimals (avvisoDatiPiano()), a negative
+// rate, and a capital, rate or instalment its field cannot hold.
+Piano calcolaPiano(const DatiPiano &dati);
+
+// Empties `ammortamento` and writes the plan: the header row (`capitale` C,
+// `nrata` n, `rateanno` p, `tasso` r), then for k = 1..n `nrata` k,
+// `imprata` R, `rateanno` p, `tasso` r, each row committed.
+void scriviPiano(tbl::Cursor &ammortamento, const Piano &piano);
+// The due dates of the series into `scadenza` of rows 2.. of the plan, in
+// order (date k into row k + 1), each committed.
+void scriviScadenze(tbl::Cursor &ammortamento, const QList<QDate> &scadenze);
+
+// The breakdown over the stored plan: from row 2 the instalment, rate and
+// instalments a year, from row 1 the capital; row by row interest, capital
+// share and residual (from the residual stored in the row before); the last
+// row's residual set to 0. Returns the residual computed for the last row
+// before it was set to 0. Throws when the table holds no instalment row.
+Decimal calcola_quote(tbl::Cursor &ammortamento);
+
+// Whether the plan in `ammortamento` is a fixed plan that can be printed
+// beside a series of `bills` bills: a header row (no instalment, no due
+// date, `nrata` the number of instalment rows) followed by the instalments
+// numbered 1, 2, ..., at least `bills` of them. Empty when it is; else the
+// notice that refuses the print.
+QString controllaPianoFisso(tbl::Cursor &ammortamento, int bills);
+
+// The options of the bill window the plan print reads.
+struct OpzioniStampaPiano {
+    int promessa = 1;              // Optiongroup3: 1 "herò" ... 5 none
+    int posizioneCodice = 1;       // Optiongroup4: 1 bottom "B", 2 top "A"
+    bool numerazione = false;      // C1.Check1: bill code followed by k/N
+    bool nonImporto = false;       // C2.Check1
+    bool nonLettere = false;       // C2.Check2
+    bool nonScadenza = false;      // C2.Check3
+};
+
+// The print rows of the plan print: the bill record gets `pagare` and
+// `nr_record` 1 (committed); `stacambiale` is emptied and gets one row per
+// row of `scadenze` (copied by name from the bill record, then completed),
+// each committed. Nothing is archived. `run` is the run's date and time.
+void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &print,
+                       const OpzioniStampaPiano &opzioni, const QDateTime &run);
+
+// The summary of the plan print, as the panel shows it.
+struct Riepilogo {
+    Decimal capitale;   // "Capitale" as read
+    Decimal tasso;      // "Int. Annuo" as read
+    Decimal rate;       // "Nr. Rate" as read
+    Decimal totale;     // "Tolate:"
+    Decimal bollo;      // "Bollo:" (one bill)
+};
+// A summary value as the plan prints show it: "999,999,999.99".
+QString stringaRiepilogo(const Decimal &value);
+
+// Empties `pianoammort` and fills it: every row of `print` copied by field
+// position, then the eight summary strings (`riserva02` to `riserva09`),
+// then from row k + 1 of the plan `nrata`, `capitale`, `tasso`, `qinteres`,
+// `qcapita`, `imprata`, `rateanno` and `ratetot` = the header's `nrata`.
+// Each row committed.
+void riempiPianoammort(tbl::Cursor &pianoammort, const tbl::Cursor &print, tbl::Cursor &ammortamento,
+                       const Riepilogo &riepilogo);
+
+// Opens a table under its own name for exclusive use, or takes it as it is
+// when it is already open exclusively; a table open shared is closed and
+// opened again exclusively (it must be emptied).
+tbl::Cursor &apriEsclusiva(tbl::Session &session, const QString &name);
+
+} // namespace piani
