@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -330,6 +331,7 @@ void BillWindow::buildC1()
     right->setSpacing(6);
 
     QFrame *opts = section(c1);
+    m_options = opts;
     auto *go = new QGridLayout(opts);
     go->setContentsMargins(6, 4, 6, 4);
     scadenzaOption = new forms::OptionGroup(opts, QStringLiteral("ScadenzaOption"));
@@ -404,6 +406,7 @@ void BillWindow::buildC1()
     grid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid1->setShowGrid(true);
     grid1->setMinimumSize(560, 190);
+    grid1->horizontalHeader()->setStretchLastSection(true);
     right->addWidget(grid1, 1);
 
     planBox = section(c1);
@@ -480,6 +483,7 @@ void BillWindow::buildC1()
 
     c1->adjustSize();
     c1->setFixedSize(c1->sizeHint());
+    c1->layout()->activate();
 }
 
 void BillWindow::buildC2()
@@ -516,7 +520,8 @@ void BillWindow::buildC2()
         g->addWidget(nonStampare[i], i % 8, i / 8);
     }
     c2->adjustSize();
-    c2->setFixedSize(c2->sizeHint());
+    // As wide as the series grid it stands over.
+    c2->setFixedSize(qMax(c2->sizeHint().width(), grid1->width()), c2->sizeHint().height());
     c2->hide();
 }
 
@@ -558,7 +563,7 @@ void BillWindow::buildC3()
         r += 2;
     }
     c3->adjustSize();
-    c3->setFixedSize(c3->sizeHint());
+    c3->setFixedSize(qMax(c3->sizeHint().width(), m_options->width()), c3->sizeHint().height());
     c3->hide();
 }
 
@@ -608,16 +613,15 @@ void BillWindow::placeContainers()
     container1->setGeometry(c1->geometry());
     centred(c4);
 
-    // The side panels keep their places relative to the window's centre: over
-    // the right-hand part of the bill panel, where the series grid stands.
-    const QPoint centre(w / 2, areaTop + areaH / 2);
-    if (m_c2Offset.isNull()) {
-        const QPoint gridTopRight = c1->pos() + QPoint(c1->width() - 10, grid1->geometry().top());
-        m_c2Offset = gridTopRight - QPoint(c2->width(), 0) - centre;
-        m_c3Offset = gridTopRight - QPoint(c3->width(), 0) - centre;
-    }
-    c2->move(centre + m_c2Offset);
-    c3->move(centre + m_c3Offset);
+    // The side panels keep their places relative to the window's centre (C1
+    // is centred): C3 over the series options, C2 over the series grid, so
+    // that both can be shown at once.
+    c2->setFixedWidth(qMax(c2->sizeHint().width(), grid1->width()));
+    c3->setFixedWidth(qMax(c3->sizeHint().width(), m_options->width()));
+    const QPoint gridAt = grid1->mapTo(c1, QPoint(0, 0));
+    c2->move(c1->pos() + gridAt + QPoint(grid1->width() - c2->width(), 0));
+    const QPoint optionsAt = m_options->mapTo(c1, QPoint(0, 0));
+    c3->move(c1->pos() + optionsAt + QPoint(m_options->width() - c3->width(), 0));
 }
 
 void BillWindow::onActivate()

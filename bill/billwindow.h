@@ -249,7 +249,7 @@ private:
     void writeConfigDescriz(int recno, const QString &descriz);
     bool refuseAmountKey(QKeyEvent *event);
 
-    QPoint m_c2Offset, m_c3Offset;   // from the window's centre
+    QFrame *m_options = nullptr;     // the frame of the series options, where C3 comes
 };
 
 } // namespace bill

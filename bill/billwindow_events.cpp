@@ -2,7 +2,7 @@
 // stored options, "Calcola Rate", the series grid, the reset and the exit.
 #include "bill/billwindow.h"
 
-#include "core/backup.h"
+#include "core/avvio.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "core/importo_lettere.h"
@@ -560,40 +560,20 @@ void BillWindow::resetCampi()
 
 void BillWindow::esci()
 {
-    auto &s = forms::session();
     auto &g = core::globals();
-
-    // The bill record: committed, guarantors blanked, the promise ending of
-    // the current choice, record number 1.
-    if (tbl::Cursor *bill = s.find(kBill)) {
-        bill->commit();
-        if (bill->recordCount() >= 1) {
-            bill->go(1);
-            for (const char *f : {"avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf"})
-                bill->set(QString::fromLatin1(f), QString());
-            bill->set(QStringLiteral("pagare"), core::pagare_da_scelta(optiongroup3->value()));
-            bill->set(QStringLiteral("nr_record"), Decimal(1));
-            bill->commit();
-        }
-        s.close(kBill);
-    }
-    if (tbl::Cursor *series = s.find(kSeries)) {
-        series->commit();
-        s.close(kSeries);
-    }
-    s.closeAll();
-
-    g.lavoro = QDir::currentPath() + QLatin1Char('/');
-    s.settings().defaultFolder = g.lavoro;
-
-    const core::EsitoCopia copia = core::copia_tabelle(
-        g.lavoro, [this](const QString &text) {
+    // The exit path: the bill record committed with its guarantors blanked,
+    // the promise ending of the current choice and record number 1; the
+    // series committed; every table closed; the backup into `copia`.
+    g.lavoro = QDir::toNativeSeparators(QDir::currentPath() + QLatin1Char('/'));
+    forms::session().settings().defaultFolder = QDir::currentPath();
+    const core::EsitoUscita esito = core::exitPath(
+        forms::session(), g, optiongroup3->value(), [this](const QString &text) {
             forms::Notice::show(text, this);
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
     forms::Notice::hide();
-    if (!copia.ok)
-        forms::MessageBox::error(this, copia.messaggio);
+    if (!esito.ok)
+        forms::MessageBox::error(this, esito.messaggio());
 
     closeWindow();
     if (g.tipoprg == 1) {

@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -772,6 +774,66 @@ TEST_F(BillWindowTest, EscapeRunsTheSameExit)
     QTest::keyClick(&win, Qt::Key_Escape);
     EXPECT_TRUE(waitFor([&] { return !win.isVisible(); }));
     EXPECT_EQ(m_ends, 1);
+}
+
+// A composed bill with its series, grabbed; with CAMBIALI_SCREENSHOT_DIR set
+// the pictures are kept there to be looked at.
+TEST_F(BillWindowTest, ComposedBillPicture)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "IMP_CIFRE1"), "1234,56");
+    typeInto(child(win.c1, "SCADENZA1"), "15112011");
+    tick(win.scadenzaOption->option(3));
+    typeInto(child(win.c1, "Text2"), "4");
+    typeInto(child(win.c1, "BENEFICIAR1"), "Forniture Industriali Spa");
+    typeInto(child(win.c1, "LUOGODATA1"), "Torino, 10/11/2011");
+    typeInto(child(win.c1, "DOM_IND1"), "FI2011");
+    typeInto(child(win.c1, "DEB_NOME1"), "Bianchi Mario");
+    typeInto(child(win.c1, "DEB_CF1"), "BNCMRA70A01L219X");
+    typeInto(child(win.c1, "txtPariva"), "01234567890");
+    typeInto(child(win.c1, "DEB_IND1"), "Via Garibaldi 12");
+    typeInto(child(win.c1, "DEB_CAP1"), "10122");
+    typeInto(child(win.c1, "DEB_CITTA1"), "Torino");
+    typeInto(child(win.c1, "DEB_PROV1"), "to");
+    typeInto(child(win.c1, "DOM_NOME1"), "Banca Popolare di Torino");
+    typeInto(child(win.c1, "txtAbi"), "05034");
+    typeInto(child(win.c1, "txtCab"), "01000");
+    typeInto(child(win.c1, "DOM_CITTA1"), "Corso Vittorio Emanuele 5");
+    typeInto(child(win.c1, "DOM_CAP1"), "10121");
+    typeInto(child(win.c1, "txtRis002"), "Torino");
+    typeInto(child(win.c1, "DOM_PROV1"), "TO");
+    typeInto(child(win.c1, "TxtCapitale"), "5000");
+    click("C1", "Command7");
+    ASSERT_EQ(rowsOf(series()).size(), 4u);
+
+    const QImage shot = win.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.size(), win.size() * win.devicePixelRatio());
+    // No control of C1 overlaps another.
+    QList<QWidget *> controls;
+    for (QWidget *c : win.c1->findChildren<QWidget *>())
+        if (c->isVisible() && (qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c)
+                               || qobject_cast<QPlainTextEdit *>(c) || qobject_cast<QLabel *>(c)
+                               || c == win.grid1))
+            if (!c->parentWidget()->inherits("forms::Grid") && !win.grid1->isAncestorOf(c))
+                controls << c;
+    for (int i = 0; i < controls.size(); ++i)
+        for (int j = i + 1; j < controls.size(); ++j) {
+            if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i]))
+                continue;
+            const QRect a(controls[i]->mapTo(win.c1, QPoint(0, 0)), controls[i]->size());
+            const QRect b(controls[j]->mapTo(win.c1, QPoint(0, 0)), controls[j]->size());
+            EXPECT_FALSE(a.intersects(b)) << controls[i]->objectName().toStdString() << " / "
+                                          << controls[j]->objectName().toStdString();
+        }
+
+    const QString dir = qEnvironmentVariable("CAMBIALI_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        shot.save(QDir(dir).filePath("modulocambiale2.png"));
+        win.command11->click();
+        win.command12->click();
+        win.grab().save(QDir(dir).filePath("modulocambiale2_pannelli.png"));
+    }
 }
 
 } // namespace

@@ -1,0 +1,167 @@
+#include "bill/planpanel.h"
+
+#include "bill/billwindow.h"
+#include "core/globals.h"
+#include "core/scadenze.h"
+#include "maintenance/pianotabelle.h"
+#include "platform/forms/binding.h"
+#include "platform/forms/messagebox.h"
+#include "platform/table/session.h"
+#include "platform/text/picture.h"
+
+#include <QDateTime>
+
+namespace bill {
+
+namespace {
+
+const QString kPiano = QStringLiteral("ammortamento");
+const QString kStampaPiano = QStringLiteral("pianoammort");
+
+// Closes a table at the end of an action, also when it fails, if the action
+// opened it (or always, when told so).
+class Chiudi {
+public:
+    Chiudi(tbl::Session &s, const QString &alias, bool always) : m_s(s), m_alias(alias)
+    {
+        m_close = always || !s.isOpen(alias);
+    }
+    ~Chiudi()
+    {
+        if (!m_close || !m_s.isOpen(m_alias))
+            return;
+        try {
+            m_s.close(m_alias);
+        } catch (...) {
+        }
+    }
+
+private:
+    tbl::Session &m_s;
+    QString m_alias;
+    bool m_close;
+};
+
+} // namespace
+
+PlanPanel::PlanPanel(BillWindow &window) : QObject(&window), m_window(window)
+{
+    window.onCalcolaPiano = [this] { calcolaPiano(); };
+    window.onStampaPiano = [this] { stampaPiano(); };
+    window.onPianoAmmortamento = [this] { calcola_quote(); };
+}
+
+void PlanPanel::calcolaPiano()
+{
+    BillWindow &w = m_window;
+    tbl::Session &s = forms::session();
+
+    const piani::Piano piano = piani::calcolaPiano(
+        {w.txtCapitale->text(), w.txtInteresse->text(), w.txtRate->text(), w.scadenzaOption->value()});
+    if (!piano.ok) {
+        forms::MessageBox::notice(&w, piano.avviso, QString());
+        return;
+    }
+    // The series the plan will be given: refused before anything changes
+    // when it cannot be built (no first due date).
+    const core::SerieScadenze serie = core::genera_scadenze(
+        w.scadenza1->value().toDate(), Decimal(piano.rate), w.scadenzaOption->value(), w.scadenzaTipo->value());
+    if (!serie.ok()) {
+        forms::MessageBox::notice(&w, serie.messaggio());
+        return;
+    }
+
+    // The instalment becomes the bill's amount, with its words.
+    w.text2->setValue(QString::number(piano.rate));
+    w.impCifre1->setValue(piano.rata);
+    w.impCifre();
+    w.command7->setFocus();
+
+    Chiudi chiudi(s, kPiano, true);
+    tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
+    piani::scriviPiano(plan, piano);
+    core::globals().clcrt = 1;
+
+    // The series as "Calcola Rate" builds it, but for its total: the count
+    // times the unrounded instalment.
+    w.calcolaRate();
+    w.text1->setValue(text::formatPicture(piano.totale, QStringLiteral("9,999,999,999.99")).trimmed());
+
+    tbl::Cursor &series = w.seriesCursor();
+    const int fData = series.fieldIndex(QStringLiteral("data_scad"));
+    QList<QDate> dates;
+    for (int r : series.visibleRecnos(true))
+        dates << series.valueAt(r, fData).toDate();
+    piani::scriviScadenze(plan, dates);
+    piani::calcola_quote(plan);
+}
+
+void PlanPanel::calcola_quote()
+{
+    tbl::Session &s = forms::session();
+    Chiudi chiudi(s, kPiano, false);
+    piani::calcola_quote(piani::apriEsclusiva(s, kPiano));
+}
+
+void PlanPanel::stampaPiano()
+{
+    BillWindow &w = m_window;
+    tbl::Session &s = forms::session();
+    if (core::globals().clcrt == 0) {
+        forms::MessageBox::notice(&w, QStringLiteral("Attenzione!\n\rInserire almeno una rata.\n\rPremere Calcola Rate"),
+                                  QString());
+        return;
+    }
+
+    tbl::Cursor &series = w.seriesCursor();
+    {
+        // Only a fixed plan with a row for every bill of the series can be
+        // printed beside it.
+        Chiudi chiudi(s, kPiano, true);
+        tbl::Cursor &plan = s.use(kPiano, kPiano, tbl::OpenMode::Shared);
+        const QString rifiuto = piani::controllaPianoFisso(plan, series.count(true));
+        if (!rifiuto.isEmpty()) {
+            forms::MessageBox::notice(&w, rifiuto, QString());
+            return;
+        }
+    }
+
+    if (!forms::MessageBox::ask(&w, QStringLiteral("Hai scelto di stampare il piano di ammortamento"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        w.text2->setFocus();
+        return;
+    }
+
+    piani::OpzioniStampaPiano o;
+    o.promessa = w.optiongroup3->value();
+    o.posizioneCodice = w.optiongroup4->value();
+    o.numerazione = w.checkNumerazione->isChecked();
+    o.nonImporto = w.nonStampare[0]->isChecked();
+    o.nonLettere = w.nonStampare[1]->isChecked();
+    o.nonScadenza = w.nonStampare[2]->isChecked();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime run(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    tbl::Cursor &bill = w.billCursor();
+    tbl::Cursor &print = s.cursor(QStringLiteral("stacambiale"));
+    piani::preparaRighePiano(bill, series, print, o, run);
+    bill.go(1);
+
+    piani::Riepilogo r;
+    r.capitale = piani::leggiCapitale(w.txtCapitale->text());
+    r.tasso = piani::leggiTasso(w.txtInteresse->text());
+    r.rate = piani::leggiRate(w.txtRate->text());
+    r.totale = text::readNumber(w.text1->text());
+    r.bollo = text::readNumber(w.txtBollo->text());
+    {
+        Chiudi chiudiStampa(s, kStampaPiano, true);
+        Chiudi chiudiPiano(s, kPiano, true);
+        tbl::Cursor &pa = piani::apriEsclusiva(s, kStampaPiano);
+        tbl::Cursor &plan = s.use(kPiano, kPiano, tbl::OpenMode::Shared);
+        piani::riempiPianoammort(pa, print, plan, r);
+    }
+    w.refresh();
+    if (apriStampaPiano)
+        apriStampaPiano();
+}
+
+} // namespace bill
