@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -152,6 +153,34 @@ struct DbfFile::Impl {
     QByteArray data;                // header + records as the file holds them
     Memo memo;                      // the memo file's content and kind
 
+    // The last value decoded for each field, with the bytes it came from:
+    // rows of one table repeat many values (the same beneficiary, bank,
+    // print run), and handing out the same shared string again costs a
+    // byte comparison instead of a conversion and an allocation.
+    struct Recent {
+        bool valid = false;
+        Value value;
+    };
+    mutable QByteArray recentBytes;     // one record's worth, field by field
+    mutable QList<Recent> recent;       // per field of layout.fields
+    void resetRecent()
+    {
+        recentBytes = QByteArray(layout.recordLength, '\0');
+        recent = QList<Recent>(layout.fields.size());
+    }
+    template <typename Decode>
+    Value cached(int fieldIndex, const FieldLayout &f, const char *p, int len, Decode decode) const
+    {
+        Recent &r = recent[fieldIndex];
+        char *keep = recentBytes.data() + f.offset;
+        if (r.valid && std::memcmp(keep, p, size_t(len)) == 0)
+            return r.value;
+        r.value = decode();
+        std::memcpy(keep, p, size_t(len));
+        r.valid = true;
+        return r.value;
+    }
+
     const char *recordPtr(int recno) const
     {
         return data.constData() + layout.headerLength + qsizetype(recno - 1) * layout.recordLength;
@@ -196,6 +225,9 @@ struct DbfFile::Impl {
     QByteArray readMemoBytes(quint32 block, bool *isText) const;
     void encodeField(char *rec, int visibleIndex, const Value &stored);
     quint32 writeMemo(quint32 oldBlock, const QByteArray &bytes, bool text);
+    mutable QDate todayCache;
+    mutable std::time_t todayCheckedAt = 0;
+    QDate today() const;
     void touchHeader();
     void writeHeader();
     void writeRecord(int recno);
@@ -333,6 +365,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
     d.data = readAll(d.fd, d.path);
     d.layout = parseLayout(d.data, d.path);
     d.schema = Schema(d.layout.visibleDefs());
+    d.resetRecent();
 
     if (d.layout.needsMemo) {
         d.memoPath = findMemoFile(d.path, d.layout.version);
@@ -379,6 +412,7 @@ std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &sc
     d.options.readOnly = false;
     d.layout = layout;
     d.schema = Schema(layout.visibleDefs());
+    d.resetRecent();
     d.data = newHeader(layout);
 
     if (::ftruncate(fd, 0) != 0)
@@ -427,10 +461,10 @@ Record DbfFile::read(int recno) const
     d->checkRecno(recno);
     const char *rec = d->recordPtr(recno);
     const int n = int(d->layout.visible.size());
-    Record out;
-    out.reserve(n);
+    Record out(n);
+    Value *o = out.data();
     for (int i = 0; i < n; ++i)
-        out.append(d->decodeField(rec, i));
+        o[i] = d->decodeField(rec, i);
     return out;
 }
 
@@ -444,6 +478,27 @@ Value DbfFile::readField(int recno, int field) const
 // ---------------------------------------------------------------------------
 // Decoding
 
+
+namespace {
+
+// Length of a text field's bytes without trailing blanks (and NULs, which
+// some programs pad with).
+int trimmedLength(const char *p, int len)
+{
+    constexpr quint64 blanks = 0x2020202020202020ull;
+    while (len >= 8) {
+        quint64 w;
+        std::memcpy(&w, p + len - 8, 8);
+        if (w != blanks)
+            break;
+        len -= 8;
+    }
+    while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0'))
+        --len;
+    return len;
+}
+
+} // namespace
 
 QByteArray DbfFile::Impl::readMemoBytes(quint32 block, bool *isText) const
 {
@@ -466,15 +521,14 @@ Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
     const char *p = rec + f.offset;
     switch (f.kind) {
     case FieldKind::Text: {
+        if (f.varBit < 0)
+            return cached(layout.visible[visibleIndex], f, p, f.length,
+                          [&] { return Value(decodeText(p, trimmedLength(p, f.length), layout.codePage)); });
+        // The length of a short V value lives in _NullFlags and its last byte.
         int len = f.length;
-        if (f.varBit >= 0 && layout.nullFlagsOffset >= 0
-            && testBit(rec + layout.nullFlagsOffset, layout.nullFlagsLength, f.varBit))
+        if (layout.nullFlagsOffset >= 0 && testBit(rec + layout.nullFlagsOffset, layout.nullFlagsLength, f.varBit))
             len = std::min<int>(len - 1, static_cast<unsigned char>(p[len - 1]));
-        while (len > 0 && (p[len - 1] == ' ' || p[len - 1] == '\0'))
-            --len;
-        if (len == 0)
-            return Value(QString());
-        return Value(decodeText(p, len, layout.codePage));
+        return Value(decodeText(p, trimmedLength(p, len), layout.codePage));
     }
     case FieldKind::Binary: {   // Q: varbinary
         int len = f.length;
@@ -508,7 +562,8 @@ Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
     case FieldKind::Double7:
         return Value(readDouble7(p));
     case FieldKind::DateTime:
-        return Value(parseDateTime(p));
+        // Local date-times are costly to make; one print run's rows share one.
+        return cached(layout.visible[visibleIndex], f, p, 8, [&] { return Value(parseDateTime(p)); });
     case FieldKind::Timestamp7:
         return Value(parseTimestamp7(p));
     case FieldKind::Memo:
@@ -570,9 +625,20 @@ Value DbfFile::storeValue(const FieldDef &field, const Value &value)
 // ---------------------------------------------------------------------------
 // Writing
 
+// Today's date, asked of the system clock's time zone at most once a minute.
+QDate DbfFile::Impl::today() const
+{
+    const std::time_t now = std::time(nullptr);
+    if (!todayCache.isValid() || now < todayCheckedAt || now - todayCheckedAt >= 60) {
+        todayCache = QDate::currentDate();
+        todayCheckedAt = now;
+    }
+    return todayCache;
+}
+
 void DbfFile::Impl::touchHeader()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = this->today();
     char *h = data.data();
     if (layout.version == 0x02) {
         h[3] = char(today.month());
@@ -836,6 +902,7 @@ void DbfFile::pack()
     }
     d->data = table;
     d->layout = newLayout;
+    d->resetRecent();
 }
 
 void DbfFile::zap()

@@ -242,6 +242,8 @@ QDateTime roundedToSecond(const QDateTime &dt)
 {
     if (!dt.isValid())
         return {};
+    if (dt.time().msec() == 0)
+        return dt;
     QDate day = dt.date();
     const int ms = dt.time().msecsSinceStartOfDay();
     int secs = (ms + 500) / 1000;

@@ -239,6 +239,27 @@ TEST(DbfWrite, OverwriteDeleteAndMemoReuse)
     EXPECT_FALSE(again->isDeleted(1));
 }
 
+// Reads reuse the last value of a field when its bytes repeat: values that
+// share a prefix, blanks and rewritten fields must still read right.
+TEST(DbfWrite, RepeatedAndSimilarValuesReadRight)
+{
+    QTemporaryDir dir;
+    auto t = DbfFile::create(dir.filePath("r.dbf"), Schema{FieldDef::text("c", 8), FieldDef::dateTime("t")});
+    const QDateTime a(QDate(2024, 1, 1), QTime(8, 0)), b(QDate(2024, 1, 1), QTime(8, 0, 1));
+    const QStringList texts{"ab", "ab  x", "ab", "", "ab", "ab"};
+    for (int i = 0; i < texts.size(); ++i)
+        t->append({texts[i], i % 2 ? b : a});
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(t->readField(i + 1, 0).toText(), texts[i]) << i;
+            EXPECT_EQ(t->readField(i + 1, 1).toDateTime(), i % 2 ? b : a) << i;
+        }
+    EXPECT_EQ(t->readField(5, 0).toText(), QStringLiteral("ab"));
+    t->writeField(5, 0, QStringLiteral("ac"));
+    EXPECT_EQ(t->readField(5, 0).toText(), QStringLiteral("ac"));
+    EXPECT_EQ(t->readField(6, 0).toText(), QStringLiteral("ab"));
+}
+
 TEST(DbfWrite, NullableFieldsUseNullFlags)
 {
     QTemporaryDir dir;

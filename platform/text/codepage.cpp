@@ -565,19 +565,27 @@ QByteArray encode(const QString &text, int codePage)
 {
     if (codePage == kUtf8CodePage)
         return text.toUtf8();
+    const char16_t *u = reinterpret_cast<const char16_t *>(text.constData());
+    const qsizetype n = text.size();
+    qsizetype ascii = 0;
+    while (ascii < n && u[ascii] < 0x80)
+        ++ascii;
+    if (ascii == n)
+        return text.toLatin1();   // the same bytes in every code page
     const PageTable *p = findPage(codePage);
     if (!p)
         p = findPage(1252);
     const auto &rev = reverseOf(*p);
     QByteArray out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
+    out.reserve(n);
+    out.append(text.left(ascii).toLatin1());
+    for (qsizetype i = ascii; i < n; ++i) {
+        const char16_t c = u[i];
         if (c < 0x80) {
             out.append(char(c));
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]))
             ++i;   // one character outside the basic plane: one '?'
         auto it = rev.constFind(c);
         out.append(it == rev.constEnd() ? '?' : char(it.value()));
