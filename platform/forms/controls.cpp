@@ -212,6 +212,8 @@ Value TextBox::value() const
     case ValueKind::Logical: return m_value.toBool();
     case ValueKind::Text: break;
     }
+    if (!m_binding.isBound())
+        return text();   // an unbound text box is what it shows
     return m_value.isNull() ? Value(QString()) : Value(m_value.toText());
 }
 
@@ -253,15 +255,16 @@ void TextBox::setValue(const Value &v)
 
 void TextBox::refresh()
 {
-    if (m_binding.isBound()) {
-        if (!m_field) {
-            m_field = m_binding.fieldDef();
-            if (m_field)
-                configure();
-        }
-        m_value = m_binding.read();
-        setLockedByRow(!m_binding.atRow());
+    // An unbound box keeps what it shows.
+    if (!m_binding.isBound())
+        return;
+    if (!m_field) {
+        m_field = m_binding.fieldDef();
+        if (m_field)
+            configure();
     }
+    m_value = m_binding.read();
+    setLockedByRow(!m_binding.atRow());
     showValue(m_value, hasFocus());
 }
 
@@ -976,6 +979,16 @@ QIcon drawnIcon(const QString &name)
         arrow << QPointF(3, 16) << QPointF(15, 5) << QPointF(15, 11) << QPointF(29, 11) << QPointF(29, 21)
               << QPointF(15, 21) << QPointF(15, 27);
         p.drawPolygon(arrow);
+    } else if (name == QLatin1String("help")) {
+        p.setBrush(QColor(40, 100, 190));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(16, 16), 13, 13);
+        QFont f = p.font();
+        f.setBold(true);
+        f.setPixelSize(20);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
     } else if (name == QLatin1String("calc")) {
         p.setBrush(QColor(220, 220, 220));
         p.drawRoundedRect(6, 3, 20, 26, 2, 2);
@@ -1005,7 +1018,6 @@ QIcon icon(const QString &name)
         return drawn;
     QStyle *s = QApplication::style();
     static const QHash<QString, QStyle::StandardPixmap> stock = {
-        {QStringLiteral("help"), QStyle::SP_DialogHelpButton},
         {QStringLiteral("delete"), QStyle::SP_TrashIcon},
         {QStringLiteral("add"), QStyle::SP_FileDialogNewFolder},
         {QStringLiteral("save"), QStyle::SP_DialogSaveButton},

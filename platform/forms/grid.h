@@ -128,7 +128,6 @@ private:
     CursorModel *m_model;
     bool m_syncing = false;
     bool m_cellSelection = false;
-    bool m_pressedOnCell = false;
     std::function<void()> m_rowChanged, m_click;
     std::function<void(int)> m_headerClick, m_columnResized;
     std::function<void(int, const QPoint &)> m_headerRightClick;

@@ -275,3 +275,38 @@ TEST(Notice, DoesNotWaitAndReplacesThePreviousOne)
     EXPECT_EQ(visible, 1);
     EXPECT_TRUE(forms::testing::waitFor([&] { return bool(!Notice::isShowing()); })) << "!Notice::isShowing()";
 }
+
+TEST(Window, AnAddOnWindowThatCountsAsAWindowOfTheProgram)
+{
+    ExitWindow w;
+    int gotFocus = 0;
+    w.setGotFocusHandler([&] { ++gotFocus; });
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(waitActive(&w));
+    EXPECT_TRUE(forms::testing::waitFor([&] { return gotFocus == 1; }));
+
+    // A plain top-level widget (a filter window of the grid's add-on).
+    QWidget addOn(&w, Qt::Tool);
+    addOn.resize(100, 100);
+    Window::countAsWindow(&addOn);
+    addOn.show();
+    addOn.activateWindow();
+    ASSERT_TRUE(waitActive(&addOn));
+    addOn.hide();
+    w.activateWindow();
+    EXPECT_TRUE(forms::testing::waitFor([&] { return gotFocus == 2; }));
+
+    // Without it, such a widget is like a message box.
+    QWidget other(&w, Qt::Tool);
+    other.resize(100, 100);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(waitActive(&other));
+    other.hide();
+    w.activateWindow();
+    EXPECT_TRUE(forms::testing::waitFor([&] { return w.isActiveWindow(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(gotFocus, 2);
+    w.closeOnExit = true;
+    w.exitButton->click();
+}
