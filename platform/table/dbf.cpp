@@ -325,6 +325,27 @@ void finishInterruptedPack(const QString &path, const QString &memo)
 
 } // namespace
 
+// Only a table nobody holds open can have a pack cut short: one that is
+// open may be in the middle of its own pack.
+void finishInterruptedPackIfIdle(const QString &path)
+{
+    const QFileInfo fi(path);
+    bool leftovers = QFileInfo::exists(path + QLatin1String(kPackSuffix));
+    for (const char *ext : {"fpt", "dbt"})
+        leftovers = leftovers
+                    || !allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + QLatin1String(ext)
+                                                               + QLatin1String(kPackSuffix))
+                            .isEmpty();
+    if (!leftovers)
+        return;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        finishInterruptedPack(path, findMemoFile(path, 0x30));
+    ::close(fd);
+}
+
 DbfFile::DbfFile() : d(std::make_unique<Impl>()) {}
 
 DbfFile::~DbfFile()
@@ -348,7 +369,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
     }
     path = QFileInfo(path).absoluteFilePath();
     if (!options.readOnly)
-        finishInterruptedPack(path, findMemoFile(path, 0x30));
+        finishInterruptedPackIfIdle(path);
     std::unique_ptr<DbfFile> f(new DbfFile);
     Impl &d = *f->d;
     d.path = path;

@@ -772,6 +772,15 @@ TEST(DbfPack, InterruptedPackIsFinishedOrDropped)
         EXPECT_EQ(t->readField(1, 1).toText(), QStringLiteral("una nota"));
     }
     EXPECT_FALSE(QFileInfo::exists(path + ".nuovo"));
+
+    // While the table is open elsewhere (which may be packing it right now),
+    // its new files are left alone.
+    {
+        auto holder = DbfFile::open(path);
+        dbftest::writeFile(path + ".nuovo", newTable);
+        EXPECT_EQ(inChildProcess([&] { DbfFile::open(path); }), 0);
+        EXPECT_TRUE(QFileInfo::exists(path + ".nuovo"));
+    }
 }
 
 TEST(DbfZap, EmptiesTableAndMemo)
