@@ -223,7 +223,20 @@ struct DbfFile::Impl {
 
     Value decodeField(const char *rec, int visibleIndex) const;
     QByteArray readMemoBytes(quint32 block, bool *isText) const;
-    void encodeField(char *rec, int visibleIndex, const Value &stored);
+    Value storeFor(int visibleIndex, const Value &in) const;
+    void encodeField(char *rec, int visibleIndex, const Value &in);
+    void encodeStored(char *rec, int visibleIndex, const Value &stored);
+    // Every value through the store rules first, so that one that does not
+    // fit fails before anything (a memo block in particular) is written.
+    void encodeRecord(char *rec, const Record &record)
+    {
+        const int n = std::min<int>(int(record.size()), int(layout.visible.size()));
+        QList<Value> stored(n);
+        for (int i = 0; i < n; ++i)
+            stored[i] = storeFor(i, record.at(i));
+        for (int i = 0; i < n; ++i)
+            encodeStored(rec, i, stored[i]);
+    }
     quint32 writeMemo(quint32 oldBlock, const QByteArray &bytes, bool text);
     mutable QDate todayCache;
     mutable std::time_t todayCheckedAt = 0;
@@ -709,11 +722,19 @@ quint32 DbfFile::Impl::writeMemo(quint32 oldBlock, const QByteArray &bytes, bool
     return w.block;
 }
 
+Value DbfFile::Impl::storeFor(int visibleIndex, const Value &in) const
+{
+    return storeRule(schema.at(visibleIndex), in, layout.version, layout.codePage);
+}
+
 void DbfFile::Impl::encodeField(char *rec, int visibleIndex, const Value &in)
 {
+    encodeStored(rec, visibleIndex, storeFor(visibleIndex, in));
+}
+
+void DbfFile::Impl::encodeStored(char *rec, int visibleIndex, const Value &v)
+{
     const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
-    const FieldDef &def = schema.at(visibleIndex);
-    const Value v = storeRule(def, in, layout.version, layout.codePage);
     char *p = rec + f.offset;
     char *flags = layout.nullFlagsOffset >= 0 ? rec + layout.nullFlagsOffset : nullptr;
     if (f.nullBit >= 0 && flags)
@@ -750,13 +771,10 @@ void DbfFile::write(int recno, const Record &record)
 {
     d->checkWritable();
     d->checkRecno(recno);
-    const int n = std::min<int>(int(record.size()), int(d->layout.visible.size()));
     // Build the new record apart, so that a value too large leaves the
     // stored record as it was.
     QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
-    for (int i = 0; i < n; ++i)
-        if (!d->schema.at(i).system)
-            d->encodeField(rec.data(), i, record.at(i));
+    d->encodeRecord(rec.data(), record);
     std::memcpy(d->recordPtrW(recno), rec.constData(), size_t(rec.size()));
     d->touchHeader();
     d->writeRecord(recno);
@@ -788,9 +806,19 @@ int DbfFile::append(const Record &record)
         throw TableError(TableError::Kind::ValueTooLarge,
                          QStringLiteral("La tabella \"%1\" non può contenere altri record.").arg(QFileInfo(d->path).fileName()));
     QByteArray rec = blankRecord(d->layout);
-    const int n = std::min<int>(int(record.size()), int(d->layout.visible.size()));
-    for (int i = 0; i < n; ++i)
-        d->encodeField(rec.data(), i, record.at(i));
+    d->encodeRecord(rec.data(), record);
+    // Autoincrement fields take the next value the header holds.
+    bool descriptorsChanged = false;
+    for (const FieldLayout &f : d->layout.fields) {
+        if (f.autoIncrementAt < 0)
+            continue;
+        char *desc = d->data.data() + f.autoIncrementAt;
+        const quint32 next = readLE32(desc + 19);
+        const int step = std::max(1, int(quint8(desc[23])));
+        writeLE32(rec.data() + f.offset, next);
+        writeLE32(desc + 19, next + quint32(step));
+        descriptorsChanged = true;
+    }
     const qsizetype end = d->layout.headerLength + qsizetype(d->layout.recordCount) * d->layout.recordLength;
     d->data.resize(end);
     d->data.append(rec);
@@ -801,6 +829,8 @@ int DbfFile::append(const Record &record)
     QByteArray tail = rec;
     tail.append(char(0x1A));
     writeAt(d->fd, tail.constData(), tail.size(), end, d->path);
+    if (descriptorsChanged)
+        writeAt(d->fd, d->data.constData(), d->layout.headerLength, 0, d->path);
     d->writeHeader();
     return d->layout.recordCount;
 }

@@ -316,7 +316,7 @@ Layout parseLayout(const QByteArray &file, const QString &path)
     if (!acceptedVersion(L.version))
         damaged(path, QStringLiteral("non è una tabella dBase (versione 0x%1)").arg(L.version, 2, 16, QLatin1Char('0')));
 
-    struct RawField { QByteArray name; char type; int length; int decimals; int flags; };
+    struct RawField { QByteArray name; char type; int length; int decimals; int flags; int at = -1; };
     QList<RawField> raw;
     int mark = 0;
     int driverCodePage = 0;
@@ -372,7 +372,7 @@ Layout parseLayout(const QByteArray &file, const QString &path)
                 raw.append({QByteArray(d, int(qstrnlen(d, 32))), d[32], quint8(d[33]), quint8(d[34]), 0});
             else
                 raw.append({QByteArray(d, int(qstrnlen(d, 11))), d[11], quint8(d[16]), quint8(d[17]),
-                            isVisualFox(L.version) ? quint8(d[18]) : 0});
+                            isVisualFox(L.version) ? quint8(d[18]) : 0, p});
         }
     }
 
@@ -425,6 +425,8 @@ Layout parseLayout(const QByteArray &file, const QString &path)
         f.def.binary = f.binary;
         f.def.system = system;
         f.def.name = QString::fromLatin1(r.name);   // decoded below, once the code page is known
+        if (type == 'I' && (r.flags & 0x0C) == 0x0C && r.at >= 0)
+            f.autoIncrementAt = r.at;
         if (type == '0' && nullFlagsIndex < 0) {
             nullFlagsIndex = int(L.fields.size());
             L.nullFlagsOffset = offset;
@@ -874,13 +876,18 @@ Value parseNumeric(const char *p, int length, int decimals)
     for (int k = i; k < end; ++k) {
         const char c = p[k];
         if (c >= '0' && c <= '9') {
-            if (digits < 36) {
-                units = units * 10 + (c - '0');
+            if (digits >= 36) {
                 if (point)
-                    ++scale;
-                if (units != 0)
-                    ++digits;
+                    continue;   // decimals beyond what any field keeps
+                // More whole digits than an exact decimal holds.
+                const QByteArray t(p + i - (neg ? 1 : 0), end - i + (neg ? 1 : 0));
+                return Value(t.toDouble());
             }
+            units = units * 10 + (c - '0');
+            if (point)
+                ++scale;
+            if (units != 0)
+                ++digits;
         } else if ((c == '.' || c == ',') && !point) {
             point = true;
         } else {

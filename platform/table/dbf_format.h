@@ -49,6 +49,7 @@ struct FieldLayout {
     bool binary = false;
     int nullBit = -1;     // bit in _NullFlags that marks the value null
     int varBit = -1;      // bit in _NullFlags that marks a V/Q field shorter than its width
+    int autoIncrementAt = -1;   // Visual FoxPro autoincrement: offset of the descriptor in the header
 };
 
 struct Layout {

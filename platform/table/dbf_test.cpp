@@ -397,6 +397,20 @@ TEST(DbfStore, ThroughTheFile)
     EXPECT_EQ(t->recordCount(), 1);
 }
 
+// A record that fails to store leaves its memo as it was too, although
+// the new memo would fit the old block.
+TEST(DbfStore, FailedWriteKeepsTheMemo)
+{
+    QTemporaryDir dir;
+    auto t = DbfFile::create(dir.filePath("m.dbf"), Schema{FieldDef::memo("note"), FieldDef::number("n", 3, 0)});
+    t->append({QStringLiteral("nota originale"), Decimal(1)});
+    EXPECT_EQ(errorKind([&] { t->write(1, {QStringLiteral("altra"), Decimal(1000)}); }), TableError::Kind::ValueTooLarge);
+    EXPECT_EQ(t->readField(1, 0).toText(), QStringLiteral("nota originale"));
+    t.reset();
+    auto again = DbfFile::open(dir.filePath("m.dbf"));
+    EXPECT_EQ(again->readField(1, 0).toText(), QStringLiteral("nota originale"));
+}
+
 // ---------------------------------------------------------------------------
 // Independent readers
 
@@ -897,6 +911,25 @@ TEST(DbfForeign, WriteOtherVariants)
         EXPECT_EQ(t->recordCount(), 10);
         EXPECT_EQ(t->readField(10, 1).toText(), QStringLiteral("Stegman"));
     }
+}
+
+TEST(DbfForeign, AutoincrementFieldsTakeTheNextValue)
+{
+    if (dbftest::fixtureDir().isEmpty())
+        GTEST_SKIP() << "../shared/fixtures/dbf is absent";
+    QTemporaryDir dir;
+    const QString path = copySample(dir.path(), QStringLiteral("dbase_31.dbf"));
+    {
+        auto t = DbfFile::open(path);
+        Record r = t->read(1);
+        EXPECT_EQ(t->append(r), 78);
+        EXPECT_EQ(t->append(r), 79);
+    }
+    auto t = DbfFile::open(path);
+    EXPECT_EQ(t->readField(77, 0).toInt(), 77);
+    EXPECT_EQ(t->readField(78, 0).toInt(), 78);
+    EXPECT_EQ(t->readField(79, 0).toInt(), 79);
+    EXPECT_EQ(t->readField(79, 1), t->readField(1, 1));
 }
 
 TEST(DbfForeign, FindsMemoFilesInAnyCase)
