@@ -133,6 +133,7 @@ void BillWindow::buildMenuBar()
     compilaDaArchivi = new forms::CheckBox(cm, QStringLiteral("Check1"), QStringLiteral("Compila da Archivi"));
     forms::setHoverHighlight(compilaDaArchivi, true, false);
     compilaDaArchivi->setCursor(Qt::PointingHandCursor);
+    compilaDaArchivi->setFocusPolicy(Qt::NoFocus);
     lay->addWidget(gestioneArchivi);
     lay->addWidget(compilaDaArchivi);
     lay->addStretch(1);
@@ -142,6 +143,7 @@ void BillWindow::buildMenuBar()
                                    QStringLiteral("Guida"));
     helpButton->setHandCursor(true);
     helpButton->setFixedSize(kMenuBarHeight - 4, kMenuBarHeight - 4);
+    helpButton->setFocusPolicy(Qt::NoFocus);
 }
 
 void BillWindow::buildC1()
@@ -474,6 +476,11 @@ void BillWindow::buildC1()
     pianoAmmortamentoButton = new forms::Button(c1, QStringLiteral("PianoAmmortamento"),
                                                 QStringLiteral("Piano Ammortamento"));
     pianoAmmortamentoButton->hide();
+
+    // Fields that only show a result are skipped by Tab.
+    for (QWidget *shown : {static_cast<QWidget *>(txtBollo), static_cast<QWidget *>(text4),
+                           static_cast<QWidget *>(text1)})
+        shown->setFocusPolicy(Qt::ClickFocus);
 
     top->addLayout(left, 0, 0);
     top->addLayout(right, 0, 1);

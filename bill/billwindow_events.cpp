@@ -214,6 +214,8 @@ void BillWindow::onLoad()
 
     refresh();
     grid1->refresh();
+    // The window opens on the beneficiary (entering the amount would set it to 0).
+    beneficiar1->setFocus(Qt::OtherFocusReason);
 
     if (onAfterLoad)
         onAfterLoad();

@@ -193,6 +193,7 @@ TEST_F(BillWindowTest, OpensWithItsContainersTablesAndStartingValues)
     for (const char *name : {"C2", "C3", "C4", "Container1"})
         EXPECT_TRUE(child(&win, name)->isHidden()) << name;
     EXPECT_FALSE(win.findChild<QWidget *>("ImpCifre")->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), win.beneficiar1);
 
     // Window-only values: rate 12 and already in xmil, first options, empty results.
     EXPECT_EQ(child<forms::TextBox>(&win, "Text3")->value().toDecimal(), Decimal(12));
@@ -314,6 +315,13 @@ TEST_F(BillWindowTest, FieldsWithoutACommitOfTheirOwnWaitForTheNextOne)
     EXPECT_FALSE(bill().hasPending());
     EXPECT_EQ(billText("deb_cf"), "RSSMRA80A01H501U");
     EXPECT_EQ(billText("avallo1nc"), "Mario Rossi");
+
+    // Outside "Compila da Archivi" the window's next focus commits them too.
+    typeInto(child(win.c1, "txtCab"), "01600");
+    EXPECT_TRUE(bill().hasPending());
+    bounceFocus();
+    EXPECT_FALSE(bill().hasPending());
+    EXPECT_EQ(billText("cab"), "01600");
 }
 
 TEST_F(BillWindowTest, StampDutyRateIsTakenWhenLeftAndAtTheFocus)
