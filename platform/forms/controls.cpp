@@ -187,10 +187,11 @@ void TextBox::configure()
         int max = m_maxLength;
         if (m_field && m_field->type == 'C')
             max = max > 0 ? qMin(max, m_field->length) : m_field->length;
-        if (!m_mask.isEmpty())
-            max = max > 0 ? qMin(max, int(m_mask.size())) : int(m_mask.size());
-        m_textValidator->setMask(m_mask);
-        m_textValidator->setUpperCase(m_upper);
+        const TextMask tm = TextMask::parse(m_mask);
+        if (!tm.templ.isEmpty())
+            max = max > 0 ? qMin(max, int(tm.templ.size())) : int(tm.templ.size());
+        m_textValidator->setMask(tm.templ);
+        m_textValidator->setUpperCase(m_upper || tm.upper);
         m_textValidator->setMaxLength(max);
         setValidator(m_textValidator);
         QLineEdit::setMaxLength(max > 0 ? max : 32767);
@@ -284,7 +285,18 @@ void TextBox::showValue(const Value &v, bool editing)
         else
             t = forms::displayText(v, k, QString(), m_field ? &*m_field : nullptr);
     } else if (k == ValueKind::Text) {
-        t = rtrimmed(v.toText());
+        // Under a template ("XXXXXX", "!!") only as many characters show.
+        t = v.toText();
+        const TextMask tm = TextMask::parse(m_mask);
+        if (tm.upper)
+            t = t.toUpper();
+        if (!tm.templ.isEmpty()) {
+            t = t.left(tm.templ.size());
+            for (int i = 0; i < t.size(); ++i)
+                if (tm.templ.at(i) == QLatin1Char('!'))
+                    t[i] = t.at(i).toUpper();
+        }
+        t = rtrimmed(t);
     } else {
         t = forms::displayText(v, k, QString(), m_field ? &*m_field : nullptr);
     }

@@ -122,6 +122,9 @@ TEST(Masks, TextMasksUpperCaseAndMaximumLength)
         {"XX", false, 0, QStringLiteral("€ x"), QStringLiteral("€ ")},               // currency symbol
         {"", true, 40, QStringLiteral("rssmra80a01h501u"), QStringLiteral("RSSMRA80A01H501U")},
         {"", false, 5, QStringLiteral("abcdefg"), QStringLiteral("abcde")},
+        {"@!", false, 0, QStringLiteral("via roma 1"), QStringLiteral("VIA ROMA 1")},
+        {"XXXXXX", false, 0, QStringLiteral("20100 MI"), QStringLiteral("20100 ")},
+        {"99/99", false, 0, QStringLiteral("1231"), QStringLiteral("12/31")},      // literals put in by themselves
     };
     for (const Case &c : cases) {
         Form f;

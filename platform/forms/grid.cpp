@@ -460,7 +460,12 @@ void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previou
     if (!c || recno <= 0)
         return;
     const bool moved = guard([&] { c->go(recno); }, this);
-    if (moved && m_rowChanged)
+    if (!moved) {
+        // The cursor stayed (a pending change could not be stored): so does the grid.
+        QTimer::singleShot(0, this, [this] { syncToCursor(); });
+        return;
+    }
+    if (m_rowChanged)
         guard(m_rowChanged, this);
 }
 

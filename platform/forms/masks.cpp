@@ -24,6 +24,20 @@ NumberMask NumberMask::parse(const QString &maskIn)
     return m;
 }
 
+TextMask TextMask::parse(const QString &mask)
+{
+    TextMask m;
+    if (mask.startsWith(QLatin1Char('@'))) {
+        const int blank = int(mask.indexOf(QLatin1Char(' ')));
+        const QString functions = blank < 0 ? mask : mask.left(blank);
+        m.upper = functions.contains(QLatin1Char('!'));
+        m.templ = blank < 0 ? QString() : mask.mid(blank + 1);
+    } else {
+        m.templ = mask;
+    }
+    return m;
+}
+
 NumberValidator::NumberValidator(int whole, int decimals, bool allowNegative, QObject *parent)
     : QValidator(parent), m_whole(whole), m_decimals(decimals), m_negative(allowNegative)
 {

@@ -29,6 +29,14 @@ struct NumberMask {
     static NumberMask parse(const QString &mask);
 };
 
+// A text mask: an optional function part ("@!": all in upper case) and a
+// template ("!!", "99999", "XX").
+struct TextMask {
+    QString templ;
+    bool upper = false;
+    static TextMask parse(const QString &mask);
+};
+
 // Accepts what can be typed under a numeric mask (or a field's width).
 class NumberValidator : public QValidator {
     Q_OBJECT

@@ -127,6 +127,8 @@ bool Window::load()
     if (m_loadFailed)
         return false;
     m_loaded = true;
+    // The bound controls show their tables from the start.
+    guard([this] { refresh(); }, this);
     return true;
 }
 

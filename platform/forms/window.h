@@ -12,6 +12,7 @@
 // run inside the error boundary):
 //  - onLoad(): once, before the window is first shown (open tables, apply
 //    settings). If it throws, the error is shown and the window does not open.
+//    After it, every bound control and grid is refreshed.
 //  - onGotFocus(): when the window is first shown and every time it becomes
 //    the active window again after another forms::Window of the program was
 //    active (a child window closed, the non-modal bordereau left). It does not
