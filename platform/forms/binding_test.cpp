@@ -99,7 +99,7 @@ struct BillForm {
             });
         window.refresh();
         window.showWindow();
-        QTest::qWaitForWindowActive(&window, 3000);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 3000));
     }
     ~BillForm()
     {
@@ -238,7 +238,7 @@ TEST(BoundFields, ConfigRecordsWrittenAndCommittedAtAClick)
     w.resize(400, 200);
     w.refresh();
     w.showWindow();
-    QTest::qWaitForWindowActive(&w, 3000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
     EXPECT_FALSE(check1->isChecked());
     EXPECT_EQ(position->value(), 1);
 

@@ -46,7 +46,7 @@ struct Form {
         next = new TextBox(&window, QStringLiteral("Text2"));
         next->setGeometry(10, 50, 200, 24);
         window.showWindow();
-        QTest::qWaitForWindowActive(&window, 3000);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 3000));
     }
     ~Form()
     {
@@ -248,7 +248,7 @@ TEST(Spinner, TypedAndArrowRangesDiffer)
     int changes = 0;
     anno->onChanged([&] { ++changes; });
     w.showWindow();
-    QTest::qWaitForWindowActive(&w, 3000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
 
     // The arrows go past the typed range up to 2300, and no further.
     anno->setFocus();
@@ -301,7 +301,7 @@ TEST(SearchBox, EveryClickEmptiesItAndEveryChangeSearches)
     QStringList searched;
     box->onSearch([&](const QString &t) { searched << t; });
     w.showWindow();
-    QTest::qWaitForWindowActive(&w, 3000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
 
     EXPECT_EQ(box->text(), QStringLiteral("Inserire il debitore..."));
     EXPECT_TRUE(box->font().italic());
@@ -341,7 +341,7 @@ TEST(Controls, OptionGroupCheckBoxComboLabelAndContainer)
     label->onClick([&] { ++labelClicks; });
     w.resize(420, 320);
     w.showWindow();
-    QTest::qWaitForWindowActive(&w, 3000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
 
     EXPECT_EQ(group->value(), 1);
     QTest::mouseClick(group->option(3), Qt::LeftButton);
@@ -389,7 +389,7 @@ TEST(PopupMenu, DropsJustBelowItsButtonLeftAligned)
     auto *button = new Button(&w, QStringLiteral("Command16"), QStringLiteral("Gestione Piani Ammort."));
     button->setGeometry(40, 60, 180, 30);
     w.showWindow();
-    QTest::qWaitForWindowActive(&w, 3000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
 
     PopupMenu menu(&w);
     int fixed = 0, variable = 0;

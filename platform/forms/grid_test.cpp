@@ -55,7 +55,7 @@ struct Series {
         grid->addColumn(QStringLiteral("Inc."), QStringLiteral("incasso"), 40);
         window.refresh();
         window.showWindow();
-        QTest::qWaitForWindowActive(&window, 3000);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window, 3000));
     }
     ~Series()
     {
