@@ -372,7 +372,10 @@ DbfFile::~DbfFile()
 std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions &options)
 {
     QString path = pathIn;
-    if (!QFileInfo::exists(path)) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+        if (errno != ENOENT)
+            throwOsError(errno, QStringLiteral("apertura"), path);   // a folder we may not enter, ...
         const QFileInfo fi(pathIn);
         const QString found = findCaseInsensitive(fi.absolutePath(), fi.fileName());
         if (found.isEmpty())

@@ -644,12 +644,38 @@ TEST(DbfDamaged, RecordCountSmallerThanTheFile)
 
 TEST(DbfDamaged, NoPermission)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: file permissions do not apply";
     QTemporaryDir dir;
     makeSample(dir.path());
-    ASSERT_EQ(chmod(QFile::encodeName(dir.filePath("base.dbf")).constData(), 0), 0);
-    EXPECT_EQ(errorKind([&] { DbfFile::open(dir.filePath("base.dbf")); }), TableError::Kind::Permission);
+    const QString path = dir.filePath("base.dbf");
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0), 0);
+    const int permission = 10 + int(TableError::Kind::Permission);
+    // Root is above file permissions: the check runs as an ordinary user
+    // in a child process.
+    const bool root = geteuid() == 0;
+    EXPECT_EQ(inChildProcess([&] {
+                  if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+                      _exit(97);
+                  DbfFile::open(path);
+              }),
+              permission);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0444), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    EXPECT_EQ(inChildProcess([&] {
+                  if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+                      _exit(97);
+                  DbfFile::open(path);   // for writing
+              }),
+              permission);
+    EXPECT_EQ(inChildProcess([&] {
+                  if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+                      _exit(97);
+                  OpenOptions o;
+                  o.readOnly = true;
+                  auto t = DbfFile::open(path, o);
+                  if (t->readField(2, 0).toText() != QStringLiteral("due"))
+                      _exit(96);
+              }),
+              0);
 }
 
 // ---------------------------------------------------------------------------
