@@ -776,6 +776,23 @@ TEST_F(BillWindowTest, AfterEsciTheBillSurvivesARestartWithoutItsGuarantors)
     EXPECT_EQ(copy->read(1).at(copy->schema().indexOf("deb_nome")).toText().trimmed(), "Gialli Spa");
 }
 
+TEST_F(BillWindowTest, AMissingBackupFolderIsToldOnceAndTheProgramStillEnds)
+{
+    auto &win = open();
+    typeInto(child(win.c1, "DEB_NOME1"), "Rossi Srl");
+    ASSERT_TRUE(QDir(QDir(m_folder).filePath("copia")).removeRecursively());
+    MessageScript boxes;
+    click("C1", "Command9");
+    EXPECT_TRUE(waitFor([&] { return !win.isVisible(); }));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Error);
+    EXPECT_TRUE(boxes.last().text.contains("copia")) << boxes.last().text.toStdString();
+    EXPECT_EQ(m_ends, 1);
+    // The bill itself was saved before the backup was tried.
+    auto f = tbl::DbfFile::open(QDir(m_folder).filePath("modulocambiale.dbf"));
+    EXPECT_EQ(f->read(1).at(f->schema().indexOf("deb_nome")).toText().trimmed(), "Rossi Srl");
+}
+
 TEST_F(BillWindowTest, EscapeRunsTheSameExit)
 {
     auto &win = open();
