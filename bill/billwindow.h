@@ -24,6 +24,10 @@
 //   c4         [C4]          the print panel, empty and hidden here: its
 //                            contents are built in printpanel.* (see below).
 //
+// Not here yet: the re-enable timer Timer1 and the disabling around
+// "Ricerche" (they come with the menu bar, menubar.*, which can reach every
+// container and button above).
+//
 // The window does the load, the getting of the focus (stored options, the
 // "Compila da Archivi" mode, the three registry hand-overs, the take-over of
 // a variable plan when crc3 is 23), activation and resize placement, the
