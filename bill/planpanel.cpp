@@ -13,6 +13,8 @@
 
 namespace bill {
 
+using text::Decimal;
+
 namespace {
 
 const QString kPiano = QStringLiteral("ammortamento");

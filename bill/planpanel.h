@@ -23,7 +23,6 @@ namespace bill {
 class BillWindow;
 
 class PlanPanel : public QObject {
-    Q_OBJECT
 public:
     explicit PlanPanel(BillWindow &window);
 

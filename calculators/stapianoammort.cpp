@@ -1,0 +1,159 @@
+#include "calculators/stapianoammort.h"
+
+#include "core/globals.h"
+#include "platform/forms/binding.h"
+#include "platform/forms/controls.h"
+#include "platform/report/layout.h"
+#include "platform/report/report.h"
+#include "platform/table/session.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace calculators {
+
+namespace {
+
+const QString kRighe = QStringLiteral("pianoammortscr");
+const QString kPiano = QStringLiteral("pianoammort");
+const QString kLayout = QStringLiteral("pianoammort02");
+
+void colore(QWidget *w, bool focus)
+{
+    w->setStyleSheet(focus ? QStringLiteral("background-color: rgb(236, 251, 255);")
+                           : QStringLiteral("background-color: rgb(255, 255, 255);"));
+}
+
+} // namespace
+
+StaPianoAmmort::StaPianoAmmort(QWidget *parent)
+    : forms::Window(parent, QStringLiteral("Form1"), QStringLiteral("Stampa piano di ammortamento"))
+{
+    auto *main = new QVBoxLayout(this);
+    main->setContentsMargins(14, 12, 14, 12);
+    label1 = new forms::Label(this, QStringLiteral("Label1"), QStringLiteral("Compilare i dati (facoltativi):"));
+    QFont bold = label1->font();
+    bold.setBold(true);
+    label1->setFont(bold);
+    main->addWidget(label1);
+
+    auto *grid = new QGridLayout;
+    grid->setVerticalSpacing(4);
+    for (int i = 0; i < 10; ++i) {
+        const QString name = i < 5 ? QStringLiteral("txtRigo%1").arg(i + 1) : QStringLiteral("Text%1").arg(i + 1);
+        forms::TextBox *box = new forms::TextBox(this, name);
+        box->bind(kRighe, QStringLiteral("rigo%1").arg(i + 1));
+        box->setMaxLength(60);
+        box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 62);
+        colore(box, false);
+        box->onGotFocus([box] { colore(box, true); });
+        box->onLostFocus([box] {
+            colore(box, false);
+            // Each line is kept as soon as its box is left.
+            if (tbl::Cursor *c = forms::session().find(kRighe))
+                c->commit();
+        });
+        righe[i] = box;
+        grid->addWidget(new QLabel(QString::number(i + 1), this), i, 0, Qt::AlignRight);
+        grid->addWidget(box, i, 1);
+    }
+    main->addLayout(grid);
+
+    auto *buttons = new QHBoxLayout;
+    command3 = new forms::Button(this, QStringLiteral("Command3"), QStringLiteral("Salva e stampa"),
+                                 forms::icon(QStringLiteral("print")));
+    command1 = new forms::Button(this, QStringLiteral("Command1"), QStringLiteral("Anteprima"),
+                                 forms::icon(QStringLiteral("preview")));
+    command4 = new forms::Button(this, QStringLiteral("Command4"), QStringLiteral("Indietro"),
+                                 forms::icon(QStringLiteral("back")));
+    buttons->addStretch(1);
+    buttons->addWidget(command3);
+    buttons->addWidget(command1);
+    buttons->addWidget(command4);
+    main->addSpacing(8);
+    main->addLayout(buttons);
+
+    command3->onClick([this] { salvaEStampa(); });
+    command1->onClick([this] { anteprima(); });
+    command4->onClick([this] { indietro(); });
+    setExitButton(command4);
+}
+
+void StaPianoAmmort::onLoad()
+{
+    tbl::Session &s = forms::session();
+    tbl::Settings &settings = s.settings();
+    settings.deletedHidden = true;
+    settings.exact = false;
+    settings.defaultMode = tbl::OpenMode::Shared;
+
+    // The heading table, unbuffered: a line typed is written at once.
+    tbl::Cursor &r = s.use(kRighe, kRighe);
+    r.setBuffering(tbl::Buffering::None);
+    if (r.recordCount() == 0)
+        r.appendBlank();   // the one record, when the table was found without it
+    r.go(1);
+    refresh();
+}
+
+QString StaPianoAmmort::layoutPath() const
+{
+    QString folder = core::globals().lavoro;
+    if (folder.isEmpty())
+        folder = forms::session().settings().defaultFolder;
+    if (folder.isEmpty())
+        folder = QDir::currentPath();
+    return report::layoutFileName(folder, kLayout);
+}
+
+// Runs a print over `pianoammort`, opened for it (shared) when it is closed.
+template <typename Run>
+void StaPianoAmmort::conPiano(Run run)
+{
+    tbl::Session &s = forms::session();
+    if (tbl::Cursor *r = s.find(kRighe))
+        r->commit();
+    const bool opened = !s.isOpen(kPiano);
+    tbl::Cursor &piano = s.use(kPiano, kPiano);
+    struct Close {
+        tbl::Session &s;
+        bool opened;
+        ~Close()
+        {
+            try {
+                if (opened && s.isOpen(kPiano))
+                    s.close(kPiano);
+            } catch (...) {
+            }
+        }
+    } close{s, opened};
+    report::RunOptions options;
+    options.parent = this;
+    run(piano, options);
+}
+
+void StaPianoAmmort::salvaEStampa()
+{
+    conPiano([this](tbl::Cursor &piano, const report::RunOptions &options) {
+        report::printReportWithDialog(layoutPath(), piano, options);
+    });
+}
+
+void StaPianoAmmort::anteprima()
+{
+    conPiano([this](tbl::Cursor &piano, const report::RunOptions &options) {
+        report::previewReport(layoutPath(), piano, options);
+    });
+}
+
+void StaPianoAmmort::indietro()
+{
+    tbl::Session &s = forms::session();
+    if (s.isOpen(kRighe))
+        s.close(kRighe);
+    closeWindow();
+}
+
+} // namespace calculators

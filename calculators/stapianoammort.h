@@ -1,0 +1,48 @@
+#pragma once
+// The plan print dialog `stapianoammort` ("Stampa piano di ammortamento"):
+// ten optional heading lines, kept in the one record of `pianoammortscr`,
+// then the layout `pianoammort02` over the plan print table `pianoammort`
+// previewed ("Anteprima") or printed after the printer dialog ("Salva e
+// stampa"), as often as wanted, until "Indietro".
+//
+// Opened, without parameters, by a writer that has filled `pianoammort` and
+// closed it. On loading it makes the program-wide settings of the plan
+// dialogs, which hold for the rest of the run: dates dd/mm/yyyy, deleted
+// rows hidden, texts compared only as far as the right-hand text reaches
+// (exact comparison off), tables opened shared unless a mode is named.
+#include "platform/forms/window.h"
+
+#include <array>
+
+namespace forms { class Button; class Label; class TextBox; }
+
+namespace calculators {
+
+class StaPianoAmmort : public forms::Window {
+    Q_OBJECT
+public:
+    explicit StaPianoAmmort(QWidget *parent = nullptr);
+
+    // The heading lines: txtRigo1..txtRigo5, Text6..Text10 (rigo1..rigo10).
+    std::array<forms::TextBox *, 10> righe{};
+    forms::Label *label1 = nullptr;       // "Compilare i dati (facoltativi):"
+    forms::Button *command3 = nullptr;    // "Salva e stampa"
+    forms::Button *command1 = nullptr;    // "Anteprima"
+    forms::Button *command4 = nullptr;    // "Indietro"
+
+    // The layout file printed (in the program folder).
+    QString layoutPath() const;
+
+    void salvaEStampa();
+    void anteprima();
+    void indietro();
+
+protected:
+    void onLoad() override;
+
+private:
+    template <typename Run>
+    void conPiano(Run run);
+};
+
+} // namespace calculators

@@ -1,0 +1,376 @@
+// The plan panel of the bill window and the plan print dialog, driven
+// through their controls on a fresh program folder: "Calcola Piano", then
+// "Stampa Piano " printed to a PDF file through the dialog.
+#include "calculators/stapianoammort.h"
+
+#include "bill/billwindow.h"
+#include "bill/planpanel.h"
+#include "core/cartella.h"
+#include "core/globals.h"
+#include "core/testing_qt.h"
+#include "platform/forms/application.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/testing.h"
+#include "platform/report/layoutsource.h"
+#include "platform/report/printers.h"
+#include "platform/report/report_test_support.h"
+#include "platform/table/dbf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using forms::testing::MessageScript;
+using forms::testing::waitFor;
+using text::Decimal;
+using text::Value;
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "calculators_tests";
+        static char *argv[] = {name, nullptr};
+        m_app = new forms::Application(argc, argv);
+    }
+    void TearDown() override
+    {
+        delete m_app;
+        m_app = nullptr;
+    }
+
+private:
+    forms::Application *m_app = nullptr;
+};
+
+::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+Decimal cents(long long units) { return Decimal::fromUnits(units, 2); }
+
+// Where the pictures of the printed plan are kept for a look.
+QString cartellaImmagini()
+{
+    const QString d = qEnvironmentVariable("CAMBIALI_TEST_PICTURES");
+    return d.isEmpty() ? QDir::tempPath() : d;
+}
+
+class PianoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path();
+        const core::EsitoCartella made = core::creaCartella(m_folder);
+        ASSERT_TRUE(made.ok) << made.errore.toStdString();
+        report::compileLayoutSource(QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts/pianoammort02.txt"),
+                                    QDir(m_folder).filePath(QStringLiteral("pianoammort02.lay")));
+        m_oldCurrent = QDir::currentPath();
+        QDir::setCurrent(m_folder);
+        core::resetGlobals();
+        core::globals().lavoro = m_folder + QLatin1Char('/');
+        forms::session().closeAll();
+        forms::session().settings() = tbl::Settings{};
+        forms::session().settings().defaultFolder = m_folder;
+        report::Printers::setDialogRunner({});
+    }
+    void TearDown() override
+    {
+        m_panel = nullptr;
+        m_window.reset();
+        forms::session().closeAll();
+        report::Printers::setDialogRunner({});
+        QDir::setCurrent(m_oldCurrent);
+    }
+
+    bill::BillWindow &open()
+    {
+        m_window = std::make_unique<bill::BillWindow>();
+        m_panel = new bill::PlanPanel(*m_window);
+        EXPECT_TRUE(m_window->showWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 3000));
+        EXPECT_TRUE(waitFor([&] { return m_window->gotFocusCount() >= 1; }));
+        return *m_window;
+    }
+
+    // The bill as the user composed it, and the plan fields typed.
+    void compila(const QString &capitale, const QString &interesse, const QString &rate)
+    {
+        bill::BillWindow &w = *m_window;
+        tbl::Cursor &b = w.billCursor();
+        const QList<QPair<QString, Value>> fields{
+            {"beneficiar", "Mobili Bianchi Srl"}, {"deb_nome", "Rossi Mario"}, {"deb_cf", "RSSMRA70A01H501U"},
+            {"deb_ind", "Via Roma 1"},            {"deb_citta", "Torino"},     {"deb_cap", "10100"},
+            {"deb_prov", "TO"},                   {"dom_nome", "Banca Popolare di Torino"},
+            {"abi", "05034"},                     {"cab", "01000"},            {"pariva", "01234567890"},
+            {"luogodata", "Torino, 15/03/2024"},  {"dom_ind", "AB12"},         {"avallo1nc", "Verdi Luigi"},
+        };
+        for (const auto &[f, v] : fields)
+            b.set(f, v);
+        b.set(QStringLiteral("scadenza"), QDate(2024, 4, 15));
+        b.commit();
+        w.refresh();
+        w.txtCapitale->setText(capitale);
+        w.txtInteresse->setText(interesse);
+        w.txtRate->setText(rate);
+    }
+
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    tbl::Cursor &series() { return forms::session().cursor(QStringLiteral("scadenze")); }
+    // A table as another reader finds it on disk.
+    std::unique_ptr<tbl::DbfFile> leggi(const QString &table)
+    {
+        return tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")), {tbl::LockMode::Shared, true});
+    }
+    Value campo(tbl::DbfFile &f, int recno, const char *field)
+    {
+        return f.readField(recno, f.schema().indexOf(QString::fromLatin1(field)));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder, m_oldCurrent;
+    std::unique_ptr<bill::BillWindow> m_window;
+    bill::PlanPanel *m_panel = nullptr;
+};
+
+TEST_F(PianoTest, CalcolaPianoThenStampaPianoToPdf)
+{
+    bill::BillWindow &w = open();
+    compila(QStringLiteral("10000"), QStringLiteral("6"), QStringLiteral("24"));
+    MessageScript boxes;
+    click(w.cmdInteressi);
+    EXPECT_EQ(boxes.count(), 0);
+
+    // The instalment is the bill's amount, with its words; the series and the results.
+    EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(44321));
+    EXPECT_TRUE(w.billCursor().get(QStringLiteral("imp_lett")).toText().startsWith(QStringLiteral("QUATTROCENTOQUARANTATRE/21")));
+    EXPECT_EQ(w.text2->text(), QStringLiteral("24"));
+    EXPECT_EQ(w.text1->text(), QStringLiteral("10.636,95"));   // 24 x the unrounded instalment
+    EXPECT_EQ(w.txtBollo->text(), QStringLiteral("5,32"));
+    EXPECT_EQ(w.text4->value().toDate(), QDate(2026, 3, 31));
+    EXPECT_EQ(core::globals().clcrt, 1);
+    ASSERT_EQ(series().count(), 24);
+    EXPECT_EQ(QApplication::focusWidget(), w.command7);
+    // The plan, closed again, with the series' due dates and its breakdown.
+    EXPECT_FALSE(forms::session().isOpen(QStringLiteral("ammortamento")));
+    {
+        auto a = leggi(QStringLiteral("ammortamento"));
+        ASSERT_EQ(a->recordCount(), 25);
+        EXPECT_EQ(campo(*a, 1, "nrata").toInt(), 24);
+        EXPECT_EQ(campo(*a, 1, "capitale").toDecimal(), Decimal(10000));
+        EXPECT_EQ(campo(*a, 2, "scadenza").toDate(), QDate(2024, 4, 30));
+        EXPECT_EQ(campo(*a, 25, "scadenza").toDate(), QDate(2026, 3, 31));
+        EXPECT_EQ(campo(*a, 2, "qinteres").toDecimal(), cents(5000));
+        EXPECT_EQ(campo(*a, 2, "qcapita").toDecimal(), cents(39321));
+        EXPECT_EQ(campo(*a, 2, "capitale").toDecimal(), cents(960679));
+        EXPECT_TRUE(campo(*a, 25, "capitale").toDecimal().isZero());
+    }
+
+    // "Stampa Piano ": the dialog opens; a heading line is typed and kept,
+    // then the plan is printed after the printer dialog, into a PDF file.
+    const QString pdf = QDir(m_folder).filePath(QStringLiteral("piano.pdf"));
+    report::Printers::setDialogRunner([&](QDialog &d) {
+        if (auto *p = qobject_cast<QPrintDialog *>(&d)) {
+            p->printer()->setOutputFormat(QPrinter::PdfFormat);
+            p->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    bool dialogOpened = false;
+    tbl::Settings inDialog;
+    m_panel->apriStampaPiano = [&] {
+        calculators::StaPianoAmmort d(&w);
+        QTimer::singleShot(0, &d, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 3000));
+            dialogOpened = true;
+            inDialog = forms::session().settings();
+            d.righe[0]->setFocus();
+            d.righe[0]->selectAll();
+            QTest::keyClicks(d.righe[0], QStringLiteral("Studio Rossi - piano per il cliente"));
+            d.righe[1]->setFocus();   // leaving the box keeps the line
+            QTest::keyClicks(d.righe[1], QString(70, QLatin1Char('x')));
+            d.righe[2]->setFocus();
+            click(d.command3);
+            click(d.command4);
+        });
+        d.exec();
+    };
+    boxes.answer(forms::Answer::Yes);
+    click(w.command4);
+    ASSERT_TRUE(dialogOpened);
+    ASSERT_EQ(boxes.count(), 1) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Hai scelto di stampare il piano di ammortamento"));
+    EXPECT_EQ(boxes.last().defaultAnswer, forms::Answer::No);
+    // The dialog's settings, for the rest of the run.
+    EXPECT_FALSE(inDialog.exact);
+    EXPECT_EQ(inDialog.defaultMode, tbl::OpenMode::Shared);
+    EXPECT_FALSE(forms::session().settings().exact);
+    EXPECT_FALSE(forms::session().isOpen(QStringLiteral("pianoammortscr")));
+    {
+        auto h = leggi(QStringLiteral("pianoammortscr"));
+        ASSERT_EQ(h->recordCount(), 1);
+        EXPECT_EQ(campo(*h, 1, "rigo1").toText().trimmed(), QStringLiteral("Studio Rossi - piano per il cliente"));
+        EXPECT_EQ(campo(*h, 1, "rigo2").toText(), QString(60, QLatin1Char('x')));   // at most 60 characters
+    }
+    // The plan print table: 24 rows from the print rows, nothing archived.
+    {
+        auto pa = leggi(QStringLiteral("pianoammort"));
+        ASSERT_EQ(pa->recordCount(), 24);
+        EXPECT_EQ(campo(*pa, 1, "riserva05").toText(), QStringLiteral("     10.636,95"));
+        EXPECT_EQ(campo(*pa, 24, "ratetot").toInt(), 24);
+        EXPECT_EQ(campo(*pa, 1, "pariva").toText().trimmed(), QStringLiteral("01234567890"));
+        tbl::Cursor &st = forms::session().cursor(QStringLiteral("stacambiale"));
+        EXPECT_EQ(st.valueAt(1, st.fieldIndex(QStringLiteral("ris001"))).toText(), QStringLiteral("==443,21"));
+        EXPECT_EQ(leggi(QStringLiteral("archcambiali"))->recordCount(), 0);
+        EXPECT_EQ(leggi(QStringLiteral("archbendeb"))->recordCount(), 0);
+    }
+
+    // The printed plan.
+    const auto text = report::testing::readPdfText(pdf);
+    ASSERT_TRUE(text.ok) << text.error.toStdString();
+    EXPECT_EQ(text.find(QStringLiteral("AMMORTAMENTO")).size(), text.pages.size());
+    EXPECT_FALSE(text.find(QStringLiteral("Studio")).isEmpty());
+    EXPECT_FALSE(text.find(QStringLiteral("9.606,79")).isEmpty());
+    EXPECT_GE(text.find(QStringLiteral("443,21")).size(), 48u);   // instalment and bill in each of 24 rows
+    EXPECT_FALSE(text.find(QStringLiteral("10.636,95")).isEmpty());
+    EXPECT_FALSE(text.find(QStringLiteral("01234567890")).isEmpty());
+    EXPECT_FALSE(text.find(QStringLiteral("31/03/2026")).isEmpty());
+    const QImage page = report::testing::renderPdfPage(pdf, 1, 60);
+    ASSERT_FALSE(page.isNull());
+    page.save(QDir(cartellaImmagini()).filePath(QStringLiteral("piano_ammortamento.png")));
+}
+
+TEST_F(PianoTest, CalcolaPianoRefusesBadDataAndChangesNothing)
+{
+    struct Caso {
+        const char *capitale, *interesse, *rate;
+        const char *avviso;   // the beginning of the notice's second line
+    };
+    const QList<Caso> casi{
+        {"10000", "6", "2,5", "Compilare i dati del piano di ammortamento"},
+        {"", "6", "12", "Compilare i dati del piano di ammortamento"},
+        {"10000", "6", "0", "Compilare i dati del piano di ammortamento"},
+        {"50000000", "6", "2", "La rata supera"},
+        {"1000000000000", "6", "2", "Il capitale non può superare"},
+    };
+    bill::BillWindow &w = open();
+    compila(QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("3"));
+    MessageScript boxes;
+    click(w.cmdInteressi);
+    ASSERT_EQ(boxes.count(), 0);
+    ASSERT_EQ(series().count(), 3);
+    EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(33333));   // rate 0: capital / count
+    const QByteArray plan = [&] {
+        QFile f(QDir(m_folder).filePath(QStringLiteral("ammortamento.dbf")));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(std::string(caso.capitale) + " / " + caso.interesse + " / " + caso.rate);
+        boxes.clear();
+        w.txtCapitale->setText(QString::fromUtf8(caso.capitale));
+        w.txtInteresse->setText(QString::fromUtf8(caso.interesse));
+        w.txtRate->setText(QString::fromUtf8(caso.rate));
+        click(w.cmdInteressi);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().title, QString());
+        EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Attenzione!\n") + QString::fromUtf8(caso.avviso)))
+            << boxes.last().text.toStdString();
+        EXPECT_EQ(series().count(), 3);
+        EXPECT_EQ(w.text2->text(), QStringLiteral("3"));
+        EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(33333));
+        QFile f(QDir(m_folder).filePath(QStringLiteral("ammortamento.dbf")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), plan);
+    }
+}
+
+TEST_F(PianoTest, StampaPianoRefusesWithoutASeriesOrAFixedPlan)
+{
+    bill::BillWindow &w = open();
+    compila(QStringLiteral("10000"), QStringLiteral("6"), QStringLiteral("12"));
+    bool opened = false;
+    m_panel->apriStampaPiano = [&] { opened = true; };
+    MessageScript boxes;
+
+    click(w.command4);   // no series computed in this run
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QString());
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Attenzione!\nInserire almeno una rata.\nPremere Calcola Rate"));
+
+    // A series from "Calcola Rate" beside a variable plan (no header row).
+    {
+        auto a = tbl::DbfFile::open(QDir(m_folder).filePath(QStringLiteral("ammortamento.dbf")), {tbl::LockMode::Exclusive});
+        for (int k = 1; k <= 3; ++k) {
+            tbl::Record r{Value(k), Value(cents(100000)), Value(cents(600)), Value(cents(500)),
+                          Value(cents(33000)), Value(cents(33500)), Value(12), Value(QDate(2024, 4 + k, 28))};
+            a->append(r);
+        }
+    }
+    w.text2->setText(QStringLiteral("3"));
+    click(w.command7);
+    ASSERT_EQ(series().count(), 3);
+    boxes.clear();
+    click(w.command4);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("piano a rata fissa"))) << boxes.last().text.toStdString();
+    EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Notice);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(forms::session().cursor(QStringLiteral("stacambiale")).recordCount(), 0);
+    EXPECT_FALSE(forms::session().isOpen(QStringLiteral("ammortamento")));
+
+    // With the fixed plan, No to the question changes nothing.
+    click(w.cmdInteressi);
+    boxes.clear();
+    boxes.answer(forms::Answer::No);
+    click(w.command4);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Question);
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(QApplication::focusWidget(), w.text2);
+    EXPECT_EQ(forms::session().cursor(QStringLiteral("stacambiale")).recordCount(), 0);
+
+    // Yes: the dialog is opened on the filled tables.
+    boxes.answer(forms::Answer::Yes);
+    click(w.command4);
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(forms::session().cursor(QStringLiteral("stacambiale")).recordCount(), 12);
+    EXPECT_FALSE(forms::session().isOpen(QStringLiteral("pianoammort")));
+}
+
+TEST_F(PianoTest, TheDialogCreatesTheMissingHeadingRecord)
+{
+    {
+        auto h = tbl::DbfFile::open(QDir(m_folder).filePath(QStringLiteral("pianoammortscr.dbf")), {tbl::LockMode::Exclusive});
+        h->zap();
+    }
+    calculators::StaPianoAmmort d;
+    QTimer::singleShot(0, &d, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 3000));
+        d.righe[9]->setFocus();
+        QTest::keyClicks(d.righe[9], QStringLiteral("ultima"));
+        d.righe[0]->setFocus();
+        EXPECT_EQ(d.righe[0]->styleSheet(), QStringLiteral("background-color: rgb(236, 251, 255);"));
+        EXPECT_EQ(d.righe[9]->styleSheet(), QStringLiteral("background-color: rgb(255, 255, 255);"));
+        d.requestExit();   // Escape goes through "Indietro"
+    });
+    d.exec();
+    auto h = leggi(QStringLiteral("pianoammortscr"));
+    ASSERT_EQ(h->recordCount(), 1);
+    EXPECT_EQ(campo(*h, 1, "rigo10").toText().trimmed(), QStringLiteral("ultima"));
+    EXPECT_EQ(d.objectName(), QStringLiteral("Form1"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Stampa piano di ammortamento"));
+}
+
+} // namespace
