@@ -21,32 +21,7 @@ QString SerieScadenze::messaggio() const
 
 Decimal leggi_numero(const QString &typed)
 {
-    int i = 0;
-    const int n = int(typed.size());
-    while (i < n && typed[i] == QLatin1Char(' '))
-        ++i;
-    bool neg = false;
-    if (i < n && (typed[i] == QLatin1Char('-') || typed[i] == QLatin1Char('+'))) {
-        neg = typed[i] == QLatin1Char('-');
-        ++i;
-    }
-    QString digits;
-    while (i < n && typed[i].isDigit() && typed[i].unicode() < 128)
-        digits += typed[i++];
-    QString decimals;
-    if (i < n && typed[i] == QLatin1Char(',')) {
-        ++i;
-        while (i < n && typed[i].isDigit() && typed[i].unicode() < 128 && decimals.size() < 10)
-            decimals += typed[i++];
-    }
-    if (digits.isEmpty() && decimals.isEmpty())
-        return Decimal(0);
-    if (digits.size() > 15)
-        digits = QStringLiteral("999999999999999");   // beyond any count or amount we take
-    auto d = Decimal::parse((digits.isEmpty() ? QStringLiteral("0") : digits)
-                            + (decimals.isEmpty() ? QString() : QLatin1Char('.') + decimals));
-    const Decimal v = d ? *d : Decimal(0);
-    return neg ? -v : v;
+    return text::readTypedNumber(typed);
 }
 
 SerieScadenze genera_scadenze(const QDate &prima, const QString &rateTesto, int periodo, int regola)
