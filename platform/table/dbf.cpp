@@ -280,14 +280,22 @@ int openFd(const QString &path, bool readOnly, int extraFlags = 0)
     return fd;
 }
 
-// The memo file of a table: same base name, .fpt or .dbt in any case, the
-// kind the version byte suggests first.
-QString findMemoFile(const QString &tablePath, int version)
+// The extensions a table's memo file may have: the caller's own, or .fpt
+// and .dbt, the kind the version byte suggests first.
+QStringList memoExtensions(const QString &own, int version)
+{
+    if (!own.isEmpty())
+        return {own.startsWith(QLatin1Char('.')) ? own.mid(1) : own};
+    return isFoxFamily(version) ? QStringList{QStringLiteral("fpt"), QStringLiteral("dbt")}
+                                : QStringList{QStringLiteral("dbt"), QStringLiteral("fpt")};
+}
+
+// The memo file of a table: same base name, a memo extension in any case.
+QString findMemoFile(const QString &tablePath, int version, const QString &ownExtension)
 {
     const QFileInfo fi(tablePath);
     const QString base = fi.completeBaseName();
-    const QStringList exts = isFoxFamily(version) ? QStringList{QStringLiteral("fpt"), QStringLiteral("dbt")}
-                                                  : QStringList{QStringLiteral("dbt"), QStringLiteral("fpt")};
+    const QStringList exts = memoExtensions(ownExtension, version);
     for (const QString &ext : exts) {
         const QString found = findCaseInsensitive(fi.absolutePath(), base + QLatin1Char('.') + ext);
         if (!found.isEmpty())
@@ -301,15 +309,20 @@ QString findMemoFile(const QString &tablePath, int version)
 // memo file, then the table: so a new table without its new memo file
 // beside it means the memo file is in place and only the last rename is
 // missing; anything else is an unfinished pack whose files are dropped.
-void finishInterruptedPack(const QString &path, const QString &memo)
+QStringList newMemoFiles(const QString &path, const QString &ownExtension)
+{
+    QStringList out;
+    const QFileInfo fi(path);
+    for (const QString &ext : memoExtensions(ownExtension, 0x30))
+        out << allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext + QLatin1String(kPackSuffix));
+    return out;
+}
+
+void finishInterruptedPack(const QString &path, const QString &memo, const QString &ownExtension)
 {
     const QString newTable = path + QLatin1String(kPackSuffix);
-    QStringList newMemos;
+    const QStringList newMemos = newMemoFiles(path, ownExtension);
     const QFileInfo fi(path);
-    for (const char *ext : {"fpt", "dbt"})
-        for (const QString &m : allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + QLatin1String(ext)
-                                                                   + QLatin1String(kPackSuffix)))
-            newMemos << m;
     if (!QFileInfo::exists(newTable)) {
         for (const QString &m : newMemos)
             QFile::remove(m);
@@ -340,22 +353,15 @@ void finishInterruptedPack(const QString &path, const QString &memo)
 
 // Only a table nobody holds open can have a pack cut short: one that is
 // open may be in the middle of its own pack.
-void finishInterruptedPackIfIdle(const QString &path)
+void finishInterruptedPackIfIdle(const QString &path, const QString &ownExtension)
 {
-    const QFileInfo fi(path);
-    bool leftovers = QFileInfo::exists(path + QLatin1String(kPackSuffix));
-    for (const char *ext : {"fpt", "dbt"})
-        leftovers = leftovers
-                    || !allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + QLatin1String(ext)
-                                                               + QLatin1String(kPackSuffix))
-                            .isEmpty();
-    if (!leftovers)
+    if (!QFileInfo::exists(path + QLatin1String(kPackSuffix)) && newMemoFiles(path, ownExtension).isEmpty())
         return;
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        finishInterruptedPack(path, findMemoFile(path, 0x30));
+        finishInterruptedPack(path, findMemoFile(path, 0x30, ownExtension), ownExtension);
     ::close(fd);
 }
 
@@ -385,7 +391,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
     }
     path = QFileInfo(path).absoluteFilePath();
     if (!options.readOnly)
-        finishInterruptedPackIfIdle(path);
+        finishInterruptedPackIfIdle(path, options.memoExtension);
     std::unique_ptr<DbfFile> f(new DbfFile);
     Impl &d = *f->d;
     d.path = path;
@@ -405,7 +411,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
     d.resetRecent();
 
     if (d.layout.needsMemo) {
-        d.memoPath = findMemoFile(d.path, d.layout.version);
+        d.memoPath = findMemoFile(d.path, d.layout.version, options.memoExtension);
         if (d.memoPath.isEmpty()) {
             if (!options.allowMissingMemo)
                 throw TableError(TableError::Kind::Missing,
@@ -416,7 +422,9 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
         } else {
             d.memoFd = openFd(d.memoPath, d.readOnly);
             const QByteArray memoBytes = readAll(d.memoFd, d.memoPath);
-            const bool fpt = d.memoPath.endsWith(QLatin1String(".fpt"), Qt::CaseInsensitive);
+            const bool fpt = options.memoExtension.isEmpty()
+                                 ? d.memoPath.endsWith(QLatin1String(".fpt"), Qt::CaseInsensitive)
+                                 : isFoxFamily(d.layout.version);
             d.memo = parseMemo(memoBytes, fpt, d.layout.version, d.memoPath);
             validateMemoPointers(d.layout, d.data, d.memo, d.path);
         }
@@ -460,13 +468,16 @@ std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &sc
 
     // Stale memo files of an earlier table with this name go.
     const QFileInfo fi(path);
-    for (const char *ext : {"fpt", "dbt"})
-        for (const QString &old : allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + QLatin1String(ext)))
+    const QStringList exts = memoExtensions(options.memoExtension, 0x30);
+    for (const QString &ext : exts)
+        for (const QString &old : allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext))
             QFile::remove(old);
     if (layout.needsMemo) {
         const bool upper = fi.suffix() == fi.suffix().toUpper() && !fi.suffix().isEmpty()
                            && fi.suffix() != fi.suffix().toLower();
-        d.memoPath = QDir(fi.absolutePath()).filePath(fi.completeBaseName() + (upper ? QStringLiteral(".FPT") : QStringLiteral(".fpt")));
+        const QString ext = options.memoExtension.isEmpty() ? QStringLiteral("fpt") : exts.first();
+        d.memoPath = QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1Char('.')
+                                                      + (upper && options.memoExtension.isEmpty() ? ext.toUpper() : ext));
         d.memoFd = openFd(d.memoPath, false, O_CREAT | O_TRUNC);
         d.memo = newFptMemo();
         writeAt(d.memoFd, d.memo.bytes.constData(), d.memo.bytes.size(), 0, d.memoPath);

@@ -44,6 +44,10 @@ struct OpenOptions {
     // read as empty). By default a missing memo file is an error (Missing),
     // which the start-up treats like a damaged table.
     bool allowMissingMemo = false;
+    // The memo file's extension (without the dot) for files that are not
+    // tables of the program folder, such as report layouts; empty: .fpt
+    // (and, when reading, .dbt).
+    QString memoExtension;
 };
 
 class DbfFile {

@@ -958,6 +958,32 @@ TEST(DbfForeign, AutoincrementFieldsTakeTheNextValue)
     EXPECT_EQ(t->readField(79, 1), t->readField(1, 1));
 }
 
+// Files that are not program tables (report layouts) keep their memo under
+// their own extension, apart from a table of the same name.
+TEST(DbfWrite, OwnMemoExtension)
+{
+    QTemporaryDir dir;
+    OpenOptions own;
+    own.lock = LockMode::Exclusive;
+    own.memoExtension = QStringLiteral("lym");
+    {
+        auto table = DbfFile::create(dir.filePath("cambiale.dbf"), sampleSchema());
+        table->append({QStringLiteral("tabella"), Decimal(1), QDate(), false, QStringLiteral("memo della tabella"), 1, QDateTime()});
+    }
+    {
+        auto layout = DbfFile::create(dir.filePath("cambiale.lyt"), Schema{FieldDef::memo("expr"), FieldDef::text("n", 3)}, own);
+        EXPECT_TRUE(layout->memoPath().endsWith(QLatin1String("cambiale.lym")));
+        layout->append({QStringLiteral("primo"), QStringLiteral("a")});
+        layout->append({QStringLiteral("secondo"), QStringLiteral("b")});
+        layout->setDeleted(1, true);
+        layout->pack();
+    }
+    auto layout = DbfFile::open(dir.filePath("cambiale.lyt"), own);
+    ASSERT_EQ(layout->recordCount(), 1);
+    EXPECT_EQ(layout->readField(1, 0).toText(), QStringLiteral("secondo"));
+    EXPECT_EQ(DbfFile::open(dir.filePath("cambiale.dbf"))->readField(1, 4).toText(), QStringLiteral("memo della tabella"));
+}
+
 TEST(DbfForeign, FindsMemoFilesInAnyCase)
 {
     QTemporaryDir dir;
