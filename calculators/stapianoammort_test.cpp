@@ -174,6 +174,11 @@ TEST_F(PianoTest, CalcolaPianoThenStampaPianoToPdf)
         EXPECT_EQ(campo(*a, 2, "qcapita").toDecimal(), cents(39321));
         EXPECT_EQ(campo(*a, 2, "capitale").toDecimal(), cents(960679));
         EXPECT_TRUE(campo(*a, 25, "capitale").toDecimal().isZero());
+        // Every plan row falls due with the bill of the same number.
+        tbl::Cursor &s = series();
+        for (int k = 1; k <= 24; ++k)
+            EXPECT_EQ(campo(*a, k + 1, "scadenza").toDate(),
+                      s.valueAt(k, s.fieldIndex(QStringLiteral("data_scad"))).toDate()) << k;
     }
 
     // "Stampa Piano ": the dialog opens; a heading line is typed and kept,

@@ -101,6 +101,13 @@ Piano calcolaPiano(const DatiPiano &dati)
         p.avviso = troppo;
         return p;
     }
+    // "Tolate:" shows the total under "9,999,999,999.99".
+    const Decimal maxTotale = Decimal::fromUnits(999999999999LL, 2);
+    if (p.totale > maxTotale) {
+        p.avviso = avviso(QStringLiteral("Il totale del piano non può superare %1")
+                              .arg(mostra(maxTotale, QStringLiteral("9,999,999,999.99"))));
+        return p;
+    }
     p.ok = true;
     return p;
 }

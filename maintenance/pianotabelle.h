@@ -57,7 +57,7 @@ struct Piano {
 
 // Checks the typed data and computes the instalment. Refused: a capital or
 // count not above 0 or a count with decimals (avvisoDatiPiano()), a negative
-// rate, and a capital, rate or instalment its field cannot hold.
+// rate, and a capital, rate, instalment or total its field cannot hold.
 Piano calcolaPiano(const DatiPiano &dati);
 
 // Empties `ammortamento` and writes the plan: the header row (`capitale` C,

@@ -166,6 +166,7 @@ TEST(PianoTabelle, DataThePlanRefuses)
         {"10000", "100000", "12", false, "tasso"},
         {"50000000", "6", "2", false, "rata"},     // an instalment above 9.999.999,99
         {"9999999,99", "0,01", "1", false, "rata"},
+        {"999999999", "10", "9999", false, "totale"},   // 9.999 bills of 8.333.333,33: beyond "Tolate:" 
     };
     for (const Caso &caso : casi) {
         SCOPED_TRACE(std::string(caso.capitale) + " / " + caso.interesse + " / " + caso.rate);
