@@ -368,6 +368,7 @@ TEST_F(PianoTest, TheDialogCreatesTheMissingHeadingRecord)
         d.righe[0]->setFocus();
         EXPECT_EQ(d.righe[0]->styleSheet(), QStringLiteral("background-color: rgb(236, 251, 255);"));
         EXPECT_EQ(d.righe[9]->styleSheet(), QStringLiteral("background-color: rgb(255, 255, 255);"));
+        d.grab().save(QDir(cartellaImmagini()).filePath(QStringLiteral("stapianoammort.png")));
         d.requestExit();   // Escape goes through "Indietro"
     });
     d.exec();
