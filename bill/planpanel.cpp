@@ -3,7 +3,7 @@
 #include "bill/billwindow.h"
 #include "core/globals.h"
 #include "core/scadenze.h"
-#include "maintenance/pianotabelle.h"
+#include "core/pianotabelle.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/messagebox.h"
 #include "platform/table/session.h"

@@ -1,6 +1,6 @@
 // The fixed plan over the tables: the plan rows, the breakdown walking the
 // stored rows, the shape check of the print, and the plan print tables.
-#include "maintenance/pianotabelle.h"
+#include "core/pianotabelle.h"
 
 #include "core/cartella.h"
 #include "core/testing_qt.h"

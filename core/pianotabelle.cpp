@@ -1,8 +1,7 @@
-#include "maintenance/pianotabelle.h"
+#include "core/pianotabelle.h"
 
 #include "core/piano.h"
 #include "core/scadenze.h"
-#include "maintenance/manutenzione.h"
 #include "platform/table/session.h"
 #include "platform/text/picture.h"
 
@@ -146,8 +145,7 @@ Decimal calcola_quote(tbl::Cursor &a)
 {
     const int rows = a.recordCount();
     if (rows < 2)
-        throw maintenance::MaintenanceError(
-            QStringLiteral("Il piano di ammortamento non ha rate da suddividere in quote"));
+        throw std::runtime_error(QStringLiteral("Il piano di ammortamento non ha rate da suddividere in quote").toStdString());
     const int fCapitale = campo(a, QStringLiteral("capitale"));
     const int fInteres = campo(a, QStringLiteral("qinteres"));
     const int fCapita = campo(a, QStringLiteral("qcapita"));
@@ -155,8 +153,7 @@ Decimal calcola_quote(tbl::Cursor &a)
     const Decimal tasso = a.valueAt(2, campo(a, QStringLiteral("tasso"))).toDecimal();
     const int rateAnno = a.valueAt(2, campo(a, QStringLiteral("rateanno"))).toInt();
     if (rateAnno <= 0)
-        throw maintenance::MaintenanceError(
-            QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
+        throw std::runtime_error(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno").toStdString());
 
     Decimal residuo;
     for (int row = 2; row <= rows; ++row) {
