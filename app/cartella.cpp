@@ -16,12 +16,9 @@
 
 #include <cstdio>
 
-#if __has_include("platform/report/layoutsource.h")
 #include "platform/report/errors.h"
 #include "platform/report/layoutsource.h"
 #include "platform/table/errors.h"
-#define CAMBIALI_LAYOUT_SOURCES 1
-#endif
 
 namespace {
 
@@ -76,9 +73,10 @@ int main(int argc, char **argv)
         const QDir d(dati);
         if (QFileInfo(d.filePath(QStringLiteral("immagini"))).isDir())
             ok = copyTree(d.filePath(QStringLiteral("immagini")), QDir(folder).filePath(QStringLiteral("immagini"))) && ok;
-        for (const QString &help : d.entryList({QStringLiteral("guida.*")}, QDir::Files))
-            ok = QFile::copy(d.filePath(help), QDir(folder).filePath(help)) && ok;
-#ifdef CAMBIALI_LAYOUT_SOURCES
+        // The help file and the printer setups of the test print (runrpt).
+        for (const QString &f : d.entryList({QStringLiteral("guida.*"), QStringLiteral("Laserprint.txt"),
+                                             QStringLiteral("Aghiprint.txt")}, QDir::Files))
+            ok = QFile::copy(d.filePath(f), QDir(folder).filePath(f)) && ok;
         // The report layouts, compiled from their text sources into layout
         // files beside the tables.
         const QString sources = d.filePath(QStringLiteral("layouts"));
@@ -93,7 +91,6 @@ int main(int argc, char **argv)
                 ok = false;
             }
         }
-#endif
     }
     return ok ? 0 : 1;
 }

@@ -331,7 +331,7 @@ TEST_F(LayoutFileTest, CompilesTheShippedSourcesIntoAProgramFolder)
     const QString sources = QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts");
     const QStringList written = compileLayoutFolder(sources, m_dir.path());
     ASSERT_FALSE(written.isEmpty());
-    EXPECT_TRUE(written.contains(path("esempio.lay")));
+    EXPECT_TRUE(written.contains(path("pianoammort02.lay")));
     for (const QString &file : written)
         EXPECT_NO_THROW(readLayout(file)) << file.toStdString();
     // A source that does not compile stops the compilation with its name.

@@ -156,9 +156,9 @@ TEST_F(CursorReportTest, NextRowsFromTheCurrentOne)
     EXPECT_EQ(print(options), "Ditta Srl/Banca Uno");
 }
 
-TEST_F(CursorReportTest, TheShippedExampleLayoutPrintsAList)
+TEST_F(CursorReportTest, TheExampleLayoutPrintsAList)
 {
-    const QStringList written = compileLayoutFolder(QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts"), dir.path());
+    const QStringList written = compileLayoutFolder(QStringLiteral(CAMBIALI_SOURCE_DIR "/platform/report/testdata"), dir.path());
     const QString example = dir.filePath("esempio.lay");
     ASSERT_TRUE(written.contains(example));
     {
