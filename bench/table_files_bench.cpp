@@ -94,6 +94,20 @@ void BM_CreateAndAppend(benchmark::State &state)
 }
 BENCHMARK(BM_CreateAndAppend)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Opening alone: the file read into memory and its header checked.
+void BM_OpenOnly(benchmark::State &state)
+{
+    const QString path = fixture().path;
+    for (auto _ : state) {
+        OpenOptions o;
+        o.readOnly = true;
+        auto t = DbfFile::open(path, o);
+        benchmark::DoNotOptimize(t->recordCount());
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+BENCHMARK(BM_OpenOnly)->Unit(benchmark::kMillisecond);
+
 // Drops the file from the page cache, so that the next read comes from disk.
 void dropFromCache(const QString &path)
 {
@@ -143,8 +157,8 @@ void BM_ReadAll(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAll)->Arg(0)->Arg(1)->ArgNames({"cold"})->Unit(benchmark::kMillisecond);
 
-// The same bytes read raw from the file, into a buffer allocated once:
-// from the page cache (warm) and from disk (cold).
+// The same bytes read raw from the file, into a buffer allocated once
+// (its pages already mapped): from the page cache (warm) and from disk (cold).
 void BM_RawRead(benchmark::State &state)
 {
     const QString path = fixture().path;
@@ -162,6 +176,27 @@ void BM_RawRead(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * qint64(buf.size()));
 }
 BENCHMARK(BM_RawRead)->Arg(0)->Arg(1)->ArgNames({"cold"})->Unit(benchmark::kMillisecond);
+
+// The same bytes read into a new buffer each time, as a program that reads
+// the file does (QFile::readAll): the memory's first use costs its page faults.
+void BM_RawReadAll(benchmark::State &state)
+{
+    const QString path = fixture().path;
+    const bool cold = state.range(0) != 0;
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            dropFromCache(path);
+            state.ResumeTiming();
+        }
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        const QByteArray all = f.readAll();
+        benchmark::DoNotOptimize(all.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+}
+BENCHMARK(BM_RawReadAll)->Arg(0)->Arg(1)->ArgNames({"cold"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

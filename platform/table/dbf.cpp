@@ -13,6 +13,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,6 +51,20 @@ QString errnoText(int err)
                      QStringLiteral("La tabella \"%1\" è danneggiata: %2.").arg(QFileInfo(path).fileName(), why));
 }
 
+// A big table is read into huge pages where the system offers them on
+// request: far fewer page faults for the first touch of the memory.
+void adviseLargeBuffer(QByteArray &data)
+{
+    constexpr qsizetype huge = qsizetype(2) << 20;
+    if (data.size() < 4 * huge)
+        return;
+    const auto begin = reinterpret_cast<quintptr>(data.data());
+    const quintptr start = (begin + huge - 1) & ~quintptr(huge - 1);
+    const quintptr end = (begin + quintptr(data.size())) & ~quintptr(huge - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void *>(start), size_t(end - start), MADV_HUGEPAGE);
+}
+
 // Reads the whole file behind fd.
 QByteArray readAll(int fd, const QString &path)
 {
@@ -58,6 +73,7 @@ QByteArray readAll(int fd, const QString &path)
         throwOsError(errno, QStringLiteral("lettura"), path);
     QByteArray data;
     data.resize(qsizetype(st.st_size));
+    adviseLargeBuffer(data);
     qsizetype done = 0;
     while (done < data.size()) {
         const ssize_t n = ::pread(fd, data.data() + done, size_t(data.size() - done), off_t(done));
@@ -169,7 +185,7 @@ struct DbfFile::Impl {
         recent = QList<Recent>(layout.fields.size());
     }
     template <typename Decode>
-    Value cached(int fieldIndex, const FieldLayout &f, const char *p, int len, Decode decode) const
+    const Value &cached(int fieldIndex, const FieldLayout &f, const char *p, int len, Decode decode) const
     {
         Recent &r = recent[fieldIndex];
         char *keep = recentBytes.data() + f.offset;
@@ -222,6 +238,8 @@ struct DbfFile::Impl {
     }
 
     Value decodeField(const char *rec, int visibleIndex) const;
+    // The same into `out`, sparing a copy of a shared value.
+    void decodeInto(const char *rec, int visibleIndex, Value &out) const;
     QByteArray readMemoBytes(quint32 block, bool *isText) const;
     Value storeFor(int visibleIndex, const Value &in) const;
     void encodeField(char *rec, int visibleIndex, const Value &in);
@@ -512,7 +530,7 @@ Record DbfFile::read(int recno) const
     Record out(n);
     Value *o = out.data();
     for (int i = 0; i < n; ++i)
-        o[i] = d->decodeField(rec, i);
+        d->decodeInto(rec, i, o[i]);
     return out;
 }
 
@@ -558,6 +576,25 @@ QByteArray DbfFile::Impl::readMemoBytes(quint32 block, bool *isText) const
         damaged(memoPath, QStringLiteral("un campo memo punta fuori dal file memo"));
     *isText = span.text;
     return memo.bytes.mid(span.offset, span.length);
+}
+
+void DbfFile::Impl::decodeInto(const char *rec, int visibleIndex, Value &out) const
+{
+    const int index = layout.visible[visibleIndex];
+    const FieldLayout &f = layout.fields[index];
+    const bool null = f.nullBit >= 0 && layout.nullFlagsOffset >= 0
+                      && testBit(rec + layout.nullFlagsOffset, layout.nullFlagsLength, f.nullBit);
+    const char *p = rec + f.offset;
+    if (!null && f.kind == FieldKind::Text && f.varBit < 0) {
+        out = cached(index, f, p, f.length,
+                     [&] { return Value(decodeText(p, trimmedLength(p, f.length), layout.codePage)); });
+        return;
+    }
+    if (!null && f.kind == FieldKind::DateTime) {
+        out = cached(index, f, p, 8, [&] { return Value(parseDateTime(p)); });
+        return;
+    }
+    out = decodeField(rec, visibleIndex);
 }
 
 Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
