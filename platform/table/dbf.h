@@ -47,7 +47,7 @@ struct OpenOptions {
     // The memo file's extension (without the dot) for files that are not
     // tables of the program folder, such as report layouts; empty: .fpt
     // (and, when reading, .dbt).
-    QString memoExtension;
+    QString memoExtension = QString();
 };
 
 class DbfFile {
