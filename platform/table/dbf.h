@@ -20,7 +20,8 @@
 // file at once (record, then header). Two DbfFile objects never share their
 // buffers: a table is meant to be open once per process, and the locks make
 // a second open (in this process or another) fail as Locked when either
-// open is exclusive.
+// open is exclusive. Like the rest of the table engine, a DbfFile is used
+// from one thread.
 #include "platform/table/errors.h"
 #include "platform/table/schema.h"
 #include "platform/text/value.h"

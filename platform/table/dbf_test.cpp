@@ -284,6 +284,30 @@ TEST(DbfWrite, NullableFieldsUseNullFlags)
     EXPECT_EQ(t->readField(1, 0).toDecimal(), Decimal(2));
 }
 
+// The types beyond the data model's: varchar (its length in _NullFlags and
+// the last byte), currency, double, float.
+TEST(DbfWrite, OtherTypesRoundTrip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("altri.dbf");
+    {
+        auto t = DbfFile::create(path, Schema{{"v", 'V', 10, 0}, {"y", 'Y', 8, 4}, {"b", 'B', 8, 2}, {"f", 'F', 12, 3}});
+        EXPECT_EQ(t->version(), 0x32);
+        t->append({QStringLiteral("abc"), dec("12.34567"), 2.5, dec("-1.2345")});
+        t->append({QStringLiteral("0123456789xyz"), dec("-0.00005"), -1e10, Decimal(0)});
+        t->append({QStringLiteral("abc  "), Decimal(0), 0.0, Decimal(0)});
+    }
+    auto t = DbfFile::open(path);
+    EXPECT_EQ(t->readField(1, 0).toText(), QStringLiteral("abc"));
+    EXPECT_EQ(t->readField(1, 1).toDecimal(), dec("12.3457"));
+    EXPECT_EQ(t->readField(1, 2).toDouble(), 2.5);
+    EXPECT_EQ(t->readField(1, 3).toDecimal(), dec("-1.235"));   // half away from zero
+    EXPECT_EQ(t->readField(2, 0).toText(), QStringLiteral("0123456789"));
+    EXPECT_EQ(t->readField(2, 1).toDecimal(), dec("-0.0001"));
+    EXPECT_EQ(t->readField(2, 2).toDouble(), -1e10);
+    EXPECT_EQ(t->readField(3, 0).toText(), QStringLiteral("abc"));
+}
+
 TEST(DbfWrite, UsageErrors)
 {
     QTemporaryDir dir;
