@@ -95,14 +95,10 @@ namespace {
 using tbl::FieldDef;
 
 // Texts of a layout record (label texts, expressions, printer setups) go
-// into memo fields when the file layer can give the layout's memo file its
-// own extension; otherwise into text fields of 254 characters, so that no
-// memo file with a table's extension is ever written beside the tables.
-constexpr int TextWidthWithoutMemo = 254;
-
+// into memo fields, in the layout's own memo file.
 FieldDef textField(const QString &name)
 {
-    return layoutMemoHasOwnExtension() ? FieldDef::memo(name) : FieldDef::text(name, TextWidthWithoutMemo);
+    return FieldDef::memo(name);
 }
 
 const QList<FieldDef> &fieldList()
@@ -304,27 +300,8 @@ Layout readLayout(const QString &path)
     return layout;
 }
 
-namespace {
-
-void checkTextWidth(const QString &path, int recno, const QString &text)
-{
-    if (!layoutMemoHasOwnExtension() && text.size() > TextWidthWithoutMemo)
-        bad(path, QStringLiteral("il testo del record %1 supera i %2 caratteri che un layout può tenere")
-                      .arg(recno)
-                      .arg(TextWidthWithoutMemo));
-}
-
-} // namespace
-
 void writeLayout(const QString &path, const Layout &layout)
 {
-    checkTextWidth(path, 1, layout.setup);
-    checkTextWidth(path, 1, layout.setupTag);
-    checkTextWidth(path, 1, layout.setupTag2);
-    for (int i = 0; i < layout.objects.size(); ++i) {
-        checkTextWidth(path, i + 2, layout.objects.at(i).expr);
-        checkTextWidth(path, i + 2, layout.objects.at(i).printWhen);
-    }
     std::unique_ptr<tbl::DbfFile> file = createLayoutFile(path, layoutSchema());
     auto num = [](double v) { return Value(Decimal::fromDouble(v, 3)); };
     auto blank = [&]() {

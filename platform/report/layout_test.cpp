@@ -220,26 +220,14 @@ TEST_F(LayoutFileTest, NoMemoFileWithATablesExtension)
     // table of the same name has its own.
     EXPECT_FALSE(QFileInfo::exists(path("cambialecx.fpt")));
     EXPECT_FALSE(QFileInfo::exists(path("cambialecx.dbt")));
-    if (layoutMemoHasOwnExtension())
-        EXPECT_TRUE(QFileInfo::exists(path("cambialecx.lym")));
-    else
-        EXPECT_EQ(openLayoutFile(file, {tbl::LockMode::Shared, true})->memoPath(), QString());
+    EXPECT_TRUE(QFileInfo::exists(path("cambialecx.lym")));
     EXPECT_EQ(readLayout(file).setup, "ORIENTATION=1\nPAPERSIZE=256\n");
 }
 
-TEST_F(LayoutFileTest, TextsTooLongForALayoutWithoutMemoFileAreRefused)
+TEST_F(LayoutFileTest, LongTextsKeepWholeInTheLayoutMemo)
 {
-    if (layoutMemoHasOwnExtension())
-        GTEST_SKIP() << "i layout hanno il loro file memo: i testi non hanno limite";
     Layout l = compile(QString::fromUtf8(kSource));
-    l.setup = QString(255, QLatin1Char('x'));
-    try {
-        writeLayout(path("lungo.lay"), l);
-        FAIL();
-    } catch (const ReportError &e) {
-        EXPECT_TRUE(e.message().contains("supera i 254 caratteri")) << e.message().toStdString();
-    }
-    l.setup = QString(254, QLatin1Char('x'));
+    l.setup = QString(1000, QLatin1Char('x'));
     writeLayout(path("lungo.lay"), l);
     EXPECT_EQ(readLayout(path("lungo.lay")).setup, l.setup);
 }

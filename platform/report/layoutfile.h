@@ -1,7 +1,8 @@
 #pragma once
 // Opening and creating layout files through the file layer, with the
-// layouts' own memo extension (LayoutMemoExtension) wherever the file
-// layer lets a caller name it.
+// layouts' own memo extension (LayoutMemoExtension), so that the backup of
+// tables and memo files passes layouts by and no layout memo ever clashes
+// with the memo file of a table of the same name.
 #include "platform/table/dbf.h"
 
 #include <memory>
@@ -10,8 +11,5 @@ namespace report {
 
 std::unique_ptr<tbl::DbfFile> openLayoutFile(const QString &path, tbl::OpenOptions options);
 std::unique_ptr<tbl::DbfFile> createLayoutFile(const QString &path, const tbl::Schema &schema);
-// True when layout files get their own memo extension (the file layer can
-// be told one); otherwise their memo files are the table layer's default.
-bool layoutMemoHasOwnExtension();
 
 } // namespace report
