@@ -1,0 +1,41 @@
+#include "app/programma.h"
+
+#include "bill/billwindow.h"
+#include "bill/planpanel.h"
+#include "calculators/stapianoammort.h"
+#include "core/avvio.h"
+#include "core/globals.h"
+#include "platform/forms/application.h"
+#include "platform/forms/messagebox.h"
+
+int runProgram(int argc, char **argv, bool sviluppo)
+{
+    forms::Application app(argc, argv);
+    app.setApplicationName(QStringLiteral("Gestione Cambiali"));
+
+    core::StartupOptions options;
+    options.sviluppo = sviluppo;
+    core::EsitoAvvio avvio = core::startup(forms::session(), core::globals(), options);
+    if (!avvio.ok) {
+        forms::MessageBox::notice(nullptr, avvio.messaggio);
+        return 1;
+    }
+    if (!avvio.errori.isEmpty())
+        forms::MessageBox::error(nullptr, avvio.errori.join(QLatin1Char('\n')));
+
+    bill::BillWindow window;
+    bill::PlanPanel plan(window);
+    plan.apriStampaPiano = [&window] {
+        calculators::StaPianoAmmort dialog(&window);
+        dialog.exec();
+    };
+    window.exec();
+    if (sviluppo) {
+        // The development start returns to its caller once the bill window
+        // has closed, with pending events cleared.
+        QCoreApplication::processEvents();
+        forms::session().closeAll();
+    }
+    // The program lock of the folder goes with `avvio`.
+    return 0;
+}
