@@ -1,0 +1,110 @@
+#pragma once
+// Test support for the print tests: a fresh program folder laid out from the
+// data model with the shipped layouts compiled into it and the pictures
+// copied, and the bill tables open as the bill window opens them.
+#include "core/cartella.h"
+#include "core/globals.h"
+#include "core/importo_lettere.h"
+#include "core/testing_qt.h"
+#include "platform/report/layoutsource.h"
+#include "platform/table/session.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace bill::testing {
+
+inline QString sourceDir()
+{
+    return QStringLiteral(CAMBIALI_SOURCE_DIR);
+}
+
+// Lays out the tables of `folder` from the data model, with their records.
+inline void layOutTables(const QString &folder)
+{
+    const core::EsitoCartella made = core::creaCartella(folder);
+    ASSERT_TRUE(made.ok) << made.errore.toStdString();
+}
+
+// Lays out `folder` as the program-folder tool does: tables, layouts, pictures.
+inline void layOutFolder(const QString &folder)
+{
+    layOutTables(folder);
+    report::compileLayoutFolder(QDir(sourceDir()).filePath(QStringLiteral("data/layouts")), folder);
+    const QString images = QDir(sourceDir()).filePath(QStringLiteral("data/immagini"));
+    QDirIterator it(images, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString dst = QDir(folder).filePath(QStringLiteral("immagini/") + QDir(images).relativeFilePath(src));
+        QDir().mkpath(QFileInfo(dst).path());
+        if (!QFileInfo::exists(dst))
+            ASSERT_TRUE(QFile::copy(src, dst)) << src.toStdString();
+    }
+}
+
+// Opens the bill tables in `s` as the bill window does when it loads.
+inline void openBillTables(tbl::Session &s, const QString &folder)
+{
+    s.settings().defaultFolder = folder;
+    s.open(QStringLiteral("config"), QStringLiteral("config"), tbl::OpenMode::Shared);
+    for (const char *t : {"scadenze", "stacambiale", "modulocambiale"})
+        s.open(QString::fromLatin1(t), QString::fromLatin1(t), tbl::OpenMode::Exclusive);
+    for (const char *t : {"scadenze", "modulocambiale", "stacambiale", "config"})
+        s.cursor(QString::fromLatin1(t)).setBuffering(tbl::Buffering::Table);
+    s.cursor(QStringLiteral("modulocambiale")).go(1);
+}
+
+// A bill as the user composes it, committed, and a series of `amounts`, one
+// bill a month from 28/04/2012, with the amount in words of each.
+inline void composeBill(tbl::Session &s, const QList<text::Decimal> &amounts)
+{
+    tbl::Cursor &bill = s.cursor(QStringLiteral("modulocambiale"));
+    bill.go(1);
+    auto set = [&](const char *field, const text::Value &v) { bill.set(QString::fromLatin1(field), v); };
+    set("beneficiar", "Ditta Bianchi Srl");
+    set("luogodata", "Roma, 15/03/2012");
+    set("imp_cifre", amounts.value(0));
+    set("imp_lett", core::importo_lettere(amounts.value(0)));
+    set("scadenza", QDate(2012, 4, 28));
+    set("dom_ind", "A12");
+    set("deb_nome", "Mario Rossi");
+    set("deb_cf", "RSSMRA70A01H501U");
+    set("deb_ind", "Via Roma 1");
+    set("deb_cap", "00100");
+    set("deb_citta", "Roma");
+    set("deb_prov", "RM");
+    set("dom_nome", "Banca Popolare");
+    set("abi", "05034");
+    set("cab", "03200");
+    set("dom_citta", "Piazza Garibaldi 3");
+    set("dom_cap", "00186");
+    set("dom_prov", "RM");
+    set("ris002", "  Roma  ");
+    set("cod_domi", "  BP01 ");
+    set("cod_debi", " ROSSI");
+    set("cod_bene", "BIANCHI ");
+    set("firma1nc", "Anna Rossi");
+    set("firma1cf", "RSSNNA72B41H501X");
+    set("firma2nc", "Carlo Rossi");
+    set("avallo1nc", "Luigi Rossi");
+    set("avallo1cf", "RSSLGU45C01H501Z");
+    set("avallo2nc", "Paola Neri");
+    set("ris001", "vecchio");
+    bill.commit();
+    tbl::Cursor &series = s.cursor(QStringLiteral("scadenze"));
+    for (int n = 1; n <= amounts.size(); ++n) {
+        series.appendBlank();
+        series.set(QStringLiteral("nr_mod"), text::Decimal(n));
+        series.set(QStringLiteral("data_scad"), QDate(2012, 3 + n, 28));
+        series.set(QStringLiteral("importo"), amounts.at(n - 1));
+        series.set(QStringLiteral("implett"), core::importo_lettere(amounts.at(n - 1)));
+        series.commit();
+    }
+    bill.go(1);
+}
+
+} // namespace bill::testing

@@ -1,0 +1,550 @@
+#include "bill/printrun.h"
+
+#include "core/globals.h"
+#include "core/scadenze.h"
+#include "platform/table/errors.h"
+#include "platform/text/picture.h"
+
+#include <memory>
+
+namespace bill {
+
+using text::Decimal;
+using text::Value;
+
+namespace {
+
+const QString kArchiveFile[2] = {QStringLiteral("archbendeb"), QStringLiteral("archcambiali")};
+
+// The last timestamp this program issued, so that two runs within one
+// second differ also when neither was archived.
+QDateTime &ultimoEmesso()
+{
+    static QDateTime t;
+    return t;
+}
+
+QString trimmed(const tbl::Cursor &c, const QString &field)
+{
+    return c.get(field).toText().trimmed();
+}
+
+// The values of the bill record a print row takes by name, read once
+// before the rows are built.
+struct ValoriBill {
+    QString debNome, debCf, debInd, debCitta, debCap, debProv;
+    QString domNome, abi, cab, domCitta, domCap, domProv;
+    QString beneficiar, ris002;
+    QString codice;   // the bill code, trimmed (numbering)
+};
+
+ValoriBill leggiBill(const tbl::Cursor &bill)
+{
+    ValoriBill v;
+    auto t = [&](const char *f) { return bill.get(QString::fromLatin1(f)).toText(); };
+    v.debNome = t("deb_nome");
+    v.debCf = t("deb_cf");
+    v.debInd = t("deb_ind");
+    v.debCitta = t("deb_citta");
+    v.debCap = t("deb_cap");
+    v.debProv = t("deb_prov");
+    v.domNome = t("dom_nome");
+    v.abi = t("abi");
+    v.cab = t("cab");
+    v.domCitta = t("dom_citta");
+    v.domCap = t("dom_cap");
+    v.domProv = t("dom_prov");
+    v.beneficiar = t("beneficiar");
+    v.ris002 = t("ris002").trimmed();
+    v.codice = t("dom_ind").trimmed();
+    return v;
+}
+
+// The debtor, domicile and beneficiary values with the ticked boxes blanked.
+ValoriBill blanked(ValoriBill v, const OpzioniNonStampare &no)
+{
+    auto blank = [&](int box, QString &value) {
+        if (no[box])
+            value.clear();
+    };
+    blank(NoDebNome, v.debNome);
+    blank(NoDebCf, v.debCf);
+    blank(NoDebInd, v.debInd);
+    blank(NoDebCitta, v.debCitta);
+    blank(NoDebCap, v.debCap);
+    blank(NoDebProv, v.debProv);
+    blank(NoDomNome, v.domNome);
+    blank(NoAbi, v.abi);
+    blank(NoCab, v.cab);
+    blank(NoDomCitta, v.domCitta);
+    blank(NoDomCap, v.domCap);
+    blank(NoDomProv, v.domProv);
+    blank(NoBeneficiario, v.beneficiar);
+    return v;
+}
+
+struct RigaSerie {
+    QDate scadenza;
+    Decimal importo;
+    QString lettere;
+};
+
+QList<RigaSerie> leggiSerie(tbl::Cursor &series)
+{
+    QList<RigaSerie> out;
+    const int fData = series.fieldIndex(QStringLiteral("data_scad"));
+    const int fImporto = series.fieldIndex(QStringLiteral("importo"));
+    const int fLettere = series.fieldIndex(QStringLiteral("implett"));
+    // Record order, whatever order the grid may have set.
+    for (int recno = 1; recno <= series.recordCount(); ++recno) {
+        if (series.isDeletedAt(recno) && series.session().settings().deletedHidden)
+            continue;
+        out.append({series.valueAt(recno, fData).toDate(), series.valueAt(recno, fImporto).toDecimal(),
+                    series.valueAt(recno, fLettere).toText()});
+    }
+    return out;
+}
+
+QString numerato(const QString &codice, int n, int total)
+{
+    return codice + QLatin1Char(' ') + QString::number(n) + QLatin1Char('/') + QString::number(total);
+}
+
+// The fields of a print row set by name, common to both prints.
+struct Compilazione {
+    int n = 0, total = 0;
+    RigaSerie riga;
+    QDateTime timestamp;
+    QString lettera;
+    const ValoriBill *valori = nullptr;
+    bool numerazione = false;
+    bool simbolo = false;
+    QString testoSimbolo;
+};
+
+void compilaRiga(tbl::Cursor &row, const Compilazione &c)
+{
+    const ValoriBill &v = *c.valori;
+    row.set(QStringLiteral("scadenza"), c.riga.scadenza);
+    row.set(QStringLiteral("nr_record"), Decimal(c.n));
+    row.set(QStringLiteral("imp_cifre"), c.riga.importo);
+    row.set(QStringLiteral("imp_lett"), c.riga.lettere);
+    row.set(QStringLiteral("codicecamb"), c.timestamp);
+    row.set(QStringLiteral("riserva01"), c.lettera);
+    if (c.riga.importo > Decimal(0))
+        row.set(QStringLiteral("ris001"), testoImportoStampa(c.riga.importo, c.simbolo, c.testoSimbolo));
+    row.set(QStringLiteral("deb_nome"), v.debNome);
+    row.set(QStringLiteral("deb_cf"), v.debCf);
+    row.set(QStringLiteral("deb_ind"), v.debInd);
+    row.set(QStringLiteral("deb_citta"), v.debCitta);
+    row.set(QStringLiteral("deb_cap"), v.debCap);
+    row.set(QStringLiteral("deb_prov"), v.debProv);
+    row.set(QStringLiteral("dom_nome"), v.domNome);
+    row.set(QStringLiteral("abi"), v.abi);
+    row.set(QStringLiteral("cab"), v.cab);
+    row.set(QStringLiteral("dom_citta"), v.domCitta);
+    row.set(QStringLiteral("dom_cap"), v.domCap);
+    row.set(QStringLiteral("dom_prov"), v.domProv);
+    row.set(QStringLiteral("beneficiar"), v.beneficiar);
+}
+
+void numeraCodice(tbl::Cursor &row, const Compilazione &c)
+{
+    if (c.numerazione)
+        row.set(QStringLiteral("dom_ind"), numerato(c.valori->codice, c.n, c.total));
+}
+
+// Steps common to both prints before the rows: the pending changes of the
+// bill record committed, the promise ending and the record number written
+// and committed.
+void scriviPromessa(tbl::Cursor &bill, int promessa)
+{
+    bill.commit();
+    bill.set(QStringLiteral("pagare"), core::pagare_da_scelta(promessa));
+    bill.set(QStringLiteral("nr_record"), Decimal(1));
+    bill.commit();
+}
+
+tbl::Cursor &billAtRecord1(tbl::Session &s)
+{
+    tbl::Cursor &bill = s.cursor(kBillAlias);
+    if (bill.recordCount() < 1)
+        throw tbl::TableError(tbl::TableError::Kind::NotFound,
+                              QStringLiteral("Il record della cambiale (modulocambiale) non esiste."));
+    bill.go(1);
+    return bill;
+}
+
+void emptyPrintTable(tbl::Cursor &print)
+{
+    const tbl::Buffering mode = print.buffering();
+    print.setBuffering(tbl::Buffering::None);
+    print.zap();
+    print.setBuffering(mode == tbl::Buffering::None ? tbl::Buffering::Table : mode);
+    print.clearOrder();
+}
+
+// The two archive tables open for one archiving: both opened before either
+// is written, both closed afterwards (also when a write fails).
+class ArchivioAperto {
+public:
+    explicit ArchivioAperto(tbl::Session &s) : m_s(s)
+    {
+        apri(0);
+        try {
+            apri(1);
+        } catch (...) {
+            chiudiSenzaErrori();
+            throw;
+        }
+    }
+    ~ArchivioAperto() { chiudiSenzaErrori(); }
+    ArchivioAperto(const ArchivioAperto &) = delete;
+    ArchivioAperto &operator=(const ArchivioAperto &) = delete;
+
+    tbl::Cursor &testate() { return m_s.cursor(kHeadersAlias); }
+    tbl::Cursor &cambiali() { return m_s.cursor(kBillsAlias); }
+    // Closes both now, so that a failing close is reported.
+    void chiudi()
+    {
+        for (int i = 1; i >= 0; --i) {
+            if (m_opened[i]) {
+                m_opened[i] = false;
+                m_s.close(alias(i));
+            }
+        }
+    }
+
+private:
+    static QString alias(int i) { return i == 0 ? kHeadersAlias : kBillsAlias; }
+    void apri(int i)
+    {
+        tbl::Cursor &c = m_s.open(kArchiveFile[i], alias(i), tbl::OpenMode::Default);
+        m_opened[i] = true;
+        c.setBuffering(tbl::Buffering::Table);
+    }
+    void chiudiSenzaErrori()
+    {
+        for (int i = 1; i >= 0; --i) {
+            if (!m_opened[i])
+                continue;
+            m_opened[i] = false;
+            try {
+                m_s.close(alias(i));
+            } catch (...) {
+            }
+        }
+    }
+
+    tbl::Session &m_s;
+    bool m_opened[2] = {false, false};
+};
+
+std::unique_ptr<ArchivioAperto> apriArchivio(tbl::Session &s)
+{
+    return std::make_unique<ArchivioAperto>(s);
+}
+
+} // namespace
+
+QDate dataNonStampata()
+{
+    return QDate(2000, 1, 1);
+}
+
+QString campoNonStampare(int box)
+{
+    static const char *const fields[NonStampareCount] = {
+        "imp_cifre", "imp_lett", "scadenza",  "deb_nome", "deb_cf",  "deb_ind",   "deb_citta", "deb_cap",
+        "deb_prov",  "dom_nome", "abi",       "cab",      "dom_citta", "dom_cap", "dom_prov",  "beneficiar",
+    };
+    return box >= 0 && box < NonStampareCount ? QString::fromLatin1(fields[box]) : QString();
+}
+
+QString testoImporto(const Decimal &importo)
+{
+    if (importo >= Decimal(1000000) || importo <= Decimal(-1000000))
+        return text::formatPicture(importo, QStringLiteral("9,999,999.99"));
+    return text::formatPicture(importo, QStringLiteral("999,999.99"));
+}
+
+QString testoImportoStampa(const Decimal &importo, bool simbolo, const QString &testoSimbolo)
+{
+    const QString figures = testoImporto(importo).trimmed();
+    return simbolo ? testoSimbolo.trimmed() + figures : figures;
+}
+
+bool conPartitaIva(const QString &pariva)
+{
+    return pariva.trimmed().size() >= 10;
+}
+
+CoppiaLayout coppiaLayout(bool dimensioneCambiale)
+{
+    if (dimensioneCambiale)
+        return {QStringLiteral("cambialecx"), QStringLiteral("cambialecxiva")};
+    return {QStringLiteral("cambialecxsx"), QStringLiteral("cambialecxsxiva")};
+}
+
+QString layoutFaxsimile(bool iva)
+{
+    return iva ? QStringLiteral("stacambiale29a") : QStringLiteral("stacambiale28a");
+}
+
+QDateTime timestampDopo(const QDateTime &adesso, const QDateTime &ultimo)
+{
+    QDateTime t = adesso;
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    if (ultimo.isValid()) {
+        QDateTime last = ultimo;
+        last.setTime(QTime(last.time().hour(), last.time().minute(), last.time().second()));
+        if (t <= last)
+            t = last.addSecs(1);
+    }
+    return t;
+}
+
+QDateTime ultimoTimestamp(tbl::Cursor &archbendeb)
+{
+    const int f = archbendeb.fieldIndex(QStringLiteral("codicecamb"));
+    if (f < 0)
+        return {};
+    QDateTime latest;
+    for (int recno = 1; recno <= archbendeb.recordCount(); ++recno) {
+        const QDateTime t = archbendeb.valueAt(recno, f).toDateTime();
+        if (t.isValid() && (!latest.isValid() || t > latest))
+            latest = t;
+    }
+    return latest;
+}
+
+QDateTime nuovoTimestamp(tbl::Cursor *archbendeb)
+{
+    QDateTime last = ultimoEmesso();
+    if (archbendeb) {
+        const QDateTime archived = ultimoTimestamp(*archbendeb);
+        if (archived.isValid() && (!last.isValid() || archived > last))
+            last = archived;
+    }
+    const QDateTime t = timestampDopo(QDateTime::currentDateTime(), last);
+    ultimoEmesso() = t;
+    return t;
+}
+
+void applicaNonStampare(tbl::Cursor &stacambiale, const OpzioniNonStampare &no)
+{
+    bool any = false;
+    for (bool b : no)
+        any = any || b;
+    if (!any)
+        return;
+    for (int recno : stacambiale.visibleRecnos(true)) {
+        for (int box = 0; box < NonStampareCount; ++box) {
+            if (!no[box])
+                continue;
+            const int f = stacambiale.fieldIndex(campoNonStampare(box));
+            Value v;
+            if (box == NoImportoCifre)
+                v = Value(Decimal(0));
+            else if (box == NoScadenza)
+                v = Value(dataNonStampata());
+            else
+                v = Value(QString());
+            stacambiale.setAt(recno, f, v);
+        }
+        stacambiale.commit();
+    }
+}
+
+void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime &timestamp)
+{
+    auto &g = core::globals();
+    tbl::Cursor &bill = billAtRecord1(s);
+    tbl::Cursor &print = s.cursor(kPrintAlias);
+    const QList<RigaSerie> serie = leggiSerie(s.cursor(kSeriesAlias));
+    const ValoriBill valori = leggiBill(bill);
+
+    Compilazione c;
+    c.total = int(serie.size());
+    c.timestamp = timestamp;
+    c.lettera = opzioni.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
+    c.valori = &valori;
+    c.numerazione = opzioni.numerazione;
+    c.simbolo = opzioni.simbolo;
+    c.testoSimbolo = opzioni.testoSimbolo;
+
+    const Decimal importoBill = bill.get(QStringLiteral("imp_cifre")).toDecimal();
+    for (int n = 1; n <= c.total; ++n) {
+        c.n = n;
+        c.riga = serie.at(n - 1);
+        // The bill record's amount text, which the copy carries into every
+        // row whose own amount is not above 0.
+        bill.set(QStringLiteral("ris001"), testoImporto(importoBill));
+        print.append(bill.snapshot());
+        compilaRiga(print, c);
+        print.set(QStringLiteral("ris002"), valori.ris002);
+        print.set(QStringLiteral("cod_domi"), g.dom1cod);
+        print.set(QStringLiteral("cod_debi"), g.deb1cod);
+        print.set(QStringLiteral("cod_bene"), g.ben1cod);
+        print.set(QStringLiteral("dataemis"), core::dataemis(print.get(QStringLiteral("luogodata")).toText()));
+        numeraCodice(print, c);
+        print.commit();
+    }
+    bill.commit();
+}
+
+EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
+{
+    auto &g = core::globals();
+    tbl::Cursor &bill = billAtRecord1(s);
+    EsitoSerie esito;
+
+    // 1. The VAT number chooses the layout.
+    esito.iva = conPartitaIva(bill.get(QStringLiteral("pariva")).toText());
+    // 2. The bill's codes into the registry globals.
+    g.dom1cod = trimmed(bill, QStringLiteral("cod_domi"));
+    g.deb1cod = trimmed(bill, QStringLiteral("cod_debi"));
+    g.ben1cod = trimmed(bill, QStringLiteral("cod_bene"));
+    // 3. The bill record committed with its promise ending.
+    scriviPromessa(bill, opzioni.promessa);
+
+    // The archive is opened before anything is written, so that an archive
+    // held elsewhere stops the run before the print rows are touched; its
+    // latest timestamp keeps the new series key apart from every archived one.
+    std::unique_ptr<ArchivioAperto> archivio;
+    if (opzioni.archivia)
+        archivio = apriArchivio(s);
+
+    // 5. The print work table emptied.
+    tbl::Cursor &print = s.cursor(kPrintAlias);
+    emptyPrintTable(print);
+    // 7. The run's timestamp, once.
+    esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
+    // 8. The rows.
+    prepara_stampa(s, opzioni, esito.timestamp);
+    esito.righe = int(print.visibleRecnos(true).size());
+
+    // 10. Archiving: the series header from the bill record, one bill per
+    // print row by name, before any blanking.
+    if (archivio) {
+        tbl::Cursor &h = archivio->testate();
+        bill.go(1);
+        h.append(bill.snapshot());
+        h.set(QStringLiteral("codicecamb"), esito.timestamp);
+        h.set(QStringLiteral("cod_domi"), g.dom1cod);
+        h.set(QStringLiteral("cod_debi"), g.deb1cod);
+        h.set(QStringLiteral("cod_bene"), g.ben1cod);
+        h.set(QStringLiteral("dataemis"), core::dataemis(bill.get(QStringLiteral("luogodata")).toText()));
+        h.commit();
+        tbl::Cursor &b = archivio->cambiali();
+        for (int recno : print.visibleRecnos(true)) {
+            b.appendBlank();
+            b.copyByName(print.recordAt(recno), print.schema());
+            b.commit();
+        }
+        archivio->chiudi();
+        esito.archiviata = true;
+    }
+
+    // 11. The boxes the user ticked blank the print rows, not the archive.
+    applicaNonStampare(print, opzioni.nonStampare);
+    // 12. The bill record current again.
+    billRecordCurrent(s);
+    return esito;
+}
+
+RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
+{
+    tbl::Cursor &bill = billAtRecord1(s);
+    RigheFaxsimile out;
+    out.iva = conPartitaIva(bill.get(QStringLiteral("pariva")).toText());
+    scriviPromessa(bill, opzioni.promessa);
+
+    // The archive's latest timestamp, when the series is going to be archived.
+    if (opzioni.archivia) {
+        const bool wasOpen = s.isOpen(kHeadersAlias);
+        tbl::Cursor &h = s.use(kArchiveFile[0], kHeadersAlias, tbl::OpenMode::Default);
+        out.timestamp = nuovoTimestamp(&h);
+        if (!wasOpen)
+            s.close(kHeadersAlias);
+    } else {
+        out.timestamp = nuovoTimestamp(nullptr);
+    }
+
+    tbl::Cursor &print = s.cursor(kPrintAlias);
+    emptyPrintTable(print);
+    const QList<RigaSerie> serie = leggiSerie(s.cursor(kSeriesAlias));
+    const ValoriBill valori = leggiBill(bill);
+    const ValoriBill valoriStampa = blanked(valori, opzioni.nonStampare);
+    const OpzioniNonStampare &no = opzioni.nonStampare;
+
+    Compilazione c;
+    c.total = int(serie.size());
+    c.timestamp = out.timestamp;
+    c.lettera = opzioni.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
+    c.numerazione = opzioni.numerazione;
+    c.simbolo = opzioni.simbolo;
+    c.testoSimbolo = opzioni.testoSimbolo;
+
+    bill.go(1);
+    const tbl::Record billRecord = bill.snapshot();
+    for (int n = 1; n <= c.total; ++n) {
+        c.n = n;
+        // The row as the archive keeps it: no box applied.
+        c.riga = serie.at(n - 1);
+        c.valori = &valori;
+        print.append(billRecord);
+        compilaRiga(print, c);
+        numeraCodice(print, c);
+        out.perArchivio.append(print.snapshot());
+        // The printed row: the same copy, with the boxes applied as it is
+        // built (the amount, the words and the due date before they are
+        // written, the values read once already blanked).
+        print.copyByPosition(billRecord);
+        RigaSerie stampata = c.riga;
+        if (no[NoImportoCifre])
+            stampata.importo = Decimal(0);
+        if (no[NoImportoLettere])
+            stampata.lettere.clear();
+        if (no[NoScadenza])
+            stampata.scadenza = dataNonStampata();
+        c.riga = stampata;
+        c.valori = &valoriStampa;
+        compilaRiga(print, c);
+        numeraCodice(print, c);
+        print.commit();
+    }
+    billRecordCurrent(s);
+    return out;
+}
+
+bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
+{
+    if (righe.perArchivio.isEmpty())
+        return false;
+    std::unique_ptr<ArchivioAperto> archivio = apriArchivio(s);
+    tbl::Cursor &bill = billAtRecord1(s);
+    tbl::Cursor &h = archivio->testate();
+    h.append(bill.snapshot());
+    h.set(QStringLiteral("codicecamb"), righe.timestamp);
+    h.commit();
+    tbl::Cursor &b = archivio->cambiali();
+    for (const tbl::Record &r : righe.perArchivio) {
+        b.append(r);
+        b.commit();
+    }
+    archivio->chiudi();
+    billRecordCurrent(s);
+    return true;
+}
+
+void billRecordCurrent(tbl::Session &s)
+{
+    tbl::Cursor &bill = s.cursor(kBillAlias);
+    if (bill.buffering() != tbl::Buffering::Table)
+        bill.setBuffering(tbl::Buffering::Table);
+    if (bill.recordCount() >= 1)
+        bill.go(1);
+}
+
+} // namespace bill
