@@ -128,8 +128,9 @@ struct EsitoSerie {
 EsitoSerie prepara_serie(tbl::Session &session, const OpzioniStampa &opzioni);
 
 // The loop over the series: one print row per row of `scadenze`, each a
-// copy of the bill record by position completed by name (the Part of the
-// run described in prepara_serie). Called by prepara_serie.
+// copy of the bill record by position completed by name (the step of the
+// run that prepara_serie describes as filling `stacambiale`). Called by
+// prepara_serie.
 void prepara_stampa(tbl::Session &session, const OpzioniStampa &opzioni, const QDateTime &timestamp);
 
 // The "Non stampare" values written into every print row (committed).
