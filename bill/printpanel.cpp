@@ -1,0 +1,369 @@
+#include "bill/printpanel.h"
+
+#include "bill/billwindow.h"
+#include "bill/facsimile.h"
+#include "bill/offsets.h"
+#include "bill/ruecktext.h"
+#include "core/datamodel.h"
+#include "core/globals.h"
+#include "platform/forms/binding.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/messagebox.h"
+#include "platform/report/layout.h"
+#include "platform/report/printers.h"
+#include "platform/report/report.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace bill {
+
+namespace {
+
+forms::ConfigBinding dimensioneRecord()
+{
+    forms::ConfigBinding b;
+    b.recno = core::config::kDimensione;
+    b.descrizOn = QStringLiteral("Cx");
+    b.descrizOff = QString();
+    return b;
+}
+
+QLabel *note(QWidget *parent, const QString &name, const QStringList &lines)
+{
+    auto *l = new QLabel(lines.join(QLatin1Char('\n')), parent);
+    l->setObjectName(name);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.9);
+    l->setFont(f);
+    return l;
+}
+
+forms::Spinner *spinner(QWidget *parent, const QString &name, int range)
+{
+    auto *s = new forms::Spinner(parent, name);
+    s->setRanges(-range, range);
+    s->setSingleStep(1);
+    s->setValue(0);
+    s->setMinimumWidth(70);
+    return s;
+}
+
+const QString kNoSeries = QStringLiteral("Attenzione!\n\rInserire almeno una rata e\n\rpremere 'Calcola Rate'");
+
+} // namespace
+
+OpzioniStampa leggiOpzioni(const BillWindow &w)
+{
+    OpzioniStampa o;
+    o.promessa = w.optiongroup3->value();
+    o.posizioneCodice = w.optiongroup4->value() == 2 ? 2 : 1;
+    o.numerazione = w.checkNumerazione->isChecked();
+    o.archivia = w.check3->isChecked();
+    o.simbolo = w.check5->isChecked();
+    o.testoSimbolo = w.text5->text();
+    for (int i = 0; i < NonStampareCount; ++i)
+        o.nonStampare[i] = w.nonStampare[i] && w.nonStampare[i]->isChecked();
+    return o;
+}
+
+QString cartellaProgramma()
+{
+    const QString lavoro = core::globals().lavoro;
+    if (!lavoro.isEmpty())
+        return QDir(lavoro).absolutePath();
+    return QDir::currentPath();
+}
+
+PrintPanel::PrintPanel(BillWindow &window) : QObject(&window), m_w(window)
+{
+    build();
+    m_w.onStampa = [this] { stampa(); };
+}
+
+void PrintPanel::build()
+{
+    QWidget *c4 = m_w.c4;
+    auto *g = new QGridLayout(c4);
+    g->setContentsMargins(14, 12, 14, 12);
+    g->setHorizontalSpacing(8);
+    g->setVerticalSpacing(6);
+
+    label1 = new QLabel(QStringLiteral("Seleziona stampante"), c4);
+    label1->setObjectName(QStringLiteral("Label1"));
+    combo1 = new forms::ComboBox(c4, QStringLiteral("Combo1"));
+    combo1->setEditable(false);
+    combo1->setMinimumWidth(300);
+    command4 = new forms::Button(c4, QStringLiteral("Command4"), QStringLiteral("Imposta pagina"));
+    check1 = new forms::CheckBox(c4, QStringLiteral("Check1"), QStringLiteral("Stampa Dimensione Cambiale"));
+
+    heading = new QLabel(QStringLiteral("Imposta margini di stampa"), c4);
+    heading->setObjectName(QStringLiteral("LabelMargini"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+
+    auto pair = [&](forms::Spinner *&h, forms::Spinner *&v, const QString &hName, const QString &vName, int range,
+                    QList<QWidget *> &controls) {
+        auto *row = new QHBoxLayout;
+        auto *lh = new QLabel(QStringLiteral("Orizzontale mm:"), c4);
+        auto *lv = new QLabel(QStringLiteral("Verticale mm:"), c4);
+        h = spinner(c4, hName, range);
+        v = spinner(c4, vName, range);
+        row->addWidget(lh);
+        row->addWidget(h);
+        row->addSpacing(16);
+        row->addWidget(lv);
+        row->addWidget(v);
+        row->addStretch(1);
+        controls << lh << h << lv << v;
+        return row;
+    };
+    QHBoxLayout *sx = pair(spin1, spin2, QStringLiteral("Spin1"), QStringLiteral("Spin2"), 400, m_sxControls);
+    label2 = note(c4, QStringLiteral("Label2"),
+                  {QStringLiteral("Nota: Aumentare i valori nelle rispettive caselle per spostare la"),
+                   QStringLiteral("stampa verso destra e verso il basso. Diminuire i valori per spostare"),
+                   QStringLiteral("la stampa verso sinistra e verso l'alto, sono ammessi valori negativi."),
+                   QStringLiteral("I valori vengono salvati automaticamente.")});
+    m_sxControls << label2;
+    QHBoxLayout *cx = pair(spin3, spin4, QStringLiteral("Spin3"), QStringLiteral("Spin4"), 50, m_cxControls);
+    label3 = note(c4, QStringLiteral("Label3"),
+                  {QStringLiteral("Nota: Utilizzare questa funzione solo se la stampante non carica"),
+                   QStringLiteral("il formato carta delle cambiali.")});
+    m_cxControls << label3;
+
+    command3 = new forms::Button(c4, QStringLiteral("Command3"), QStringLiteral("Resetta margini iniziali"));
+    command2 = new forms::Button(c4, QStringLiteral("Command2"), QStringLiteral("Indietro"), forms::icon(QStringLiteral("back")));
+    command5 = new forms::Button(c4, QStringLiteral("Command5"), QStringLiteral("Salva e stampa"),
+                                 forms::icon(QStringLiteral("print")));
+
+    int r = 0;
+    g->addWidget(label1, r++, 0, 1, 2);
+    g->addWidget(combo1, r, 0);
+    g->addWidget(command4, r++, 1);
+    g->addWidget(check1, r++, 0, 1, 2);
+    g->addWidget(heading, r++, 0, 1, 2);
+    g->addLayout(sx, r++, 0, 1, 2);
+    g->addWidget(label2, r++, 0, 1, 2);
+    g->addLayout(cx, r++, 0, 1, 2);
+    g->addWidget(label3, r++, 0, 1, 2);
+    g->addWidget(command3, r++, 0, 1, 1, Qt::AlignLeft);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(command2);
+    buttons->addStretch(1);
+    buttons->addWidget(command5);
+    g->addLayout(buttons, r++, 0, 1, 2);
+
+    c4->adjustSize();
+    c4->setFixedSize(c4->sizeHint());
+    m_w.placeContainers();
+
+    check1->onClick([this] { dimensione(); });
+    command4->onClick([this] { impostaPagina(); });
+    command3->onClick([this] { resettaMargini(); });
+    command2->onClick([this] { indietro(); });
+    command5->onClick([this] { salvaEStampa(); });
+    abilitaOffset();
+}
+
+bool PrintPanel::isOpen() const
+{
+    return m_w.c4->isVisible();
+}
+
+QString PrintPanel::stampanteScelta() const
+{
+    if (combo1->currentIndex() < 0)
+        return {};
+    QString name = combo1->currentText().trimmed();
+    if (name.startsWith(QLatin1Char('\\')))
+        name.prepend(QLatin1Char('\\'));
+    return name;
+}
+
+void PrintPanel::stampa()
+{
+    if (core::globals().clcrt == 0) {
+        forms::MessageBox::notice(&m_w, kNoSeries, QString());
+        return;
+    }
+    const bool yes = forms::MessageBox::ask(&m_w, QStringLiteral("Hai scelto di stampare le cambiali"),
+                                            QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "));
+    if (!yes) {
+        m_w.text2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    apri();
+}
+
+void PrintPanel::apri()
+{
+    m_w.container1->show();
+    m_w.container1->raise();
+    m_w.c4->show();
+    m_w.c4->raise();
+
+    // The paper option from config record 11, written back at once.
+    const bool on = dimensioneRecord().readStato() == 1;
+    check1->setChecked(on);
+    scriviDimensione(on);
+    abilitaOffset();
+
+    // The installed printers, the system's default chosen (compared trimmed
+    // and in lower case, as whole names).
+    combo1->clear();
+    const QStringList printers = report::Printers::installed();
+    for (const QString &p : printers)
+        combo1->addItem(p);
+    const QString def = report::Printers::systemDefault().trimmed().toLower();
+    combo1->setCurrentIndex(-1);
+    if (!def.isEmpty()) {
+        for (int i = 0; i < printers.size(); ++i) {
+            if (printers.at(i).trimmed().toLower() == def) {
+                combo1->setCurrentIndex(i);
+                break;
+            }
+        }
+    }
+}
+
+void PrintPanel::chiudi()
+{
+    combo1->clear();
+    m_w.c4->hide();
+    m_w.container1->hide();
+    m_w.container1->lower();
+}
+
+void PrintPanel::scriviDimensione(bool on)
+{
+    dimensioneRecord().write(on ? 1 : 0);
+}
+
+void PrintPanel::abilitaOffset()
+{
+    const bool on = check1->isChecked();
+    for (QWidget *c : m_cxControls)
+        c->setEnabled(on);
+    for (QWidget *c : m_sxControls)
+        c->setEnabled(!on);
+}
+
+void PrintPanel::dimensione()
+{
+    scriviDimensione(check1->isChecked());
+    abilitaOffset();
+}
+
+void PrintPanel::impostaPagina()
+{
+    const QString name = stampanteScelta();
+    if (name.isEmpty()) {
+        forms::MessageBox::notice(&m_w, QStringLiteral("Nessuna stampante scelta.\n\rScegliere la stampante dall'elenco \"Seleziona stampante\"."));
+        return;
+    }
+    report::Printers::setCurrent(name);
+    report::Printers::pageSetup(name, &m_w);
+}
+
+void PrintPanel::indietro()
+{
+    chiudi();
+    m_w.text2->setFocus(Qt::OtherFocusReason);
+}
+
+QString PrintPanel::controlla(const CoppiaLayout &coppia) const
+{
+    const QString printer = stampanteScelta();
+    if (printer.isEmpty())
+        return QStringLiteral("Nessuna stampante scelta.\n\rScegliere la stampante dall'elenco \"Seleziona stampante\".");
+    if (report::Printers::resolve(printer).isEmpty())
+        return QStringLiteral("La stampante \"%1\" non è installata.\n\rScegliere un'altra stampante dall'elenco.")
+            .arg(combo1->currentText().trimmed());
+    const QString folder = cartellaProgramma();
+    for (const QString &layout : {coppia.senzaIva, coppia.conIva}) {
+        if (!QFileInfo::exists(report::layoutFileName(folder, layout)))
+            return QStringLiteral("Il layout di stampa \"%1\" non si trova nella cartella del programma:\n\r"
+                                  "la stampa non è stata eseguita.")
+                .arg(layout);
+    }
+    tbl::Cursor &series = forms::session().cursor(kSeriesAlias);
+    if (series.count(true) == 0)
+        return kNoSeries;
+    return {};
+}
+
+void PrintPanel::salvaEStampa()
+{
+    tbl::Session &s = forms::session();
+    const bool cx = check1->isChecked();
+    const CoppiaLayout coppia = coppiaLayout(cx);
+
+    // Nothing is touched when the print cannot be made.
+    const QString refusal = controlla(coppia);
+    if (!refusal.isEmpty()) {
+        forms::MessageBox::notice(&m_w, refusal, refusal.startsWith(QLatin1String("Attenzione!")) ? QString()
+                                                                                               : QStringLiteral("Attenzione!"));
+        return;
+    }
+
+    // Steps 1 to 12: rows, archive, blanking, the bill record current.
+    m_ultima = prepara_serie(s, leggiOpzioni(m_w));
+    const QString layout = coppia.scelto(m_ultima.iva);
+    m_ultimoLayout = layout;
+
+    // 13. The printer, by name, current from now on.
+    const QString printer = stampanteScelta();
+    report::Printers::setCurrent(printer);
+
+    // 14. Both layouts of the pair moved by the pair's offsets, then the
+    // spinners back to 0; the layout printed without a dialog.
+    forms::Spinner *h = cx ? spin3 : spin1;
+    forms::Spinner *v = cx ? spin4 : spin2;
+    const QString folder = cartellaProgramma();
+    sposta_report(folder, coppia, h->value(), v->value());
+    h->setValue(0);
+    v->setValue(0);
+
+    tbl::Cursor &print = s.cursor(kPrintAlias);
+    print.clearOrder();
+    report::RunOptions options;
+    options.printer = printer;
+    options.parent = &m_w;
+    options.jobName = QStringLiteral("Cambiali %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    report::printReport(report::layoutFileName(folder, layout), print, options);
+    billRecordCurrent(s);
+    m_w.refresh();
+
+    // 15. The panel closes.
+    chiudi();
+}
+
+void PrintPanel::resettaMargini()
+{
+    const bool yes = forms::MessageBox::ask(&m_w, QStringLiteral("Reset margini di stampa"),
+                                            QStringLiteral("Questa opzione resetta i margini di stampa\n\rSi vuole procedere?"));
+    if (!yes)
+        return;
+    const QStringList rewritten = resetta_margini(forms::session(), cartellaProgramma());
+    for (forms::Spinner *sp : {spin1, spin2, spin3, spin4})
+        sp->setValue(0);
+    // An empty snapshot resets nothing: the user is told so.
+    if (rewritten.isEmpty())
+        forms::MessageBox::notice(&m_w, QStringLiteral("La tabella reportreset non contiene le posizioni iniziali dei layout:\n\r"
+                                                       "i margini di stampa non sono stati toccati."));
+}
+
+PrintPanel *installaStampe(BillWindow &window)
+{
+    auto *panel = new PrintPanel(window);
+    installaFaxsimile(window);
+    installaRetro(window);
+    return panel;
+}
+
+} // namespace bill

@@ -1,0 +1,101 @@
+#pragma once
+// The print panel C4 of the bill window: the installed printers with the
+// system's default selected ("Seleziona stampante", Combo1), the paper
+// option "Stampa Dimensione Cambiale" (C4.Check1, kept in `config` record
+// 11), the two pairs of offsets in millimetres (Spin1/Spin2 for the A4
+// layouts, Spin3/Spin4 for the bill-sized ones), "Imposta pagina"
+// (Command4), "Resetta margini iniziali" (Command3), "Indietro" (Command2)
+// and "Salva e stampa" (Command5).
+//
+// Wiring: installaStampe(window) after constructing the bill window fills
+// C4 and sets the three print hooks: onStampa ("Stampa", opens this panel),
+// onStampaFaxsimile (facsimile.h) and onStampaRetro (ruecktext.h).
+//
+// "Salva e stampa" first checks that a printer is chosen, that both layouts
+// of the chosen paper format are in the program folder and that the series
+// is not empty; a refusal is told and changes nothing. Then, in order: the
+// print rows, the archive, the blanking (printrun.h), the printer made
+// current by name, both layouts of the pair moved by the offsets and the
+// pair's spinners set to 0 (offsets.h), the layout printed on that printer
+// without a dialog, the panel closed.
+#include "bill/printrun.h"
+
+#include <QObject>
+#include <QPointer>
+
+class QLabel;
+
+namespace forms {
+class Button;
+class CheckBox;
+class ComboBox;
+class Spinner;
+} // namespace forms
+
+namespace bill {
+
+class BillWindow;
+
+// The options of the print as the bill window's controls hold them now.
+OpzioniStampa leggiOpzioni(const BillWindow &window);
+// The program folder, where the layouts are: `lavoro`, else the current folder.
+QString cartellaProgramma();
+
+class PrintPanel : public QObject {
+public:
+    // Builds the panel's controls into window.c4 and sets window.onStampa.
+    explicit PrintPanel(BillWindow &window);
+
+    // --- controls (children of window.c4, found there by objectName)
+    QLabel *label1 = nullptr;              // "Seleziona stampante"
+    forms::ComboBox *combo1 = nullptr;     // the installed printers
+    forms::CheckBox *check1 = nullptr;     // "Stampa Dimensione Cambiale"
+    QLabel *heading = nullptr;             // "Imposta margini di stampa"
+    forms::Spinner *spin1 = nullptr;       // A4 layouts: horizontal mm, -400..400
+    forms::Spinner *spin2 = nullptr;       //             vertical mm
+    QLabel *label2 = nullptr;              // the note of Spin1/Spin2
+    forms::Spinner *spin3 = nullptr;       // bill-sized layouts: horizontal mm, -50..50
+    forms::Spinner *spin4 = nullptr;       //                     vertical mm
+    QLabel *label3 = nullptr;              // the note of Spin3/Spin4
+    forms::Button *command3 = nullptr;     // "Resetta margini iniziali"
+    forms::Button *command4 = nullptr;     // "Imposta pagina"
+    forms::Button *command5 = nullptr;     // "Salva e stampa"
+    forms::Button *command2 = nullptr;     // "Indietro"
+
+    // --- the handlers (the buttons run them; tests may too)
+    void stampa();          // C1 "Stampa": refuse without a series, confirm, open the panel
+    void dimensione();      // click of "Stampa Dimensione Cambiale"
+    void impostaPagina();   // "Imposta pagina"
+    void indietro();        // "Indietro"
+    void salvaEStampa();    // "Salva e stampa"
+    void resettaMargini();  // "Resetta margini iniziali"
+
+    bool isOpen() const;
+    // The printer name of the chosen entry as the print uses it (trimmed; a
+    // name that begins with "\" gets one more "\" in front); empty when
+    // nothing is chosen.
+    QString stampanteScelta() const;
+    // What the last "Salva e stampa" did (for the window's tests).
+    const EsitoSerie &ultimaStampa() const { return m_ultima; }
+    QString ultimoLayout() const { return m_ultimoLayout; }
+
+private:
+    void build();
+    void apri();
+    void chiudi();
+    void scriviDimensione(bool on);
+    void abilitaOffset();
+    // The reason "Salva e stampa" cannot run now, or empty.
+    QString controlla(const CoppiaLayout &coppia) const;
+
+    BillWindow &m_w;
+    QList<QWidget *> m_sxControls, m_cxControls;   // enabled with their pair
+    EsitoSerie m_ultima;
+    QString m_ultimoLayout;
+};
+
+// Fills C4 and sets the bill window's print hooks (onStampa,
+// onStampaFaxsimile, onStampaRetro). The panel is a child of the window.
+PrintPanel *installaStampe(BillWindow &window);
+
+} // namespace bill
