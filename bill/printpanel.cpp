@@ -219,16 +219,7 @@ void PrintPanel::apri()
     const QStringList printers = report::Printers::installed();
     for (const QString &p : printers)
         combo1->addItem(p);
-    const QString def = report::Printers::systemDefault().trimmed().toLower();
-    combo1->setCurrentIndex(-1);
-    if (!def.isEmpty()) {
-        for (int i = 0; i < printers.size(); ++i) {
-            if (printers.at(i).trimmed().toLower() == def) {
-                combo1->setCurrentIndex(i);
-                break;
-            }
-        }
-    }
+    combo1->setCurrentIndex(indiceStampantePredefinita(printers, report::Printers::systemDefault()));
 }
 
 void PrintPanel::chiudi()

@@ -291,6 +291,17 @@ QString layoutFaxsimile(bool iva)
     return iva ? QStringLiteral("stacambiale29a") : QStringLiteral("stacambiale28a");
 }
 
+int indiceStampantePredefinita(const QStringList &printers, const QString &predefinita)
+{
+    const QString wanted = predefinita.trimmed().toLower();
+    if (wanted.isEmpty())
+        return -1;
+    for (int i = 0; i < printers.size(); ++i)
+        if (printers.at(i).trimmed().toLower() == wanted)
+            return i;
+    return -1;
+}
+
 QDateTime timestampDopo(const QDateTime &adesso, const QDateTime &ultimo)
 {
     QDateTime t = adesso;

@@ -94,6 +94,13 @@ CoppiaLayout coppiaLayout(bool dimensioneCambiale);
 // The facsimile layouts: stacambiale28a / stacambiale29a.
 QString layoutFaxsimile(bool iva);
 
+// --- the printer list
+
+// The entry of `printers` (the installed printers, in the system's order)
+// that is the system's default printer: names compared whole, without
+// leading and trailing blanks and without regard to case; -1 when none is.
+int indiceStampantePredefinita(const QStringList &printers, const QString &predefinita);
+
 // --- the run's timestamp
 
 // Date and time to the second, later than `ultimo` (the last timestamp

@@ -123,6 +123,17 @@ TEST(PrintText, VatNumberLengthChoosesTheLayout)
     EXPECT_EQ(bill::layoutFaxsimile(true), "stacambiale29a");
 }
 
+TEST(PrintText, DefaultPrinterFoundWholeWithoutCaseOrBlanks)
+{
+    const QStringList printers = {"Laser Ufficio", "  CambialiPDF ", "Cambiali", "HP"};
+    EXPECT_EQ(bill::indiceStampantePredefinita(printers, "cambialipdf"), 1);
+    EXPECT_EQ(bill::indiceStampantePredefinita(printers, " CAMBIALI "), 2);   // whole names, not prefixes
+    EXPECT_EQ(bill::indiceStampantePredefinita(printers, "Cambiali PDF"), -1);
+    EXPECT_EQ(bill::indiceStampantePredefinita(printers, "Assente"), -1);
+    EXPECT_EQ(bill::indiceStampantePredefinita(printers, ""), -1);
+    EXPECT_EQ(bill::indiceStampantePredefinita({}, "HP"), -1);
+}
+
 TEST(PrintText, TimestampLaterThanTheLastOne)
 {
     const QDateTime now(QDate(2024, 5, 6), QTime(10, 20, 30, 450));
