@@ -183,7 +183,48 @@ struct DbfFile::Impl {
     {
         recentBytes = QByteArray(layout.recordLength, '\0');
         recent = QList<Recent>(layout.fields.size());
+        resetLastRecord();
     }
+
+    // The record read last, with the bytes it came from. A scan reads
+    // record after record, and consecutive records differ in a few fields:
+    // the next read finds the bytes that changed, word by word, decodes only
+    // the fields they belong to and hands out the same (implicitly shared)
+    // list. While a caller still holds the previous record the list is
+    // copied first, so that no value a caller holds ever changes. Memo
+    // fields are decoded every time: their block may be rewritten in place.
+    static constexpr qint16 kNoField = -1;     // the deletion flag, system fields
+    static constexpr qint16 kNullFlags = -2;   // a change here may touch any field
+    mutable Record lastRecord;
+    mutable QByteArray lastBytes;              // the record's bytes; empty: nothing read yet
+    mutable QList<quint8> lastDirty;           // per visible field, during one read
+    QList<qint16> fieldAtByte;                 // per byte of a record: visible field, or the above
+    QList<int> memoFields;                     // visible indexes decoded on every read
+    void resetLastRecord()
+    {
+        lastRecord = Record();
+        lastBytes = QByteArray();
+        const int n = int(layout.visible.size());
+        lastDirty = QList<quint8>(n, 0);
+        fieldAtByte = QList<qint16>(layout.recordLength, kNoField);
+        memoFields.clear();
+        for (int i = 0; i < int(layout.fields.size()); ++i) {
+            const FieldLayout &f = layout.fields[i];
+            if (f.kind != FieldKind::NullFlags)
+                continue;
+            for (int b = f.offset; b < f.offset + f.length && b < layout.recordLength; ++b)
+                fieldAtByte[b] = kNullFlags;
+        }
+        for (int v = 0; v < n; ++v) {
+            const FieldLayout &f = layout.fields[layout.visible[v]];
+            if (f.kind == FieldKind::Memo || f.kind == FieldKind::BinaryMemo)
+                memoFields.append(v);
+            for (int b = f.offset; b < f.offset + f.length && b < layout.recordLength; ++b)
+                if (fieldAtByte[b] == kNoField)
+                    fieldAtByte[b] = qint16(v);
+        }
+    }
+    Record readRecord(const char *rec) const;
     template <typename Decode>
     const Value &cached(int fieldIndex, const FieldLayout &f, const char *p, int len, Decode decode) const
     {
@@ -525,13 +566,81 @@ bool DbfFile::isDeleted(int recno) const
 Record DbfFile::read(int recno) const
 {
     d->checkRecno(recno);
-    const char *rec = d->recordPtr(recno);
-    const int n = int(d->layout.visible.size());
-    Record out(n);
-    Value *o = out.data();
-    for (int i = 0; i < n; ++i)
-        d->decodeInto(rec, i, o[i]);
-    return out;
+    return d->readRecord(d->recordPtr(recno));
+}
+
+Record DbfFile::Impl::readRecord(const char *rec) const
+{
+    const int n = int(layout.visible.size());
+    const int len = layout.recordLength;
+    if (lastBytes.size() != len || n > 32767) {
+        Record out(n);
+        Value *o = out.data();
+        for (int i = 0; i < n; ++i)
+            decodeInto(rec, i, o[i]);
+        if (n <= 32767) {
+            lastRecord = out;
+            lastBytes = QByteArray(rec, len);
+        }
+        return out;
+    }
+    // Compare with the bytes of the last record read, word by word, and
+    // mark the fields under every word that differs.
+    char *keep = lastBytes.data();
+    quint8 *dirty = lastDirty.data();
+    const qint16 *at = fieldAtByte.constData();
+    bool any = false, all = false;
+    const auto mark = [&](int from, int count) {
+        any = true;
+        for (int b = from; b < from + count; ++b) {
+            const qint16 v = at[b];
+            if (v >= 0)
+                dirty[v] = 1;
+            else if (v == kNullFlags)
+                all = true;
+        }
+    };
+    int o = 0;
+    for (; o + 8 <= len; o += 8) {
+        quint64 a, b;
+        std::memcpy(&a, rec + o, 8);
+        std::memcpy(&b, keep + o, 8);
+        if (a != b) {
+            std::memcpy(keep + o, rec + o, 8);
+            mark(o, 8);
+        }
+    }
+    for (; o < len; ++o) {
+        if (rec[o] != keep[o]) {
+            keep[o] = rec[o];
+            mark(o, 1);
+        }
+    }
+    if (!any && memoFields.isEmpty())
+        return lastRecord;
+    try {
+        Value *vals = lastRecord.data();   // copies the list while a caller holds it
+        if (all) {
+            for (int i = 0; i < n; ++i)
+                decodeInto(rec, i, vals[i]);
+        } else {
+            for (int i = 0; i < n; ++i)
+                if (dirty[i])
+                    decodeInto(rec, i, vals[i]);
+            for (const int i : memoFields)
+                if (!dirty[i])
+                    decodeInto(rec, i, vals[i]);
+        }
+    } catch (...) {
+        // A memo pointer outside the memo file: forget the half-made record.
+        lastBytes = QByteArray();
+        lastRecord = Record();
+        std::fill(lastDirty.begin(), lastDirty.end(), quint8(0));
+        throw;
+    }
+    if (any)
+        std::fill(lastDirty.begin(), lastDirty.end(), quint8(0));
+    return lastRecord;
 }
 
 Value DbfFile::readField(int recno, int field) const

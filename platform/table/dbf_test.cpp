@@ -260,6 +260,103 @@ TEST(DbfWrite, RepeatedAndSimilarValuesReadRight)
     EXPECT_EQ(t->readField(6, 0).toText(), QStringLiteral("ab"));
 }
 
+// Whole records read one after another share what did not change from the
+// record before: every field of every read must still be what that record
+// holds, whatever came before it, and a record a caller keeps never changes.
+TEST(DbfRead, WholeRecordsFollowEveryChange)
+{
+    QTemporaryDir dir;
+    FieldDef n = FieldDef::number("n", 5, 1);
+    n.nullable = true;
+    FieldDef v{"v", 'V', 6, 0};
+    v.nullable = true;
+    FieldDef g = FieldDef::date("g");   // null and the empty date: the same bytes, told apart by _NullFlags
+    g.nullable = true;
+    auto t = DbfFile::create(dir.filePath("righe.dbf"),
+                             Schema{FieldDef::text("c", 6), n, FieldDef::date("d"), FieldDef::logical("l"),
+                                    FieldDef::memo("m"), FieldDef::integer("i"), v, FieldDef::dateTime("t"), g});
+    const QDateTime when(QDate(2024, 5, 6), QTime(7, 8, 9));
+    const QList<Record> rows{
+        {QStringLiteral("uno"), dec("1.5"), QDate(2024, 1, 31), true, QStringLiteral("nota"), 1, QStringLiteral("ab"), when, QDate()},
+        {QStringLiteral("uno"), dec("1.5"), QDate(2024, 1, 31), true, QStringLiteral("nota"), 1, QStringLiteral("ab"), when, Value()},
+        {QStringLiteral("unò"), Value(), QDate(2024, 1, 31), true, QStringLiteral("nota"), 1, QStringLiteral("ab"), when, QDate()},
+        {QStringLiteral("uno"), Decimal(0), QDate(), false, QString(), 1, Value(), when, Value()},
+        {QStringLiteral("uno"), Decimal(0), QDate(), false, QString(), 1, QStringLiteral("ab    "), QDateTime(), QDate()},
+        {QStringLiteral("uno"), Decimal(0), QDate(), false, QString(), 1, QStringLiteral("abcdef"), QDateTime(), Value()},
+        {QString(), Decimal(0), QDate(2024, 2, 29), false, QStringLiteral("altra"), -1, QString(), when.addSecs(1), QDate()},
+    };
+    for (const Record &r : rows)
+        t->append(r);
+    const int count = t->recordCount();
+    auto fieldByField = [&](int recno) {
+        Record r;
+        for (int f = 0; f < t->schema().size(); ++f)
+            r.append(t->readField(recno, f));
+        return r;
+    };
+    auto expectRead = [&](int recno) {
+        const Record got = t->read(recno);
+        const Record want = fieldByField(recno);
+        ASSERT_EQ(got.size(), want.size());
+        for (int f = 0; f < want.size(); ++f) {
+            EXPECT_EQ(got[f].kind(), want[f].kind()) << "record " << recno << " field " << f;
+            EXPECT_EQ(got[f], want[f]) << "record " << recno << " field " << f;
+        }
+    };
+    // Forwards, backwards, the same record twice, and jumping about.
+    for (int r = 1; r <= count; ++r)
+        expectRead(r);
+    for (int r = count; r >= 1; --r)
+        expectRead(r);
+    for (const int r : {2, 2, 7, 1, 4, 3, 3, 6, 5})
+        expectRead(r);
+    EXPECT_TRUE(t->read(3)[1].isNull());
+    EXPECT_TRUE(t->read(4)[6].isNull());
+    EXPECT_TRUE(t->read(2)[8].isNull());
+    EXPECT_EQ(t->read(3)[8].kind(), Value::Kind::Date);
+    EXPECT_EQ(t->read(5)[6].toText(), QStringLiteral("ab"));
+    EXPECT_EQ(t->read(3)[0].toText(), QStringLiteral("unò"));
+
+    // Records a caller keeps, while the table changes under them.
+    QList<Record> kept;
+    for (int r = 1; r <= count; ++r)
+        kept.append(t->read(r));
+    const Record before = t->read(2);
+    t->writeField(2, 0, QStringLiteral("due"));
+    t->writeField(2, 4, QStringLiteral("n"));       // shorter: the memo block is rewritten in place
+    t->writeField(2, 1, Value());
+    EXPECT_EQ(before[0].toText(), QStringLiteral("uno"));
+    EXPECT_EQ(before[4].toText(), QStringLiteral("nota"));
+    EXPECT_EQ(before[1].toDecimal(), dec("1.5"));
+    const Record after = t->read(2);
+    EXPECT_EQ(after[0].toText(), QStringLiteral("due"));
+    EXPECT_EQ(after[4].toText(), QStringLiteral("n"));
+    EXPECT_TRUE(after[1].isNull());
+    // The same record again after its memo alone changed in place.
+    t->writeField(2, 4, QStringLiteral("m"));
+    EXPECT_EQ(t->read(2)[4].toText(), QStringLiteral("m"));
+    Record changed = t->read(1);
+    changed[0] = QStringLiteral("mia");
+    EXPECT_EQ(t->read(1)[0].toText(), QStringLiteral("uno"));
+    for (int r = 1; r <= count; ++r)
+        expectRead(r);
+    for (int r = 1; r <= count; ++r)
+        if (r != 2)
+            EXPECT_EQ(kept[r - 1], fieldByField(r)) << r;
+    EXPECT_EQ(kept[1][0].toText(), QStringLiteral("uno"));
+    EXPECT_EQ(kept[1][4].toText(), QStringLiteral("nota"));
+
+    // Zap and new records: nothing of the old ones shows through.
+    t.reset();
+    auto x = DbfFile::open(dir.filePath("righe.dbf"), exclusive());
+    const Record first = x->read(1);
+    x->zap();
+    x->append(rows[6]);
+    EXPECT_EQ(x->read(1)[0].toText(), QString());
+    EXPECT_EQ(x->read(1)[4].toText(), QStringLiteral("altra"));
+    EXPECT_EQ(first[0].toText(), QStringLiteral("uno"));
+}
+
 TEST(DbfWrite, NullableFieldsUseNullFlags)
 {
     QTemporaryDir dir;
