@@ -6,6 +6,7 @@
 // copy of them, `immagini`, `immagini/icone` and `grid`; from DATI (the
 // sources' data folder) the pictures, the help file and the compiled report
 // layouts. Failures are reported on standard error with a non-zero exit.
+#include "bill/offsets.h"
 #include "core/cartella.h"
 
 #include <QCoreApplication>
@@ -83,6 +84,16 @@ int main(int argc, char **argv)
         if (QFileInfo(sources).isDir()) {
             try {
                 report::compileLayoutFolder(sources, folder);
+                // The snapshot of the bill layouts' first positions, for
+                // "Resetta margini iniziali".
+                bill::crea_reportreset(folder);
+                const QString snapshot = QDir(folder).filePath(QStringLiteral("reportreset.dbf"));
+                const QString copy = QDir(folder).filePath(QStringLiteral("copia/reportreset.dbf"));
+                QFile::remove(copy);
+                if (!QFile::copy(snapshot, copy)) {
+                    err(QStringLiteral("Impossibile copiare %1 in %2").arg(snapshot, copy));
+                    ok = false;
+                }
             } catch (const report::ReportError &e) {
                 err(e.message());
                 ok = false;

@@ -2,6 +2,7 @@
 
 #include "bill/billwindow.h"
 #include "bill/planpanel.h"
+#include "bill/printpanel.h"
 #include "calculators/stapianoammort.h"
 #include "core/avvio.h"
 #include "core/globals.h"
@@ -24,6 +25,8 @@ int runProgram(int argc, char **argv, bool sviluppo)
         forms::MessageBox::error(nullptr, avvio.errori.join(QLatin1Char('\n')));
 
     bill::BillWindow window;
+    // The print panel C4, "Stampa Faxsimile" and "Stampa Cambiale Retro".
+    bill::installaStampe(window);
     bill::PlanPanel plan(window);
     plan.apriStampaPiano = [&window] {
         calculators::StaPianoAmmort dialog(&window);

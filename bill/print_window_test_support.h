@@ -1,0 +1,209 @@
+#pragma once
+// Test support for the print windows: the bill window with its print hooks
+// on a fresh program folder (layouts compiled, the snapshot of their
+// positions taken as the program-folder tool does), driven through its
+// controls; and the PDF files of the test CUPS server (scripts/cups.sh).
+#include "bill/billwindow.h"
+#include "bill/offsets.h"
+#include "bill/print_test_support.h"
+#include "bill/printpanel.h"
+#include "platform/forms/application.h"
+#include "platform/forms/binding.h"
+#include "platform/forms/testing.h"
+#include "platform/report/printers.h"
+#include "platform/report/report_test_support.h"
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QThread>
+
+namespace bill::testing {
+
+inline void ensureApp()
+{
+    static int argc = 1;
+    static char name[] = "bill_tests";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new forms::Application(argc, argv);
+}
+
+// The PDF folder of the test CUPS server's default queue; empty (with the
+// reason in `why`) where there is no such server.
+inline QString cupsPdfDir(QString *why)
+{
+    const QString dir = qEnvironmentVariable("CAMBIALI_PDF_DIR");
+    if (dir.isEmpty() || qEnvironmentVariable("CUPS_SERVER").isEmpty()) {
+        const QString skip = qEnvironmentVariable("CAMBIALI_CUPS_SKIP");
+        *why = QStringLiteral("stampa reale non provata: ")
+               + (skip.isEmpty() ? QStringLiteral("nessun server CUPS di prova (lo avvia scripts/test.sh con scripts/cups.sh)")
+                                 : skip);
+    }
+    return dir;
+}
+
+// A word of its own for each test process and print, to find its PDF among
+// those of tests running side by side.
+inline QString uniqueToken(const char *stem)
+{
+    static int n = 0;
+    return QStringLiteral("%1%2x%3").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid()).arg(++n);
+}
+
+// Waits until `dir` holds `count` readable PDF files whose text has `token`.
+inline QStringList waitForPdfs(const QString &dir, const QString &token, int count, int seconds = 60)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QStringList ours;
+    while (timer.elapsed() < seconds * 1000) {
+        ours.clear();
+        for (const QString &f : QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+            const QString path = QDir(dir).filePath(f);
+            const report::testing::PdfText t = report::testing::readPdfText(path);
+            if (t.ok && t.pageText(1).contains(token))
+                ours.append(path);
+        }
+        if (ours.size() >= count)
+            return ours;
+        QThread::msleep(200);
+        QCoreApplication::processEvents();
+    }
+    return ours;
+}
+
+class PrintWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensureApp();
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path();
+        layOutFolder(m_folder);
+        crea_reportreset(m_folder);
+        m_oldCurrent = QDir::currentPath();
+        QDir::setCurrent(m_folder);
+        core::resetGlobals();
+        core::globals().lavoro = m_folder + QLatin1Char('/');
+        forms::session().closeAll();
+        forms::session().settings() = tbl::Settings{};
+        forms::session().settings().defaultFolder = m_folder;
+        report::Printers::clearCurrent();
+        report::Printers::clearPageSetups();
+        report::Printers::setDialogRunner({});
+    }
+
+    void TearDown() override
+    {
+        m_window.reset();
+        forms::session().closeAll();
+        forms::session().settings() = tbl::Settings{};
+        report::Printers::clearCurrent();
+        report::Printers::clearPageSetups();
+        report::Printers::setDialogRunner({});
+        QDir::setCurrent(m_oldCurrent);
+    }
+
+    // Opens the bill window with its print hooks, as the program does.
+    BillWindow &open()
+    {
+        m_window = std::make_unique<BillWindow>();
+        m_window->onEndProgram = [] {};
+        m_panel = installaStampe(*m_window);
+        EXPECT_TRUE(m_window->showWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 3000));
+        EXPECT_TRUE(forms::testing::waitFor([&] { return m_window->gotFocusCount() >= 1; }));
+        return *m_window;
+    }
+
+    BillWindow &w() { return *m_window; }
+    PrintPanel &panel() { return *m_panel; }
+    tbl::Cursor &cursor(const char *alias) { return forms::session().cursor(QString::fromLatin1(alias)); }
+
+    // Types `text` into a field entered by Tab, then leaves it by Tab.
+    void typeInto(QWidget *field, const QString &text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(forms::testing::waitFor([&] { return field->hasFocus(); })) << field->objectName().toStdString();
+        if (auto *line = qobject_cast<QLineEdit *>(field))
+            line->selectAll();
+        else
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+    void tick(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Ticks or unticks a box by a click, when it is not so already.
+    void setTicked(QAbstractButton *b, bool on)
+    {
+        if (b->isChecked() != on)
+            tick(b);
+        EXPECT_EQ(b->isChecked(), on) << b->objectName().toStdString();
+    }
+
+    // A bill composed through the window's fields, with `bills` bills
+    // from 28/04/2012, and "Calcola Rate".
+    void composeAndCalculate(const QString &beneficiary, int bills, const QString &pariva = QString())
+    {
+        BillWindow &win = w();
+        typeInto(win.impCifre1, QStringLiteral("1234,50"));
+        typeInto(win.scadenza1, QStringLiteral("28/04/2012"));
+        typeInto(win.text2, QString::number(bills));
+        typeInto(win.beneficiar1, beneficiary);
+        typeInto(win.luogodata1, QStringLiteral("Roma, 15/03/2012"));
+        typeInto(win.domInd1, QStringLiteral("A12"));
+        typeInto(win.debNome1, QStringLiteral("Mario Rossi"));
+        typeInto(win.debCf1, QStringLiteral("RSSMRA70A01H501U"));
+        typeInto(win.txtPariva, pariva);
+        typeInto(win.debInd1, QStringLiteral("Via Roma 1"));
+        typeInto(win.debCap1, QStringLiteral("00100"));
+        typeInto(win.debCitta1, QStringLiteral("Roma"));
+        typeInto(win.debProv1, QStringLiteral("RM"));
+        typeInto(win.domNome1, QStringLiteral("Banca Popolare"));
+        typeInto(win.txtAbi, QStringLiteral("05034"));
+        typeInto(win.txtCab, QStringLiteral("03200"));
+        typeInto(win.domCitta1, QStringLiteral("Piazza Garibaldi 3"));
+        click(win.command7);
+        ASSERT_EQ(core::globals().clcrt, 1);
+        ASSERT_EQ(cursor("scadenze").count(), bills);
+    }
+
+    // "Stampa" answered Yes: the panel opens.
+    void openPanel()
+    {
+        forms::testing::MessageScript boxes;
+        boxes.answer(forms::Answer::Yes);
+        click(w().command1);
+        ASSERT_TRUE(panel().isOpen());
+    }
+
+    // The rows of a table of the folder, read afresh from its file.
+    QList<tbl::Record> fileRows(const QString &table)
+    {
+        auto f = tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")),
+                                    {tbl::LockMode::Shared, true});
+        QList<tbl::Record> out;
+        for (int r = 1; r <= f->recordCount(); ++r)
+            out.append(f->read(r));
+        return out;
+    }
+    text::Value at(const QString &table, const tbl::Record &r, const char *field)
+    {
+        auto f = tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")),
+                                    {tbl::LockMode::Shared, true});
+        return r.at(f->schema().indexOf(QString::fromLatin1(field)));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_oldCurrent;
+    std::unique_ptr<BillWindow> m_window;
+    PrintPanel *m_panel = nullptr;
+};
+
+} // namespace bill::testing

@@ -1,0 +1,457 @@
+// The print panel C4 driven through the bill window: "Stampa", the panel's
+// controls, "Salva e stampa" on the test CUPS server's PDF queue (skipped,
+// with the reason, where there is none), the offsets and their reset.
+#include "bill/print_window_test_support.h"
+
+#include "core/datamodel.h"
+#include "platform/forms/controls.h"
+#include "platform/report/layout.h"
+
+#include <QComboBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+
+using bill::testing::PrintWindowTest;
+using forms::testing::MessageScript;
+using forms::testing::waitFor;
+using report::testing::PdfText;
+using report::testing::PdfWord;
+using text::Decimal;
+using text::Value;
+
+namespace {
+
+class PrintPanelTest : public PrintWindowTest {
+protected:
+    int configStato(int recno)
+    {
+        tbl::Cursor &c = cursor("config");
+        return int(c.valueAt(recno, c.fieldIndex("stato")).toDecimal().wholePart());
+    }
+    QString configDescriz(int recno)
+    {
+        tbl::Cursor &c = cursor("config");
+        return c.valueAt(recno, c.fieldIndex("descriz")).toText().trimmed();
+    }
+    void setConfig(int recno, int stato)
+    {
+        tbl::Cursor &c = cursor("config");
+        c.setAt(recno, c.fieldIndex("stato"), Decimal(stato));
+        c.commit();
+    }
+    QList<report::RecordPosition> positions(const char *layout)
+    {
+        return report::readPositions(report::layoutFileName(m_folder, QString::fromLatin1(layout)));
+    }
+    void requireCups()
+    {
+        QString why;
+        m_pdfDir = bill::testing::cupsPdfDir(&why);
+        m_fileDir = qEnvironmentVariable("CAMBIALI_FILE_DIR");
+        if (m_pdfDir.isEmpty() || m_fileDir.isEmpty())
+            GTEST_SKIP() << why.toStdString();
+    }
+    // Chooses a printer of the panel's list by its name.
+    void choosePrinter(const QString &name)
+    {
+        const int i = panel().combo1->findText(name);
+        ASSERT_GE(i, 0) << name.toStdString();
+        panel().combo1->setCurrentIndex(i);
+    }
+    // The test server's two queues: CambialiPDF (the default) goes through
+    // cups-pdf, which redraws the page and keeps no characters; CambialiFile
+    // keeps the document as the program sent it, words included.
+    QString m_pdfDir, m_fileDir;
+};
+
+bool same(const QList<report::RecordPosition> &a, const QList<report::RecordPosition> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int k = 0; k < a.size(); ++k)
+        if (a[k].objtype != b[k].objtype || a[k].vpos != b[k].vpos || a[k].hpos != b[k].hpos)
+            return false;
+    return true;
+}
+
+PdfWord wordOn(const PdfText &t, int page, const QString &text)
+{
+    for (const PdfWord &w : t.find(text))
+        if (w.page == page)
+            return w;
+    return {};
+}
+
+} // namespace
+
+TEST_F(PrintPanelTest, StampaRefusesWithoutASeriesAndNoLeavesThePanelShut)
+{
+    auto &win = open();
+    MessageScript boxes;
+    click(win.command1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Notice);
+    EXPECT_EQ(boxes.last().title, "");
+    EXPECT_EQ(boxes.last().text, "Attenzione!\nInserire almeno una rata e\npremere 'Calcola Rate'");
+    EXPECT_FALSE(panel().isOpen());
+
+    composeAndCalculate("Bianchi", 2);
+    boxes.clear();
+    boxes.answer(forms::Answer::No);
+    click(win.command1);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Question);
+    EXPECT_EQ(boxes.last().title, "Hai scelto di stampare le cambiali");
+    EXPECT_EQ(boxes.last().text, "I dati sono corretti?\nLe opzioni di stampa sono corrette? ");
+    EXPECT_EQ(boxes.last().defaultAnswer, forms::Answer::No);
+    EXPECT_EQ(boxes.last().icon, forms::MessageIcon::Question);
+    EXPECT_FALSE(panel().isOpen());
+    EXPECT_TRUE(waitFor([&] { return win.text2->hasFocus(); }));
+}
+
+TEST_F(PrintPanelTest, PanelOpensWithThePaperOptionOfConfigAndItsOffsetPair)
+{
+    auto &win = open();
+    composeAndCalculate("Bianchi", 1);
+    setConfig(core::config::kDimensione, 1);
+    openPanel();
+    EXPECT_TRUE(win.container1->isVisible());
+    auto *c4 = win.c4;
+    for (const char *name : {"Label1", "Combo1", "Check1", "Spin1", "Spin2", "Spin3", "Spin4", "Label2", "Label3",
+                             "Command2", "Command3", "Command4", "Command5"})
+        EXPECT_NE(c4->findChild<QWidget *>(name), nullptr) << name;
+    EXPECT_EQ(panel().command5->text(), "Salva e stampa");
+    EXPECT_EQ(panel().command3->text(), "Resetta margini iniziali");
+    EXPECT_EQ(panel().command4->text(), "Imposta pagina");
+    EXPECT_EQ(panel().command2->text(), "Indietro");
+    EXPECT_FALSE(panel().combo1->isEditable());
+
+    // The option on: record 11 written back, the bill-sized pair enabled.
+    EXPECT_TRUE(panel().check1->isChecked());
+    EXPECT_EQ(configStato(core::config::kDimensione), 1);
+    EXPECT_EQ(configDescriz(core::config::kDimensione), "Cx");
+    EXPECT_TRUE(panel().spin3->isEnabled());
+    EXPECT_TRUE(panel().label3->isEnabled());
+    EXPECT_FALSE(panel().spin1->isEnabled());
+    EXPECT_FALSE(panel().label2->isEnabled());
+
+    const QString pictures = qEnvironmentVariable("CAMBIALI_PICTURES_DIR");
+    if (!pictures.isEmpty())
+        win.grab().save(QDir(pictures).filePath("pannello_stampa.png"));
+
+    // A click turns it off: stored at once, the other pair enabled, values kept.
+    panel().spin3->setValue(7);
+    tick(panel().check1);
+    EXPECT_FALSE(panel().check1->isChecked());
+    EXPECT_EQ(configStato(core::config::kDimensione), 0);
+    EXPECT_EQ(configDescriz(core::config::kDimensione), "");
+    EXPECT_TRUE(panel().spin1->isEnabled());
+    EXPECT_TRUE(panel().spin2->isEnabled());
+    EXPECT_FALSE(panel().spin4->isEnabled());
+    EXPECT_EQ(panel().spin3->value(), 7);
+
+    // Ranges, also when typed.
+    EXPECT_EQ(panel().spin1->typedLow(), -400);
+    EXPECT_EQ(panel().spin2->typedHigh(), 400);
+    EXPECT_EQ(panel().spin3->typedLow(), -50);
+    EXPECT_EQ(panel().spin4->typedHigh(), 50);
+
+    // "Indietro": list emptied, panel and backdrop hidden, offsets kept.
+    click(panel().command2);
+    EXPECT_FALSE(panel().isOpen());
+    EXPECT_TRUE(win.container1->isHidden());
+    EXPECT_EQ(panel().combo1->count(), 0);
+    EXPECT_EQ(panel().spin3->value(), 7);
+    EXPECT_TRUE(waitFor([&] { return win.text2->hasFocus(); }));
+}
+
+TEST_F(PrintPanelTest, RefusalsBeforeAnythingIsWritten)
+{
+    auto &win = open();
+    composeAndCalculate("Bianchi", 2);
+    setTicked(win.check3, true);   // archive
+    ASSERT_TRUE(win.check3->isChecked());
+    openPanel();
+    panel().spin1->setValue(4);
+
+    // No printer chosen.
+    panel().combo1->setCurrentIndex(-1);
+    MessageScript boxes;
+    click(panel().command5);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Attenzione!");
+    EXPECT_TRUE(boxes.last().text.startsWith("Nessuna stampante scelta.")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(panel().isOpen());
+    EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
+    EXPECT_TRUE(fileRows("archbendeb").isEmpty());
+    EXPECT_EQ(panel().spin1->value(), 4);
+
+    // A printer that is not installed.
+    panel().combo1->addItem("Stampante che non esiste");
+    panel().combo1->setCurrentIndex(panel().combo1->count() - 1);
+    boxes.clear();
+    click(panel().command5);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains("non è installata")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(fileRows("archbendeb").isEmpty());
+
+    // A layout of the pair missing, with a real printer chosen.
+    if (!report::Printers::installed().isEmpty()) {
+        panel().combo1->setCurrentIndex(0);
+        ASSERT_TRUE(QFile::remove(report::layoutFileName(m_folder, "cambialecxsxiva")));
+        boxes.clear();
+        click(panel().command5);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.contains("cambialecxsxiva")) << boxes.last().text.toStdString();
+        EXPECT_TRUE(fileRows("archbendeb").isEmpty());
+        EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
+        EXPECT_EQ(panel().spin1->value(), 4);
+    }
+}
+
+TEST_F(PrintPanelTest, ResetAfterTypedUnprintedOffsets)
+{
+    auto &win = open();
+    composeAndCalculate("Bianchi", 1);
+    // The layouts carry an earlier calibration.
+    bill::sposta_report(m_folder, bill::coppiaLayout(false), 3, 3);
+    bill::sposta_report(m_folder, bill::coppiaLayout(true), -2, 1);
+    openPanel();
+    panel().spin1->setValue(5);
+    panel().spin2->setValue(-6);
+    panel().spin3->setValue(8);
+    panel().spin4->setValue(-9);
+
+    // No: nothing happens.
+    MessageScript boxes;
+    boxes.answer(forms::Answer::No);
+    click(panel().command3);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Reset margini di stampa");
+    EXPECT_EQ(boxes.last().text, "Questa opzione resetta i margini di stampa\nSi vuole procedere?");
+    EXPECT_EQ(panel().spin1->value(), 5);
+
+    boxes.answer(forms::Answer::Yes);
+    click(panel().command3);
+    for (forms::Spinner *s : {panel().spin1, panel().spin2, panel().spin3, panel().spin4})
+        EXPECT_EQ(s->value(), 0) << s->objectName().toStdString();
+    // Every record of the four layouts back at its snapshot row.
+    tbl::Cursor &snap = forms::session().open("reportreset", "snap", tbl::OpenMode::Shared);
+    int row = 1;
+    for (const bill::LayoutChiave &lk : bill::layoutCalibrati()) {
+        for (const report::RecordPosition &p : positions(lk.layout.toLatin1().constData())) {
+            snap.go(row++);
+            EXPECT_EQ(snap.get("nmf").toText().trimmed(), lk.chiave);
+            EXPECT_EQ(p.vpos, snap.get("vpos").toDecimal());
+            EXPECT_EQ(p.hpos, snap.get("hpos").toDecimal());
+        }
+    }
+    forms::session().close("snap");
+    EXPECT_FALSE(forms::session().isOpen("reportreset"));
+    EXPECT_TRUE(panel().isOpen());
+    EXPECT_EQ(boxes.count(), 2);   // no notice after a reset that worked
+
+    // An empty snapshot resets nothing, and says so.
+    {
+        tbl::Cursor &t = forms::session().open("reportreset", "reportreset", tbl::OpenMode::Exclusive);
+        t.setBuffering(tbl::Buffering::None);
+        t.zap();
+        forms::session().close("reportreset");
+    }
+    bill::sposta_report(m_folder, bill::coppiaLayout(true), 1, 1);
+    const auto moved = positions("cambialecx");
+    boxes.clear();
+    boxes.answer(forms::Answer::Yes);
+    click(panel().command3);
+    ASSERT_EQ(boxes.count(), 2);
+    EXPECT_TRUE(boxes.last().text.contains("non sono stati toccati")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(same(positions("cambialecx"), moved));
+    (void)win;
+}
+
+// ------------------------------------------------------ printing for real
+
+TEST_F(PrintPanelTest, SalvaEStampaPrintsArchivesAndBlanksEndToEnd)
+{
+    requireCups();
+    auto &win = open();
+    const QString token = bill::testing::uniqueToken("Bianchi");
+    composeAndCalculate(token, 3);
+    setTicked(win.checkNumerazione, true);
+    setTicked(win.check3, true);
+    click(win.command11);   // the "Non stampare" boxes
+    setTicked(win.nonStampare[bill::NoDebNome], true);
+    ASSERT_TRUE(win.nonStampare[bill::NoDebNome]->isChecked());
+    // Offsets typed for the other paper format are not applied.
+    openPanel();
+    panel().spin3->setValue(5);
+    EXPECT_FALSE(panel().check1->isChecked());
+    EXPECT_EQ(panel().combo1->currentText(), report::Printers::systemDefault());
+    EXPECT_EQ(panel().combo1->count(), report::Printers::installed().size());
+    for (int i = 0; i < panel().combo1->count(); ++i)
+        EXPECT_EQ(panel().combo1->itemText(i), report::Printers::installed().at(i));
+    const auto cxBefore = positions("cambialecx");
+    choosePrinter("CambialiFile");
+
+    click(panel().command5);
+
+    // The panel closed, the printer current, the layout of the A4 format.
+    EXPECT_FALSE(panel().isOpen());
+    EXPECT_TRUE(win.container1->isHidden());
+    EXPECT_EQ(panel().combo1->count(), 0);
+    EXPECT_EQ(report::Printers::current(), "CambialiFile");
+    EXPECT_EQ(panel().ultimoLayout(), "cambialecxsx");
+    EXPECT_EQ(panel().spin3->value(), 5);
+    EXPECT_TRUE(same(positions("cambialecx"), cxBefore));
+
+    // The archive: one header and three bills, one timestamp.
+    const QDateTime ts = panel().ultimaStampa().timestamp;
+    const QString H = "archbendeb", B = "archcambiali";
+    const QList<tbl::Record> headers = fileRows(H);
+    ASSERT_EQ(headers.size(), 1);
+    EXPECT_EQ(at(H, headers[0], "codicecamb").toDateTime(), ts);
+    EXPECT_EQ(at(H, headers[0], "beneficiar").toText(), token);
+    EXPECT_EQ(at(H, headers[0], "deb_nome").toText(), "Mario Rossi");
+    EXPECT_EQ(at(H, headers[0], "dom_ind").toText(), "A12");
+    EXPECT_EQ(at(H, headers[0], "dataemis").toDate(), QDate(2012, 3, 15));
+    const QList<tbl::Record> bills = fileRows(B);
+    ASSERT_EQ(bills.size(), 3);
+    tbl::Cursor &series = cursor("scadenze");
+    QList<QDate> due;
+    for (int n = 1; n <= 3; ++n)
+        due.append(series.valueAt(n, series.fieldIndex("data_scad")).toDate());
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const tbl::Record &b = bills[n - 1];
+        EXPECT_EQ(at(B, b, "dom_ind").toText(), QStringLiteral("A12 %1/3").arg(n));
+        EXPECT_EQ(at(B, b, "codicecamb").toDateTime(), ts);
+        EXPECT_EQ(at(B, b, "beneficiar").toText(), token);
+        EXPECT_EQ(at(B, b, "deb_nome").toText(), "Mario Rossi");
+        EXPECT_EQ(at(B, b, "scadenza").toDate(), due[n - 1]);
+        EXPECT_EQ(at(B, b, "imp_cifre").toDecimal(), *Decimal::parse("1234.50"));
+        EXPECT_EQ(at(B, b, "nr_record").toDecimal(), Decimal(n));
+        EXPECT_FALSE(at(B, b, "incasso").toBool());
+    }
+    // The printed rows are blanked.
+    tbl::Cursor &print = cursor("stacambiale");
+    ASSERT_EQ(print.recordCount(), 3);
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(print.valueAt(n, print.fieldIndex("deb_nome")).toText(), "");
+
+    // The PDF: three pages, each bill's due date and amount in words where
+    // the layout puts them, no debtor's name.
+    const QStringList pdfs = bill::testing::waitForPdfs(m_fileDir, token, 1);
+    ASSERT_EQ(pdfs.size(), 1);
+    const PdfText t = report::testing::readPdfText(pdfs[0]);
+    ASSERT_EQ(t.pages.size(), 3);
+    for (int n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        const PdfWord date = wordOn(t, n, due[n - 1].toString("dd/MM/yyyy"));
+        EXPECT_EQ(date.page, n);
+        EXPECT_GE(date.leftMm(), 123);
+        EXPECT_LE(date.rightMm(), 157);
+        EXPECT_NEAR(date.topMm(), 14, 2);
+        const PdfWord words = wordOn(t, n, "MILLEDUECENTOTRENTAQUATTRO/50-----------");
+        EXPECT_EQ(words.page, n);
+        EXPECT_NEAR(words.leftMm(), 68, 1.5);
+        EXPECT_NEAR(words.topMm(), 36.5, 2);
+        EXPECT_FALSE(wordOn(t, n, QStringLiteral("%1/3").arg(n)).page == 0);
+        EXPECT_TRUE(t.pageText(n).indexOf("Mario") < 0);
+    }
+    EXPECT_NEAR(t.pages[0].height / report::testing::PointsPerMm, 297, 1);
+}
+
+TEST_F(PrintPanelTest, OffsetsOfTwoAndMinusThreeAreAppliedAndZeroed)
+{
+    requireCups();
+    auto &win = open();
+    const QString token = bill::testing::uniqueToken("Margini");
+    composeAndCalculate(token, 1);
+    const auto sx = positions("cambialecxsx"), sxiva = positions("cambialecxsxiva"), cx = positions("cambialecx"),
+               cxiva = positions("cambialecxiva");
+    // Typed, then "Indietro": kept for the next print while the window is open.
+    openPanel();
+    panel().spin1->setValue(2);
+    panel().spin2->setValue(-3);
+    click(panel().command2);
+    openPanel();
+    EXPECT_EQ(panel().spin1->value(), 2);
+    choosePrinter("CambialiFile");
+    click(panel().command5);
+    EXPECT_EQ(panel().spin1->value(), 0);
+    EXPECT_EQ(panel().spin2->value(), 0);
+    for (const auto &[name, start] : {std::pair{"cambialecxsx", sx}, std::pair{"cambialecxsxiva", sxiva}}) {
+        SCOPED_TRACE(name);
+        const auto now = positions(name);
+        ASSERT_EQ(now.size(), start.size());
+        EXPECT_EQ(now[0].hpos, start[0].hpos + Decimal(800));
+        for (int k = 1; k < now.size(); ++k)
+            EXPECT_EQ(now[k].vpos, report::isPrintedObject(start[k].objtype) ? start[k].vpos - Decimal(1200) : start[k].vpos);
+    }
+    EXPECT_TRUE(same(positions("cambialecx"), cx));
+    EXPECT_TRUE(same(positions("cambialecxiva"), cxiva));
+
+    // Printed with the new positions: the amount 2 mm right, 3 mm up.
+    const QStringList pdfs = bill::testing::waitForPdfs(m_fileDir, token, 1);
+    ASSERT_EQ(pdfs.size(), 1);
+    const PdfText t = report::testing::readPdfText(pdfs[0]);
+    const PdfWord amount = wordOn(t, 1, "1.234,50");
+    EXPECT_NEAR(amount.rightMm(), 204 + 2, 1.5);
+    EXPECT_NEAR(amount.topMm(), 14 - 3, 2);
+
+    // A second print with 1 mm more adds up; "Imposta pagina" carries into it.
+    MessageScript boxes;
+    openPanel();
+    panel().spin1->setValue(1);
+    report::Printers::setDialogRunner([](QDialog &d) {
+        auto *setup = qobject_cast<QPageSetupDialog *>(&d);
+        if (setup)
+            setup->printer()->setPageOrientation(QPageLayout::Portrait);
+        return int(QDialog::Accepted);
+    });
+    choosePrinter("CambialiFile");
+    click(panel().command4);
+    EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile").has_value());
+    click(panel().command5);
+    EXPECT_EQ(positions("cambialecxsx")[0].hpos, sx[0].hpos + Decimal(1200));
+    EXPECT_EQ(positions("cambialecxsxiva")[0].hpos, sxiva[0].hpos + Decimal(1200));
+    EXPECT_EQ(boxes.errorCount(), 0);
+    (void)win;
+}
+
+TEST_F(PrintPanelTest, TenCharacterVatNumberPrintsTheVatLayout)
+{
+    requireCups();
+    auto &win = open();
+    const QString token = bill::testing::uniqueToken("Iva");
+    composeAndCalculate(token, 2, "1234567890");
+    setConfig(core::config::kDimensione, 1);
+    openPanel();
+    ASSERT_TRUE(panel().check1->isChecked());
+    EXPECT_EQ(panel().combo1->currentText(), "CambialiPDF");   // the system's default
+    click(panel().command5);
+    EXPECT_EQ(panel().ultimoLayout(), "cambialecxiva");
+    // cups-pdf names its file after the job's title, "Cambiali" and the run's timestamp.
+    const QString stamp = panel().ultimaStampa().timestamp.toString("yyyyMMdd_HHmmss");
+    QString pdf;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (const QString &f : QDir(m_pdfDir).entryList({"*" + stamp + "*.pdf"}, QDir::Files)) {
+                const PdfText t = report::testing::readPdfText(QDir(m_pdfDir).filePath(f));
+                if (t.ok && t.pages.size() == 2)
+                    pdf = QDir(m_pdfDir).filePath(f);
+            }
+            return !pdf.isEmpty();
+        },
+        60000));
+    // Two bill-sized pages.
+    const PdfText t = report::testing::readPdfText(pdf);
+    EXPECT_NEAR(t.pages[0].width / report::testing::PointsPerMm, 210, 1);
+    EXPECT_NEAR(t.pages[0].height / report::testing::PointsPerMm, 100, 1);
+    // The VAT number printed (the archived bills keep it too).
+    const QList<tbl::Record> bills = fileRows("archcambiali");
+    ASSERT_EQ(bills.size(), 2);
+    EXPECT_EQ(at("archcambiali", bills[0], "pariva").toText(), "1234567890");
+    EXPECT_EQ(cursor("stacambiale").valueAt(1, cursor("stacambiale").fieldIndex("pariva")).toText(), "1234567890");
+    (void)win;
+}
