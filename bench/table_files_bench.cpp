@@ -157,6 +157,29 @@ void BM_ReadAll(benchmark::State &state)
 }
 BENCHMARK(BM_ReadAll)->Arg(0)->Arg(1)->ArgNames({"cold"})->Unit(benchmark::kMillisecond);
 
+// The same, keeping every record read (as a caller that loads the whole
+// table does): each read then copies the shared record before changing it.
+void BM_ReadAllKept(benchmark::State &state)
+{
+    const QString path = fixture().path;
+    for (auto _ : state) {
+        OpenOptions o;
+        o.readOnly = true;
+        auto t = DbfFile::open(path, o);
+        std::vector<Record> all;
+        all.reserve(size_t(t->recordCount()));
+        for (int r = 1; r <= t->recordCount(); ++r)
+            all.push_back(t->read(r));
+        benchmark::DoNotOptimize(all.data());
+        state.PauseTiming();
+        all = {};
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * QFile(path).size());
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_ReadAllKept)->Unit(benchmark::kMillisecond);
+
 // The same bytes read raw from the file, into a buffer allocated once
 // (its pages already mapped): from the page cache (warm) and from disk (cold).
 void BM_RawRead(benchmark::State &state)

@@ -278,7 +278,8 @@ struct DbfFile::Impl {
                                  .arg(QString::fromUtf8(what), QFileInfo(path).fileName()));
     }
 
-    Value decodeField(const char *rec, int visibleIndex) const;
+    // useRecent: through the cache of each field's last value.
+    Value decodeField(const char *rec, int visibleIndex, bool useRecent = true) const;
     // The same into `out`, sparing a copy of a shared value.
     void decodeInto(const char *rec, int visibleIndex, Value &out) const;
     QByteArray readMemoBytes(quint32 block, bool *isText) const;
@@ -586,7 +587,7 @@ Record DbfFile::Impl::readRecord(const char *rec) const
     }
     // Compare with the bytes of the last record read, word by word, and
     // mark the fields under every word that differs.
-    char *keep = lastBytes.data();
+    const char *keep = lastBytes.constData();
     quint8 *dirty = lastDirty.data();
     const qint16 *at = fieldAtByte.constData();
     bool any = false, all = false;
@@ -605,31 +606,47 @@ Record DbfFile::Impl::readRecord(const char *rec) const
         quint64 a, b;
         std::memcpy(&a, rec + o, 8);
         std::memcpy(&b, keep + o, 8);
-        if (a != b) {
-            std::memcpy(keep + o, rec + o, 8);
+        if (a != b)
             mark(o, 8);
-        }
     }
-    for (; o < len; ++o) {
-        if (rec[o] != keep[o]) {
-            keep[o] = rec[o];
+    for (; o < len; ++o)
+        if (rec[o] != keep[o])
             mark(o, 1);
-        }
-    }
     if (!any && memoFields.isEmpty())
         return lastRecord;
     try {
-        Value *vals = lastRecord.data();   // copies the list while a caller holds it
-        if (all) {
+        // A field marked only for sharing a word with one that changed is
+        // left as it is; memo fields are always read again.
+        for (int i = 0; i < n; ++i) {
+            if (!all && !dirty[i])
+                continue;
+            const FieldLayout &f = layout.fields[layout.visible[i]];
+            dirty[i] = all || std::memcmp(rec + f.offset, keep + f.offset, size_t(f.length)) != 0;
+        }
+        for (const int i : memoFields)
+            dirty[i] = 1;
+        if (lastRecord.isDetached()) {
+            Value *vals = lastRecord.data();
             for (int i = 0; i < n; ++i)
-                decodeInto(rec, i, vals[i]);
+                if (dirty[i]) {
+                    dirty[i] = 0;
+                    vals[i] = decodeField(rec, i, false);
+                }
         } else {
-            for (int i = 0; i < n; ++i)
-                if (dirty[i])
-                    decodeInto(rec, i, vals[i]);
-            for (const int i : memoFields)
-                if (!dirty[i])
-                    decodeInto(rec, i, vals[i]);
+            // A caller still holds the last record: a new list, built
+            // once, rather than a copy then changed.
+            Record fresh;
+            fresh.reserve(n);
+            const Value *old = lastRecord.constData();
+            for (int i = 0; i < n; ++i) {
+                if (dirty[i]) {
+                    dirty[i] = 0;
+                    fresh.append(decodeField(rec, i, false));
+                } else {
+                    fresh.append(old[i]);
+                }
+            }
+            lastRecord = std::move(fresh);
         }
     } catch (...) {
         // A memo pointer outside the memo file: forget the half-made record.
@@ -639,7 +656,7 @@ Record DbfFile::Impl::readRecord(const char *rec) const
         throw;
     }
     if (any)
-        std::fill(lastDirty.begin(), lastDirty.end(), quint8(0));
+        std::memcpy(lastBytes.data(), rec, size_t(len));
     return lastRecord;
 }
 
@@ -706,7 +723,7 @@ void DbfFile::Impl::decodeInto(const char *rec, int visibleIndex, Value &out) co
     out = decodeField(rec, visibleIndex);
 }
 
-Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
+Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex, bool useRecent) const
 {
     const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
     if (f.nullBit >= 0 && layout.nullFlagsOffset >= 0
@@ -715,6 +732,8 @@ Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
     const char *p = rec + f.offset;
     switch (f.kind) {
     case FieldKind::Text: {
+        if (f.varBit < 0 && !useRecent)
+            return Value(decodeText(p, trimmedLength(p, f.length), layout.codePage));
         if (f.varBit < 0)
             return cached(layout.visible[visibleIndex], f, p, f.length,
                           [&] { return Value(decodeText(p, trimmedLength(p, f.length), layout.codePage)); });
@@ -757,6 +776,8 @@ Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex) const
         return Value(readDouble7(p));
     case FieldKind::DateTime:
         // Local date-times are costly to make; one print run's rows share one.
+        if (!useRecent)
+            return Value(parseDateTime(p));
         return cached(layout.visible[visibleIndex], f, p, 8, [&] { return Value(parseDateTime(p)); });
     case FieldKind::Timestamp7:
         return Value(parseTimestamp7(p));
