@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     QStringList args = app.arguments().mid(1);
     QString dati;
     if (args.size() >= 2 && args[0] == QLatin1String("--dati")) {
-        dati = args[1];
+        dati = QDir(args[1]).absolutePath();
         args = args.mid(2);
     }
     if (args.size() != 1) {
