@@ -6,8 +6,8 @@
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "core/testing_qt.h"
-#include "platform/forms/application.h"
 #include "platform/forms/testing.h"
+#include "platform/forms/testing_app.h"
 #include "platform/table/dbf.h"
 #include "platform/text/picture.h"
 
@@ -26,30 +26,9 @@ using forms::testing::waitFor;
 using text::Decimal;
 using text::Value;
 
+CAMBIALI_TEST_APPLICATION("bill_tests")
+
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "bill_tests";
-        static char *argv[] = {name, nullptr};
-        m_app = new forms::Application(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    forms::Application *m_app = nullptr;
-};
-
-::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 template <typename T = QWidget>
 T *child(QWidget *parent, const char *name)

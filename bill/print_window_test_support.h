@@ -7,9 +7,9 @@
 #include "bill/offsets.h"
 #include "bill/print_test_support.h"
 #include "bill/printpanel.h"
-#include "platform/forms/application.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/testing.h"
+#include "platform/forms/testing_app.h"
 #include "platform/report/printers.h"
 #include "platform/report/report_test_support.h"
 
@@ -21,15 +21,6 @@
 #include <QThread>
 
 namespace bill::testing {
-
-inline void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "bill_tests";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new forms::Application(argc, argv);
-}
 
 // The PDF folder of the test CUPS server's default queue; empty (with the
 // reason in `why`) where there is no such server.
@@ -79,7 +70,7 @@ class PrintWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApp();
+        forms::testing::ensureApplication("bill_tests");
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path();
         layOutFolder(m_folder);

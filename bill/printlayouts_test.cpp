@@ -24,15 +24,6 @@ Decimal dec(const char *s)
     return *Decimal::parse(QString::fromLatin1(s));
 }
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "bill_tests";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 // Where a layout puts the form: offset and scale of the form's millimetres
 // on the sheet.
 struct Placement {
@@ -57,7 +48,7 @@ class PrintLayoutsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApp();
+        report::testing::ensureApp("bill_tests");
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path();
         bill::testing::layOutFolder(m_folder);

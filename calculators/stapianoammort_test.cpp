@@ -8,9 +8,9 @@
 #include "core/cartella.h"
 #include "core/globals.h"
 #include "core/testing_qt.h"
-#include "platform/forms/application.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
+#include "platform/forms/testing_app.h"
 #include "platform/report/layoutsource.h"
 #include "platform/report/printers.h"
 #include "platform/report/report_test_support.h"
@@ -30,30 +30,9 @@ using forms::testing::waitFor;
 using text::Decimal;
 using text::Value;
 
+CAMBIALI_TEST_APPLICATION("calculators_tests")
+
 namespace {
-
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        if (qgetenv("QT_QPA_PLATFORM").isEmpty())
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "calculators_tests";
-        static char *argv[] = {name, nullptr};
-        m_app = new forms::Application(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete m_app;
-        m_app = nullptr;
-    }
-
-private:
-    forms::Application *m_app = nullptr;
-};
-
-::testing::Environment *const g_env = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
 
 Decimal cents(long long units) { return Decimal::fromUnits(units, 2); }
 

@@ -25,15 +25,6 @@ using text::Value;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "maintenance_tests";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 const QString kSorgenti = QStringLiteral(CAMBIALI_SOURCE_DIR "/data");
 
 struct Cartella {
@@ -43,7 +34,7 @@ struct Cartella {
 
     Cartella()
     {
-        ensureApp();
+        report::testing::ensureApp("maintenance_tests");
         EXPECT_TRUE(core::creaCartella(dir.path()).ok);
         session.settings().defaultFolder = dir.path();
         layout = QDir(dir.path()).filePath(QStringLiteral("cambiale00.lay"));

@@ -25,15 +25,6 @@ using text::Value;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "platform_report_tests";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 QStringList pdfFiles(const QString &dir)
 {
     return QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
@@ -81,7 +72,7 @@ class CupsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApp();
+        report::testing::ensureApp("platform_report_tests");
         m_pdfDir = qEnvironmentVariable("CAMBIALI_PDF_DIR");
         m_fileDir = qEnvironmentVariable("CAMBIALI_FILE_DIR");
         if (m_pdfDir.isEmpty() || m_fileDir.isEmpty()) {

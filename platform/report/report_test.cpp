@@ -21,16 +21,6 @@ using text::Value;
 
 namespace {
 
-// Widgets (the dialogs) need an application object.
-void app()
-{
-    static int argc = 1;
-    static char name[] = "platform_report_tests";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 constexpr double Tolerance = 0.2;   // millimetres
 
 Value money(const char *text)
@@ -42,7 +32,7 @@ class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        app();
+        ensureApp("platform_report_tests");
         Printers::setDialogRunner({});
     }
     void TearDown() override { Printers::setDialogRunner({}); }

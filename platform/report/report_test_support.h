@@ -3,6 +3,7 @@
 // with its box, in points from the top-left corner of its page) and
 // pdftoppm (a page as a picture). Header-only, for the tests of every layer
 // that prints.
+#include <QApplication>
 #include <QFile>
 #include <algorithm>
 #include <climits>
@@ -14,6 +15,16 @@
 #include <QTemporaryDir>
 
 namespace report::testing {
+
+// Widgets (the dialogs) need an application object: creates one named
+// `name` (the test executable) when there is none yet.
+inline void ensureApp(const char *name)
+{
+    static int argc = 1;
+    static char *argv[] = {const_cast<char *>(name), nullptr};
+    if (!QCoreApplication::instance())
+        new QApplication(argc, argv);
+}
 
 constexpr double PointsPerMm = 72.0 / 25.4;
 

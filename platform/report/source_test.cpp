@@ -18,20 +18,11 @@ using text::Value;
 
 namespace {
 
-void ensureApp()
-{
-    static int argc = 1;
-    static char name[] = "platform_report_tests";
-    static char *argv[] = {name, nullptr};
-    if (!QCoreApplication::instance())
-        new QApplication(argc, argv);
-}
-
 class CursorReportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ensureApp();
+        report::testing::ensureApp("platform_report_tests");
         session.settings().defaultFolder = dir.path();
         session.settings().defaultMode = tbl::OpenMode::Shared;
         {
