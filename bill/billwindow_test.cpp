@@ -2,6 +2,8 @@
 // fresh program folder laid out from the data model.
 #include "bill/billwindow.h"
 
+#include "bill/print_test_support.h"
+#include "bill/window_test_support.h"
 #include "core/cartella.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
@@ -44,13 +46,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path();
-        const core::EsitoCartella made = core::creaCartella(m_folder);
-        ASSERT_TRUE(made.ok) << made.errore.toStdString();
-        m_oldCurrent = QDir::currentPath();
-        QDir::setCurrent(m_folder);
-        core::resetGlobals();
-        core::globals().lavoro = m_folder + QLatin1Char('/');
-        forms::session().closeAll();
+        bill::testing::layOutTables(m_folder);
+        m_oldCurrent = bill::testing::enterProgramFolder(m_folder);
         forms::session().settings().defaultFolder = m_folder;
     }
 

@@ -16,18 +16,6 @@ namespace {
 
 class FacsimileTest : public PrintWindowTest {
 protected:
-    // The printer dialog answered: cancelled, or confirmed on `printer`.
-    void answerDialog(bool accept, const QString &printer = QString())
-    {
-        report::Printers::setDialogRunner([this, accept, printer](QDialog &d) {
-            ++m_dialogs;
-            auto *pd = qobject_cast<QPrintDialog *>(&d);
-            if (!pd || !accept)
-                return int(QDialog::Rejected);
-            pd->printer()->setPrinterName(printer);
-            return int(QDialog::Accepted);
-        });
-    }
     void runFacsimile(forms::Answer answer = forms::Answer::Yes)
     {
         MessageScript boxes;
@@ -35,7 +23,6 @@ protected:
         click(w().command13);
         m_boxes = boxes.messages();
     }
-    int m_dialogs = 0;
     QList<forms::Message> m_boxes;
 };
 

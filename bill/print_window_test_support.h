@@ -6,6 +6,7 @@
 #include "bill/billwindow.h"
 #include "bill/offsets.h"
 #include "bill/print_test_support.h"
+#include "bill/window_test_support.h"
 #include "bill/printpanel.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/testing.h"
@@ -17,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 #include <QThread>
 
@@ -75,11 +78,7 @@ protected:
         m_folder = m_dir.path();
         layOutFolder(m_folder);
         crea_reportreset(m_folder);
-        m_oldCurrent = QDir::currentPath();
-        QDir::setCurrent(m_folder);
-        core::resetGlobals();
-        core::globals().lavoro = m_folder + QLatin1Char('/');
-        forms::session().closeAll();
+        m_oldCurrent = bill::testing::enterProgramFolder(m_folder);
         forms::session().settings() = tbl::Settings{};
         forms::session().settings().defaultFolder = m_folder;
         report::Printers::clearCurrent();
@@ -190,11 +189,26 @@ protected:
         return r.at(f->schema().indexOf(QString::fromLatin1(field)));
     }
 
+    // The printer dialog answered: cancelled, or confirmed on `printer`;
+    // m_dialogs counts the dialogs shown.
+    void answerDialog(bool accept, const QString &printer = QString())
+    {
+        report::Printers::setDialogRunner([this, accept, printer](QDialog &d) {
+            ++m_dialogs;
+            auto *pd = qobject_cast<QPrintDialog *>(&d);
+            if (!pd || !accept)
+                return int(QDialog::Rejected);
+            pd->printer()->setPrinterName(printer);
+            return int(QDialog::Accepted);
+        });
+    }
+
     QTemporaryDir m_dir;
     QString m_folder;
     QString m_oldCurrent;
     std::unique_ptr<BillWindow> m_window;
     PrintPanel *m_panel = nullptr;
+    int m_dialogs = 0;
 };
 
 } // namespace bill::testing

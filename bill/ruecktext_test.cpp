@@ -29,19 +29,7 @@ protected:
         m_back.reset();
         PrintWindowTest::TearDown();
     }
-    void answerDialog(bool accept, const QString &printer = QString())
-    {
-        report::Printers::setDialogRunner([this, accept, printer](QDialog &d) {
-            ++m_dialogs;
-            auto *pd = qobject_cast<QPrintDialog *>(&d);
-            if (!pd || !accept)
-                return int(QDialog::Rejected);
-            pd->printer()->setPrinterName(printer);
-            return int(QDialog::Accepted);
-        });
-    }
     std::unique_ptr<bill::RueckTextWindow> m_back;
-    int m_dialogs = 0;
 };
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include "bill/billwindow.h"
 #include "bill/planpanel.h"
+#include "bill/print_test_support.h"
+#include "bill/window_test_support.h"
 #include "core/cartella.h"
 #include "core/globals.h"
 #include "core/testing_qt.h"
@@ -49,15 +51,10 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path();
-        const core::EsitoCartella made = core::creaCartella(m_folder);
-        ASSERT_TRUE(made.ok) << made.errore.toStdString();
+        bill::testing::layOutTables(m_folder);
         report::compileLayoutSource(QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts/pianoammort02.txt"),
                                     QDir(m_folder).filePath(QStringLiteral("pianoammort02.lay")));
-        m_oldCurrent = QDir::currentPath();
-        QDir::setCurrent(m_folder);
-        core::resetGlobals();
-        core::globals().lavoro = m_folder + QLatin1Char('/');
-        forms::session().closeAll();
+        m_oldCurrent = bill::testing::enterProgramFolder(m_folder);
         forms::session().settings() = tbl::Settings{};
         forms::session().settings().defaultFolder = m_folder;
         report::Printers::setDialogRunner({});
