@@ -52,6 +52,16 @@ bool hasIndex(const QString &table)
     return table == QLatin1String("stacambiale") || table == QLatin1String("stascadenze");
 }
 
+// Deletes the table `table` of `folder` and its index file, if it has one;
+// returns the error, or an empty text.
+QString removeTable(const QString &folder, const QString &table)
+{
+    QString e = removeFiles(folder, table, QStringLiteral("dbf"));
+    if (e.isEmpty() && hasIndex(table))
+        e = removeFiles(folder, table, QStringLiteral("cdx"));
+    return e;
+}
+
 // Refuses when the program runs on the folder or one of the tables is open.
 QStringList precondizioni(const QString &folder, std::unique_ptr<ProgramLock> &lock)
 {
@@ -79,9 +89,7 @@ QStringList creatabelle(const QString &folder)
     if (!errors.isEmpty())
         return errors;
     for (const QString &t : creatabelleTables()) {
-        QString e = removeFiles(folder, t, QStringLiteral("dbf"));
-        if (e.isEmpty() && hasIndex(t))
-            e = removeFiles(folder, t, QStringLiteral("cdx"));
+        const QString e = removeTable(folder, t);
         if (!e.isEmpty()) {
             errors << e;
             continue;
@@ -109,9 +117,7 @@ QStringList eliminatabelle(const QString &folder)
     if (!errors.isEmpty())
         return errors;
     for (const QString &t : creatabelleTables()) {
-        QString e = removeFiles(folder, t, QStringLiteral("dbf"));
-        if (e.isEmpty() && hasIndex(t))
-            e = removeFiles(folder, t, QStringLiteral("cdx"));
+        const QString e = removeTable(folder, t);
         if (!e.isEmpty())
             errors << e;
     }
