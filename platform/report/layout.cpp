@@ -381,17 +381,36 @@ QString layoutFileName(const QString &folder, const QString &name)
     return file;
 }
 
+namespace {
+
+// The columns of a layout file that place its objects: objtype, vpos, hpos.
+struct PositionColumns {
+    int type, v, h;
+};
+
+PositionColumns positionColumns(const QString &path, const tbl::DbfFile &file)
+{
+    const tbl::Schema &schema = file.schema();
+    const PositionColumns c{schema.indexOf(QStringLiteral("objtype")), schema.indexOf(QStringLiteral("vpos")),
+                            schema.indexOf(QStringLiteral("hpos"))};
+    if (c.type < 0 || c.v < 0 || c.h < 0)
+        bad(path, QStringLiteral("mancano i campi objtype, vpos o hpos"));
+    return c;
+}
+
+int objtypeAt(const tbl::DbfFile &file, int recno, int column)
+{
+    return int(file.readField(recno, column).toDecimal().rounded(0).units());
+}
+
+} // namespace
+
 void shiftLayout(const QString &path, const Decimal &dh, const Decimal &dv)
 {
     tbl::OpenOptions options;
     options.lock = tbl::LockMode::Exclusive;
     std::unique_ptr<tbl::DbfFile> file = openLayoutFile(path, options);
-    const tbl::Schema &schema = file->schema();
-    const int iType = schema.indexOf(QStringLiteral("objtype"));
-    const int iV = schema.indexOf(QStringLiteral("vpos"));
-    const int iH = schema.indexOf(QStringLiteral("hpos"));
-    if (iType < 0 || iV < 0 || iH < 0)
-        bad(path, QStringLiteral("mancano i campi objtype, vpos o hpos"));
+    const auto [iType, iV, iH] = positionColumns(path, *file);
     const int count = file->recordCount();
     if (count < 1)
         bad(path, QStringLiteral("manca il record del layout"));
@@ -399,7 +418,7 @@ void shiftLayout(const QString &path, const Decimal &dh, const Decimal &dv)
         file->writeField(1, iH, Value(file->readField(1, iH).toDecimal() + dh));
     if (!dv.isZero()) {
         for (int recno = 1; recno <= count; ++recno) {
-            const int type = int(file->readField(recno, iType).toDecimal().rounded(0).units());
+            const int type = objtypeAt(*file, recno, iType);
             if (isPrintedObject(type))
                 file->writeField(recno, iV, Value(file->readField(recno, iV).toDecimal() + dv));
         }
@@ -413,16 +432,11 @@ QList<RecordPosition> readPositions(const QString &path)
     options.lock = tbl::LockMode::Shared;
     options.readOnly = true;
     std::unique_ptr<tbl::DbfFile> file = openLayoutFile(path, options);
-    const tbl::Schema &schema = file->schema();
-    const int iType = schema.indexOf(QStringLiteral("objtype"));
-    const int iV = schema.indexOf(QStringLiteral("vpos"));
-    const int iH = schema.indexOf(QStringLiteral("hpos"));
-    if (iType < 0 || iV < 0 || iH < 0)
-        bad(path, QStringLiteral("mancano i campi objtype, vpos o hpos"));
+    const auto [iType, iV, iH] = positionColumns(path, *file);
     QList<RecordPosition> out;
     for (int recno = 1; recno <= file->recordCount(); ++recno) {
         RecordPosition p;
-        p.objtype = int(file->readField(recno, iType).toDecimal().rounded(0).units());
+        p.objtype = objtypeAt(*file, recno, iType);
         p.vpos = file->readField(recno, iV).toDecimal();
         p.hpos = file->readField(recno, iH).toDecimal();
         out.append(p);
@@ -435,12 +449,7 @@ int writePositions(const QString &path, const QList<RecordPosition> &positions)
     tbl::OpenOptions options;
     options.lock = tbl::LockMode::Exclusive;
     std::unique_ptr<tbl::DbfFile> file = openLayoutFile(path, options);
-    const tbl::Schema &schema = file->schema();
-    const int iType = schema.indexOf(QStringLiteral("objtype"));
-    const int iV = schema.indexOf(QStringLiteral("vpos"));
-    const int iH = schema.indexOf(QStringLiteral("hpos"));
-    if (iType < 0 || iV < 0 || iH < 0)
-        bad(path, QStringLiteral("mancano i campi objtype, vpos o hpos"));
+    const auto [iType, iV, iH] = positionColumns(path, *file);
     const int n = std::min(int(positions.size()), file->recordCount());
     for (int k = 0; k < n; ++k) {
         file->writeField(k + 1, iType, Value(Decimal(positions.at(k).objtype)));
