@@ -22,6 +22,20 @@ State &state()
     return s;
 }
 
+// The installed printer `name` stands for (see Printers::resolve); throws
+// when no printer is named or that one is not installed.
+QString installedOrThrow(const QString &name)
+{
+    const QString found = Printers::resolve(name);
+    if (found.isEmpty()) {
+        if (name.trimmed().isEmpty())
+            throw ReportError(ReportError::Kind::NoPrinter, QStringLiteral("Nessuna stampante scelta."));
+        throw ReportError(ReportError::Kind::UnknownPrinter,
+                          QStringLiteral("La stampante \"%1\" non è installata.").arg(name));
+    }
+    return found;
+}
+
 } // namespace
 
 QStringList Printers::installed()
@@ -48,13 +62,7 @@ QString Printers::resolve(const QString &name)
 
 void Printers::setCurrent(const QString &name)
 {
-    const QString found = resolve(name);
-    if (found.isEmpty()) {
-        if (name.trimmed().isEmpty())
-            throw ReportError(ReportError::Kind::NoPrinter, QStringLiteral("Nessuna stampante scelta."));
-        throw ReportError(ReportError::Kind::UnknownPrinter,
-                          QStringLiteral("La stampante \"%1\" non è installata.").arg(name));
-    }
+    const QString found = installedOrThrow(name);
     state().current = found;
 }
 
@@ -85,13 +93,7 @@ std::optional<QString> Printers::choose(QWidget *parent)
 
 bool Printers::pageSetup(const QString &name, QWidget *parent)
 {
-    const QString found = resolve(name);
-    if (found.isEmpty()) {
-        if (name.trimmed().isEmpty())
-            throw ReportError(ReportError::Kind::NoPrinter, QStringLiteral("Nessuna stampante scelta."));
-        throw ReportError(ReportError::Kind::UnknownPrinter,
-                          QStringLiteral("La stampante \"%1\" non è installata.").arg(name));
-    }
+    const QString found = installedOrThrow(name);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(found);
     if (const auto previous = pageSetupOf(found))
