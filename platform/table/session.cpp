@@ -109,36 +109,36 @@ struct Cursor::Impl {
     }
 
     // --- reading (buffered values first)
+    // The buffered row `recno`, or nullptr when the row is not buffered.
+    const PendingRow *pendingRow(int recno) const
+    {
+        if (pending.empty())
+            return nullptr;
+        auto it = pending.find(recno);
+        return it == pending.end() ? nullptr : &it->second;
+    }
+    bool inFile(int recno) const { return recno >= 1 && recno <= fileCount; }
     Value value(int recno, int field) const
     {
-        if (!pending.empty()) {
-            auto it = pending.find(recno);
-            if (it != pending.end())
-                return it->second.values[field];
-        }
-        if (recno < 1 || recno > fileCount)
+        if (const PendingRow *p = pendingRow(recno))
+            return p->values[field];
+        if (!inFile(recno))
             return emptyRecord[field];
         return file->readField(recno, field);
     }
     Record record(int recno) const
     {
-        if (!pending.empty()) {
-            auto it = pending.find(recno);
-            if (it != pending.end())
-                return it->second.values;
-        }
-        if (recno < 1 || recno > fileCount)
+        if (const PendingRow *p = pendingRow(recno))
+            return p->values;
+        if (!inFile(recno))
             return emptyRecord;
         return file->read(recno);
     }
     bool deletedAt(int recno) const
     {
-        if (!pending.empty()) {
-            auto it = pending.find(recno);
-            if (it != pending.end())
-                return it->second.deleted;
-        }
-        if (recno < 1 || recno > fileCount)
+        if (const PendingRow *p = pendingRow(recno))
+            return p->deleted;
+        if (!inFile(recno))
             return false;
         return file->isDeleted(recno);
     }
