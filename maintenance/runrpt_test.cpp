@@ -12,6 +12,7 @@
 #include "platform/table/session.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -161,6 +162,16 @@ TEST(Runrpt, PrintsTwiceOnTheTestQueue)
     Cartella c;
     c.scrivi(QStringLiteral("Laserprint.txt"), QStringLiteral("PRINTER=CambialiFile\nPAPERSIZE=9\nORIENTATION=1\n"));
     c.scrivi(QStringLiteral("Aghiprint.txt"), QStringLiteral("PRINTER=CambialiFile\nPAPERSIZE=9\nORIENTATION=2\n"));
+    // Other tests print on the same queue at the same time: this run's
+    // pages are told apart by a debtor name of their own.
+    const QString token = QStringLiteral("Runrpt%1").arg(QDateTime::currentMSecsSinceEpoch());
+    {
+        tbl::Cursor &t = c.session.open(QStringLiteral("stacambiale"), {}, tbl::OpenMode::Exclusive);
+        t.goTop();
+        t.set(QStringLiteral("deb_nome"), Value(token));
+        t.commit();
+        c.session.closeAll();
+    }
     const QStringList before = QDir(fileDir).entryList({QStringLiteral("*.pdf")}, QDir::Files);
     maintenance::runrpt(c.session);
     EXPECT_EQ(report::Printers::current(), QStringLiteral("CambialiFile"));
@@ -169,9 +180,14 @@ TEST(Runrpt, PrintsTwiceOnTheTestQueue)
     timer.start();
     while (timer.elapsed() < 60000) {
         fresh.clear();
-        for (const QString &f : QDir(fileDir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-            if (!before.contains(f))
-                fresh << QDir(fileDir).filePath(f);
+        for (const QString &f : QDir(fileDir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name)) {
+            if (before.contains(f))
+                continue;
+            const QString path = QDir(fileDir).filePath(f);
+            const auto text = report::testing::readPdfText(path);
+            if (text.ok && !text.find(token).isEmpty())
+                fresh << path;
+        }
         if (fresh.size() >= 2)
             break;
         QThread::msleep(200);
