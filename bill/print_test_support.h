@@ -107,4 +107,14 @@ inline void composeBill(tbl::Session &s, const QList<text::Decimal> &amounts)
     bill.go(1);
 }
 
+// The rows of a table of `folder`, read afresh from its file.
+inline QList<tbl::Record> fileRows(const QString &folder, const QString &table)
+{
+    auto f = tbl::DbfFile::open(QDir(folder).filePath(table + QStringLiteral(".dbf")), {tbl::LockMode::Shared, true});
+    QList<tbl::Record> out;
+    for (int r = 1; r <= f->recordCount(); ++r)
+        out.append(f->read(r));
+    return out;
+}
+
 } // namespace bill::testing

@@ -51,15 +51,7 @@ protected:
     }
 
     // The rows of a table of the folder, read afresh from its file.
-    QList<tbl::Record> fileRows(const QString &table)
-    {
-        auto f = tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")),
-                                    {tbl::LockMode::Shared, true});
-        QList<tbl::Record> out;
-        for (int r = 1; r <= f->recordCount(); ++r)
-            out.append(f->read(r));
-        return out;
-    }
+    QList<tbl::Record> fileRows(const QString &table) { return bill::testing::fileRows(m_folder, table); }
     int fieldOf(const QString &table, const char *field)
     {
         auto f = tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")),
