@@ -69,12 +69,20 @@ PianoQuote calcola_quote(const Decimal &capitale, const Decimal &rata, const Dec
     const Decimal r = rata.rounded(2);
     const Decimal t = tasso.rounded(2);
     Decimal k = capitale.rounded(2);
+    // I = K x t / (100 p) need not end within the cent (p = 6 or 12), so
+    // the shares are kept over the common denominator 100 p and each is
+    // rounded only when stored: Q = R - I and K' = K - Q from the unrounded
+    // I. On a row whose interest ends in half a cent the stored I and Q add
+    // up to a cent more than R.
+    const Decimal denominatore(100LL * rateAnno);
     for (int j = 1; j <= rate; ++j) {
-        // I = K x (t / p) / 100, stored to the cent
-        const Decimal interessi = Decimal::divide(k * t, Decimal(100LL * rateAnno), 2);
-        const Decimal quota = r - interessi;
-        const Decimal residuo = k - quota;
+        const Decimal interessiPerDen = k * t;
+        const Decimal quotaPerDen = r * denominatore - interessiPerDen;
+        const Decimal interessi = Decimal::divide(interessiPerDen, denominatore, 2);
+        const Decimal quota = Decimal::divide(quotaPerDen, denominatore, 2);
+        const Decimal residuo = Decimal::divide(k * denominatore - quotaPerDen, denominatore, 2);
         p.righe.append({interessi.withScale(2), quota.withScale(2), residuo.withScale(2)});
+        // the next row starts from the residual as stored
         k = residuo;
     }
     p.ultimoResiduo = p.righe.last().capitale;

@@ -35,7 +35,8 @@ struct PianoQuote {
 // table stores them: the capital K of the header row, the instalment R, the
 // annual rate t (two decimals) and the instalments a year p of the first
 // instalment row. Row by row: I = K x (t / p) / 100, Q = R - I, K' = K - Q,
-// each stored to the cent; the next row starts from the stored K'. The last
+// computed from the unrounded I and each rounded only when stored; the next
+// row starts from the stored K'. The last
 // row's residual is set to 0; its shares stay as computed.
 PianoQuote calcola_quote(const text::Decimal &capitale, const text::Decimal &rata,
                          const text::Decimal &tasso, int rateAnno, int rate);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <cmath>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ TEST(PianoTabelle, PlansWrittenAndBrokenDownOverTheStoredRows)
         Riga prima;              // row 2 after the breakdown
         Decimal ultimoResiduo;   // the last residual computed, before it is set to 0
         Decimal totale;          // "Tolate:"
+        std::optional<Riga> riga{};   // one more row to check, by its instalment number
     };
     const QList<Caso> casi{
         // 10000 at 6% over 24 months: 50,00 interest, 393,21 capital, 9.606,79 owed after the first;
@@ -85,6 +87,10 @@ TEST(PianoTabelle, PlansWrittenAndBrokenDownOverTheStoredRows)
          cents(543101)},
         {"5000", "7,5", "8", 3, cents(67888), {1, cents(441487), cents(9375), cents(58513), cents(67888)}, cents(-2),
          cents(543101)},
+        // Instalment 61 owes exactly 2.901,885 of interest: stored 2.901,89, while the
+        // capital share R - I = 199,305 is stored 199,31 (not 3.101,19 - 2.901,89).
+        {"130767,65", "14", "179", 2, cents(310119), {1, cents(13071771), cents(305125), cents(4994), cents(310119)},
+         cents(-853), cents(55511245), Riga{61, cents(12416720), cents(290189), cents(19931), cents(310119)}},
     };
     for (const Caso &caso : casi) {
         SCOPED_TRACE(std::string(caso.capitale) + " al " + caso.interesse + "% in " + caso.rate);
@@ -113,16 +119,28 @@ TEST(PianoTabelle, PlansWrittenAndBrokenDownOverTheStoredRows)
         EXPECT_EQ(prima.qinteres, caso.prima.qinteres);
         EXPECT_EQ(prima.qcapita, caso.prima.qcapita);
         EXPECT_EQ(prima.imprata, caso.prima.imprata);
-        // Every row follows from the residual the row before stores; the
-        // last residual is 0 whatever was computed.
+        if (caso.riga) {
+            const Riga r = riga(a, caso.riga->nrata + 1);
+            EXPECT_EQ(r.nrata, caso.riga->nrata);
+            EXPECT_EQ(r.capitale, caso.riga->capitale);
+            EXPECT_EQ(r.qinteres, caso.riga->qinteres);
+            EXPECT_EQ(r.qcapita, caso.riga->qcapita);
+            EXPECT_EQ(r.imprata, caso.riga->imprata);
+        }
+        // Every row follows from the residual the row before stores, the
+        // capital share and the residual from the interest before it is
+        // rounded (12 decimals tell exactly half a cent from the thirds of
+        // a monthly or bimonthly rate); the last residual is 0 whatever was
+        // computed.
+        const Decimal tasso = p.tasso.rounded(2);
         for (int r = 3; r <= a.recordCount(); ++r) {
             const Riga prev = riga(a, r - 1), cur = riga(a, r);
             EXPECT_EQ(cur.nrata, r - 1);
-            EXPECT_EQ(cur.qinteres, Decimal::divide(prev.capitale * a.get(QStringLiteral("tasso")).toDecimal(),
-                                                    Decimal(100 * p.rateAnno), 2));
-            EXPECT_EQ(cur.qcapita, cur.imprata - cur.qinteres);
+            const Decimal interessi = Decimal::divide(prev.capitale * tasso, Decimal(100 * p.rateAnno), 12);
+            EXPECT_EQ(cur.qinteres, interessi.rounded(2));
+            EXPECT_EQ(cur.qcapita, (cur.imprata - interessi).rounded(2));
             if (r < a.recordCount())
-                EXPECT_EQ(cur.capitale, prev.capitale - cur.qcapita);
+                EXPECT_EQ(cur.capitale, (prev.capitale - (cur.imprata - interessi)).rounded(2));
         }
         EXPECT_TRUE(riga(a, a.recordCount()).capitale.isZero());
         // The header stays as written.
