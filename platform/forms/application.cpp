@@ -4,9 +4,11 @@
 #include "platform/forms/messagebox.h"
 #include "platform/table/errors.h"
 
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QTranslator>
 
 namespace forms {
 
@@ -16,7 +18,24 @@ namespace {
 QSet<QString> g_pendingErrors;
 } // namespace
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+bool installaTraduzioneQt(const QString &folder)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    const QString dir = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+    auto *translator = new QTranslator(app);
+    for (const QString &name : {QStringLiteral("qtbase_it"), QStringLiteral("qt_it")})
+        if (translator->load(name, dir) && QCoreApplication::installTranslator(translator))
+            return true;
+    delete translator;
+    return false;
+}
+
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installaTraduzioneQt();
+}
 
 bool Application::notify(QObject *receiver, QEvent *event)
 {

@@ -18,8 +18,16 @@
 
 namespace forms {
 
+// Qt's own dialogs and buttons (printer dialog, page setup, preview,
+// standard buttons) speak Italian: the Application installs Qt's Italian
+// catalogue from `folder` (Qt's translations folder unless told), "qtbase_it"
+// or else "qt_it". A missing catalogue leaves them in English and is never a
+// reason not to start; returns whether one was installed.
+bool installaTraduzioneQt(const QString &folder = QString());
+
 class Application : public QApplication {
 public:
+    // Installs Qt's Italian catalogue (installaTraduzioneQt).
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };
