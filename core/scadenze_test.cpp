@@ -97,6 +97,9 @@ TEST(GeneraScadenze, RefusedInputs)
         EXPECT_FALSE(s.messaggio().isEmpty()) << c.typed;
     }
     EXPECT_TRUE(genera_scadenze(d("10/01/2012"), QStringLiteral("9999"), 1, 1).ok());
+    // The numbering "n/N" after the bill code must fit `dom_ind`: the notice names the limit.
+    EXPECT_EQ(genera_scadenze(d("10/01/2012"), QStringLiteral("10000"), 1, 1).messaggio().toStdString(),
+              "Il numero delle rate non può superare 9999");
 }
 
 TEST(CalcolaBollo, RoundsToTheCent)
