@@ -199,19 +199,8 @@ TEST_F(BillFocusTest, AnAmountEditedInTheGridIsRecomputedBeforeTheNextButton)
     auto &win = open();
     composeAndCalculate(QStringLiteral("Bianchi"), 3);
     tick(win.check2);
-    auto *model = win.grid1->model();
-    auto editAmount = [&](int row, const QString &typed) -> QWidget * {
-        const QModelIndex at = model->index(row, 2);
-        win.grid1->setFocus();
-        win.grid1->setCurrentIndex(at);
-        win.grid1->edit(at);
-        QWidget *editor = nullptr;
-        EXPECT_TRUE(waitFor([&] { return (editor = QApplication::focusWidget()) && editor != win.grid1; }));
-        if (!editor)
-            return nullptr;
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, typed);
-        return editor;
+    auto editAmount = [&](int row, const QString &typed) {
+        return bill::testing::typeInCell(win.grid1, row, 2, typed);
     };
 
     // Edited, then "Calcola Rate" at once, with the words corrected by hand:

@@ -617,14 +617,8 @@ TEST_F(BillWindowTest, AmountsEditedInTheGridRewriteEveryRowsWordsAndTheTotal)
     EXPECT_FALSE(model->flags(model->index(1, 3)).testFlag(Qt::ItemIsEditable));
 
     auto editAmount = [&](int row, const QString &typed) {
-        const QModelIndex at = model->index(row, 2);
-        win.grid1->setFocus();
-        win.grid1->setCurrentIndex(at);
-        win.grid1->edit(at);
-        QWidget *editor = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (editor = QApplication::focusWidget()) && editor != win.grid1; }));
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, typed);
+        QWidget *editor = bill::testing::typeInCell(win.grid1, row, 2, typed);
+        ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Tab);
     };
 
