@@ -89,8 +89,10 @@ int BillWindow::maxBillCodeLength()
 }
 
 BillWindow::BillWindow(QWidget *parent)
+    // "Esci" is the only way out: Escape does nothing. The window manager's
+    // close cannot always be taken away on Linux desktops; it runs "Esci".
     : forms::Window(parent, QStringLiteral("MODULOCAMBIALE2"), QString(),
-                    forms::Window::Options{true, true, true, false, true})
+                    forms::Window::Options{true, true, true, false, true, false})
 {
     buildMenuBar();
     buildC1();

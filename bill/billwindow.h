@@ -33,7 +33,11 @@
 // a variable plan when crc3 is 23), activation and resize placement, the
 // entry fields with their commits, the print options kept in `config`,
 // "Calcola Rate", manual editing of the series, "Reset Campi e Opzioni", the
-// panel toggles and "Esci" with the exit path.
+// panel toggles and "Esci" with the exit path. "Esci" is the only way out:
+// Escape does nothing here, and the window manager's close (which Linux
+// desktops do not always let a window take away) runs "Esci". The exit
+// first finishes the field being edited as leaving it would ("ImpCifre" for
+// the amount).
 //
 // Extending the window without editing it
 // ----------------------------------------

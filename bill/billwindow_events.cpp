@@ -519,6 +519,9 @@ void BillWindow::calcolaRate()
 
 void BillWindow::ricalcolaSerie()
 {
+    // The series may be gone already (the exit closed every table).
+    if (!forms::session().isOpen(kSeries))
+        return;
     tbl::Cursor &series = seriesCursor();
     const int fImporto = series.fieldIndex(QStringLiteral("importo"));
     const int fWords = series.fieldIndex(QStringLiteral("implett"));
@@ -563,6 +566,9 @@ void BillWindow::resetCampi()
 void BillWindow::esci()
 {
     auto &g = core::globals();
+    // The field being edited is finished first ("ImpCifre" for the amount),
+    // also when the exit comes from the window manager's close.
+    finishPendingField();
     // The exit path: the bill record committed with its guarantors blanked,
     // the promise ending of the current choice and record number 1; the
     // series committed; every table closed; the backup into `copia`.

@@ -617,14 +617,8 @@ TEST_F(BillWindowTest, AmountsEditedInTheGridRewriteEveryRowsWordsAndTheTotal)
     EXPECT_FALSE(model->flags(model->index(1, 3)).testFlag(Qt::ItemIsEditable));
 
     auto editAmount = [&](int row, const QString &typed) {
-        const QModelIndex at = model->index(row, 2);
-        win.grid1->setFocus();
-        win.grid1->setCurrentIndex(at);
-        win.grid1->edit(at);
-        QWidget *editor = nullptr;
-        ASSERT_TRUE(waitFor([&] { return (editor = QApplication::focusWidget()) && editor != win.grid1; }));
-        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(editor, typed);
+        QWidget *editor = bill::testing::typeInCell(win.grid1, row, 2, typed);
+        ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Tab);
     };
 
@@ -769,12 +763,21 @@ TEST_F(BillWindowTest, AMissingBackupFolderIsToldOnceAndTheProgramStillEnds)
     EXPECT_EQ(f->read(1).at(f->schema().indexOf("deb_nome")).toText().trimmed(), "Rossi Srl");
 }
 
-TEST_F(BillWindowTest, EscapeRunsTheSameExit)
+TEST_F(BillWindowTest, EscapeDoesNothingEsciIsTheOnlyWayOut)
 {
     auto &win = open();
+    auto *amount = child<forms::TextBox>(win.c1, "IMP_CIFRE1");
+    typeInto(amount, "250");
+    // Back into the amount, 500 typed, Escape from the field and from the window.
+    typeHere(amount, "500");
+    QTest::keyClick(amount, Qt::Key_Escape);
     QTest::keyClick(&win, Qt::Key_Escape);
-    EXPECT_TRUE(waitFor([&] { return !win.isVisible(); }));
-    EXPECT_EQ(m_ends, 1);
+    QTest::qWait(50);
+    EXPECT_TRUE(win.isVisible());
+    EXPECT_EQ(m_ends, 0);
+    EXPECT_TRUE(amount->hasFocus());
+    EXPECT_EQ(amount->value().toDecimal(), Decimal(500));
+    EXPECT_TRUE(forms::session().isOpen(QStringLiteral("modulocambiale")));
 }
 
 // A composed bill with its series, grabbed; with CAMBIALI_SCREENSHOT_DIR set

@@ -204,8 +204,7 @@ void PrintPanel::apri()
 {
     m_w.container1->show();
     m_w.container1->raise();
-    m_w.c4->show();
-    m_w.c4->raise();
+    m_w.c4->showInFront();
 
     // The paper option from config record 11, written back at once.
     const bool on = dimensioneRecord().readStato() == 1;
@@ -222,10 +221,10 @@ void PrintPanel::apri()
     combo1->setCurrentIndex(indiceStampantePredefinita(printers, report::Printers::systemDefault()));
 }
 
-void PrintPanel::chiudi()
+void PrintPanel::chiudi(QWidget *focusTo)
 {
     combo1->clear();
-    m_w.c4->hide();
+    m_w.c4->hideGivingFocusBack(focusTo);
     m_w.container1->hide();
     m_w.container1->lower();
 }
@@ -263,8 +262,7 @@ void PrintPanel::impostaPagina()
 
 void PrintPanel::indietro()
 {
-    chiudi();
-    m_w.text2->setFocus(Qt::OtherFocusReason);
+    chiudi(m_w.text2);
 }
 
 QString PrintPanel::controlla(const CoppiaLayout &coppia) const

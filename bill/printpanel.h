@@ -82,7 +82,9 @@ public:
 private:
     void build();
     void apri();
-    void chiudi();
+    // Closes the panel; the focus goes to `focusTo`, or back where it was
+    // when the panel opened.
+    void chiudi(QWidget *focusTo = nullptr);
     void scriviDimensione(bool on);
     void abilitaOffset();
     // The reason "Salva e stampa" cannot run now, or empty.

@@ -3,9 +3,13 @@
 // own program folder, laid out fresh for each test.
 #include "core/globals.h"
 #include "platform/forms/binding.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/testing.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QString>
+#include <QTest>
 
 namespace bill::testing {
 
@@ -20,6 +24,22 @@ inline QString enterProgramFolder(const QString &folder)
     core::globals().lavoro = folder + QLatin1Char('/');
     forms::session().closeAll();
     return before;
+}
+
+// Opens the editor of a cell of `grid` and types `typed` over its text,
+// without leaving it; returns the editor (nullptr when none opened).
+inline QWidget *typeInCell(forms::Grid *grid, int row, int column, const QString &typed)
+{
+    const QModelIndex at = grid->model()->index(row, column);
+    grid->setFocus();
+    grid->setCurrentIndex(at);
+    grid->edit(at);
+    QWidget *editor = nullptr;
+    if (!forms::testing::waitFor([&] { return (editor = QApplication::focusWidget()) && editor != grid; }))
+        return nullptr;
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, typed);
+    return editor;
 }
 
 } // namespace bill::testing

@@ -92,10 +92,14 @@ struct BillForm {
         notes = new EditBox(&window, QStringLiteral("varie"));
         notes->bind(QStringLiteral("modulocambiale"), QStringLiteral("varie"));
         notes->setGeometry(10, 160, 300, 80);
+        // The cursor looked up at every use, as the windows do: a test may
+        // close the table while the form is open.
+        const QString alias = c.alias();
         for (TextBox *t : {name, amount, due, prov})
-            t->onLostFocus([this, &c] {
+            t->onLostFocus([this, alias] {
                 ++commits;
-                c.commit();
+                if (tbl::Cursor *open = forms::session().find(alias))
+                    open->commit();
             });
         window.refresh();
         window.showWindow();

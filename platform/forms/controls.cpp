@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTextBlock>
@@ -28,6 +29,63 @@ namespace {
 bool isWindowSwitch(const QFocusEvent *event)
 {
     return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+
+// Remembers which widget the focus left last, for the FocusIn that follows:
+// Qt sends the FocusOut to the widget losing the focus just before the
+// FocusIn to the one getting it.
+class FocusTracker : public QObject {
+public:
+    using QObject::QObject;
+    QWidget *leftForEntry() const { return m_leftForEntry; }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Only widgets: the events also pass through the styles that watch them.
+        if (!watched->isWidgetType())
+            return false;
+        if (event->type() == QEvent::FocusOut) {
+            m_left = static_cast<QWidget *>(watched);
+        } else if (event->type() == QEvent::FocusIn) {
+            m_leftForEntry = m_left;
+            m_left = nullptr;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_left, m_leftForEntry;
+};
+
+FocusTracker *focusTracker()
+{
+    static QPointer<FocusTracker> tracker;
+    if (!tracker && qApp) {
+        tracker = new FocusTracker(qApp);
+        qApp->installEventFilter(tracker);
+    }
+    return tracker;
+}
+
+// The user came into the control (a click, Tab, Shift+Tab, Enter, an
+// accelerator), rather than the program: code that sets the focus, a window
+// or box coming or going, or Qt moving the focus on because the control that
+// held it was hidden or disabled (a panel closing). Only the user's own
+// entering runs a control's entering steps (set to 0, select all).
+bool usersOwnEntry(const QFocusEvent *event)
+{
+    switch (event->reason()) {
+    case Qt::MouseFocusReason:
+        return true;
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason: {
+        const FocusTracker *tracker = focusTracker();
+        const QWidget *left = tracker ? tracker->leftForEntry() : nullptr;
+        return !left || (left->isVisible() && left->isEnabled());
+    }
+    default:
+        return false;
+    }
 }
 
 bool windowClosing(const QWidget *w)
@@ -83,6 +141,7 @@ TextBox::TextBox(QWidget *parent, const QString &objectName) : QLineEdit(parent)
     setObjectName(objectName);
     connect(this, &QLineEdit::textEdited, this, [this](const QString &t) { userEdited(t); });
     configure();
+    focusTracker();
 }
 
 TextBox &TextBox::bind(const QString &alias, const QString &field)
@@ -365,8 +424,9 @@ void TextBox::focusInEvent(QFocusEvent *event)
     const bool allSelected = hasSelectedText() && selectedText() == text();
     if (k == ValueKind::Number)
         showValue(m_value, true);
-    bool selectAll = m_selectOnEntry || allSelected;
-    if (m_zeroOnEntry && k == ValueKind::Number && !isReadOnly()) {
+    const bool usersEntry = usersOwnEntry(event);
+    bool selectAll = (m_selectOnEntry && usersEntry) || allSelected;
+    if (m_zeroOnEntry && usersEntry && k == ValueKind::Number && !isReadOnly()) {
         guard([this] { setValue(Value(text::Decimal(0))); }, this);
         selectAll = true;
     }

@@ -213,6 +213,67 @@ TEST(TextBox, SetToZeroAndSelectOnEntering)
     EXPECT_EQ(f.box->value().toDecimal(), Decimal(7));
 }
 
+TEST(TextBox, OnlyTheUsersOwnEnteringSetsToZeroOrSelects)
+{
+    Form f;
+    f.box->setKind(ValueKind::Number);
+    f.box->setMask(QStringLiteral("99999999.99"));
+    f.box->setZeroOnEntry(true);
+    f.next->setSelectOnEntry(true);
+    f.next->setText(QStringLiteral("Roma"));
+
+    // A panel over the window, its button with the focus. The box is the
+    // next control after it in the window's order.
+    auto *panel = new Container(&f.window, QStringLiteral("C4"));
+    panel->setGeometry(220, 10, 150, 100);
+    auto *button = new Button(panel, QStringLiteral("Command5"), QStringLiteral("Salva e stampa"));
+    button->move(10, 10);
+    QWidget::setTabOrder(button, f.box);
+    panel->show();
+    auto check = [&](const char *what, const std::function<void()> &move) {
+        SCOPED_TRACE(what);
+        f.box->setValue(Decimal(250));
+        panel->show();
+        button->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(button->hasFocus());
+        move();
+        EXPECT_EQ(f.box->value().toDecimal(), Decimal(250));
+        EXPECT_EQ(f.box->text(), QStringLiteral("250,00"));
+    };
+    // Qt moving the focus on because the panel holding it was hidden, or
+    // its button disabled; code setting the focus.
+    check("panel hidden", [&] {
+        panel->hide();
+        EXPECT_TRUE(f.box->hasFocus());
+    });
+    check("button disabled", [&] {
+        button->setEnabled(false);
+        EXPECT_TRUE(f.box->hasFocus());
+        button->setEnabled(true);
+    });
+    check("set by code", [&] { f.box->setFocus(Qt::OtherFocusReason); });
+    f.next->setFocus(Qt::OtherFocusReason);
+    EXPECT_FALSE(f.next->hasSelectedText());
+
+    // The user's own Tab, Shift+Tab and click do.
+    f.box->setValue(Decimal(250));
+    button->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(button, Qt::Key_Tab);
+    ASSERT_TRUE(f.box->hasFocus());
+    EXPECT_EQ(f.box->value().toDecimal(), Decimal(0));
+    f.box->setValue(Decimal(250));
+    QTest::keyClick(f.box, Qt::Key_Tab);
+    ASSERT_TRUE(f.next->hasFocus());
+    EXPECT_EQ(f.next->selectedText(), QStringLiteral("Roma"));
+    QTest::keyClick(f.next, Qt::Key_Backtab);
+    ASSERT_TRUE(f.box->hasFocus());
+    EXPECT_EQ(f.box->value().toDecimal(), Decimal(0));
+    f.box->setValue(Decimal(250));
+    QTest::mouseClick(f.next, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(f.box, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(f.box->value().toDecimal(), Decimal(0));
+}
+
 TEST(TextBox, FreeTextNumbersAndLostFocusHandler)
 {
     Form f;

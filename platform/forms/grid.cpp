@@ -225,7 +225,7 @@ bool CursorModel::setData(const QModelIndex &index, const QVariant &value, int r
             bool ok = false;
             const QDate d = text::parseDate(t, &ok);
             if (!ok) {
-                Notice::show(QStringLiteral("Data non valida: %1").arg(t.trimmed()));
+                Notice::show(QStringLiteral("Data non valida: %1").arg(t.trimmed()), qobject_cast<QWidget *>(parent()));
                 return false;
             }
             v = d;
@@ -473,11 +473,10 @@ void Grid::fireCellLostFocus(int column, int recno)
 {
     if (!m_cellLostFocus)
         return;
-    // After the editor has handed its value over.
-    QTimer::singleShot(0, this, [this, column, recno] {
-        if (m_cellLostFocus)
-            guard([&] { m_cellLostFocus(column, recno); }, this);
-    });
+    // At once: the cell's editor has handed its value over already (Qt
+    // commits it when the current cell moves or the editor loses the focus),
+    // and the button that took the focus must find the work done.
+    guard([&] { m_cellLostFocus(column, recno); }, this);
 }
 
 void Grid::mouseReleaseEvent(QMouseEvent *event)
@@ -583,7 +582,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         bool ok = false;
         const QDate d = text::parseDate(box->displayText(), &ok);
         if (!ok) {
-            Notice::show(QStringLiteral("Data non valida: %1").arg(box->displayText().trimmed()));
+            Notice::show(QStringLiteral("Data non valida: %1").arg(box->displayText().trimmed()), box);
             return;
         }
         guard([&] { m->setValueAt(index.row(), index.column(), Value(d)); }, m_grid);

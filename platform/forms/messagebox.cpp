@@ -156,6 +156,32 @@ NoticeState &noticeState()
 }
 } // namespace
 
+// Where a notice of `size` goes: just under the control it is about (above
+// it where the screen ends), inside the top right corner of a window's own
+// area (under its title bar) when it is about a window, or of the active
+// window; kept on the screen.
+static QPoint noticePosition(const QSize &size, QWidget *near)
+{
+    QWidget *anchor = near && near->isVisible() ? near : QApplication::activeWindow();
+    QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    const QRect screenArea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QPoint at;
+    if (anchor && anchor->isVisible() && !anchor->isWindow()) {
+        const QRect control(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+        at = QPoint(control.left(), control.bottom() + 4);
+        if (at.y() + size.height() > screenArea.bottom())
+            at.setY(control.top() - size.height() - 4);
+    } else if (anchor && anchor->isVisible()) {
+        const QRect client = anchor->geometry();
+        at = QPoint(client.right() - size.width() - 12, client.top() + 12);
+    } else {
+        at = QPoint(screenArea.right() - size.width() - 12, screenArea.top() + 12);
+    }
+    at.setX(qBound(screenArea.left(), at.x(), qMax(screenArea.left(), screenArea.right() - size.width())));
+    at.setY(qBound(screenArea.top(), at.y(), qMax(screenArea.top(), screenArea.bottom() - size.height())));
+    return at;
+}
+
 void Notice::show(const QString &text, QWidget *near, int msec)
 {
     NoticeState &s = noticeState();
@@ -175,14 +201,7 @@ void Notice::show(const QString &text, QWidget *near, int msec)
     }
     s.label->setText(MessageBox::lineBreaks(text));
     s.label->adjustSize();
-    QWidget *anchor = near ? near->window() : QApplication::activeWindow();
-    QRect area;
-    if (anchor && anchor->isVisible())
-        area = anchor->frameGeometry();
-    else if (QScreen *screen = QGuiApplication::primaryScreen())
-        area = screen->availableGeometry();
-    const QSize sz = s.label->size();
-    s.label->move(area.right() - sz.width() - 12, area.top() + 12);
+    s.label->move(noticePosition(s.label->size(), near));
     s.label->show();
     s.label->raise();
     s.timer->start(qMax(1, msec));

@@ -52,9 +52,11 @@ public:
     static bool hasResponder();
 };
 
-// A notice that does not wait for the user: a small frameless note near the
-// top right corner of the active window that goes away by itself after
-// `msec` (or at the next call). Showing a notice replaces the previous one.
+// A notice that does not wait for the user: a small frameless note that goes
+// away by itself after `msec` (or at the next call), shown next to the
+// control `near` it is about (under it), or inside the top right corner of
+// the window `near` (or of the active window) under its title bar. Showing a
+// notice replaces the previous one.
 class Notice {
 public:
     static void show(const QString &text, QWidget *near = nullptr, int msec = 3000);

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -74,20 +75,42 @@ void Window::requestExit()
 {
     if (m_inExit || m_closing)
         return;
+    // A disabled or hidden exit button: no way out, and the field being
+    // edited stays as it is.
+    if (m_exitButton && !(m_exitButton->isEnabled() && m_exitButton->isVisibleTo(this)))
+        return;
     m_inExit = true;
     guard(
         [this] {
-            if (m_exitButton) {
-                if (m_exitButton->isEnabled() && m_exitButton->isVisibleTo(this))
-                    m_exitButton->click();
-            } else if (m_exitHandler) {
+            const QPointer<QWidget> field = finishPendingField();
+            if (m_exitButton)
+                m_exitButton->click();
+            else if (m_exitHandler)
                 m_exitHandler();
-            } else {
+            else
                 closeWindow(QDialog::Rejected);
-            }
+            // The handler kept the window open: the user goes on where they were.
+            if (!m_closing && m_loaded && field && field->isVisible() && field->isEnabled()
+                && focusWidget() == this)
+                field->setFocus(Qt::OtherFocusReason);
         },
         this);
     m_inExit = false;
+}
+
+QWidget *Window::finishPendingField()
+{
+    QWidget *field = focusWidget();
+    if (!field || field == this)
+        return nullptr;
+    if (!isActiveWindow()) {
+        // Leaving for another window ran no leaving step: run it now.
+        QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+        QCoreApplication::sendEvent(field, &out);
+    }
+    // Active: the focus moving off the field is its leaving.
+    setFocus(Qt::OtherFocusReason);
+    return field;
 }
 
 void Window::closeWindow(int result)
@@ -240,7 +263,8 @@ void Window::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Escape:
         if (event->modifiers() == Qt::NoModifier) {
             event->accept();
-            requestExit();
+            if (m_options.escapeExits)
+                requestExit();
             return;
         }
         break;
@@ -278,6 +302,26 @@ void Container::centreInParent()
 {
     if (QWidget *p = parentWidget())
         move((p->width() - width()) / 2, (p->height() - height()) / 2);
+}
+
+void Container::showInFront()
+{
+    QWidget *focus = window()->focusWidget();
+    if (focus && !isAncestorOf(focus))
+        m_focusBefore = focus;
+    show();
+    raise();
+}
+
+void Container::hideGivingFocusBack(QWidget *focusTo)
+{
+    QWidget *target = focusTo ? focusTo : m_focusBefore.data();
+    QWidget *focus = window()->focusWidget();
+    if (target && target->isVisible() && target->isEnabled() && !isAncestorOf(target)
+        && (focusTo || (focus && isAncestorOf(focus))))
+        target->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
+    hide();
 }
 
 } // namespace forms

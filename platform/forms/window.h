@@ -6,7 +6,10 @@
 // without a close box. Every way of closing it from outside (Escape, the
 // window manager's close, Alt+F4) runs the window's exit handler instead,
 // normally the click of its "Esci"/"Chiudi"/"Fine"/"Indietro" button, which
-// does its work and then calls closeWindow().
+// does its work and then calls closeWindow(). Before the handler runs, the
+// field being edited is finished as leaving it would (its lost-focus step).
+// A window whose only way out is its button (Options::escapeExits false)
+// ignores Escape; the window manager's close still runs the handler.
 //
 // Hooks (override the virtuals, or set the std::function equivalents; both
 // run inside the error boundary):
@@ -44,6 +47,7 @@ public:
         bool maximizeButton = false;
         bool minimizeButton = false;
         bool movable = true;          // false: the window returns to its place when moved
+        bool escapeExits = true;      // false: Escape does nothing
     };
 
     Window(QWidget *parent, const QString &formName, const QString &caption);
@@ -59,6 +63,12 @@ public:
     void setExitHandler(std::function<void()> handler);
     // Runs the exit handler as Escape would.
     void requestExit();
+
+    // Finishes the field being edited exactly as leaving it would (its
+    // lost-focus step, a grid cell's editor handing its value over): the
+    // focus moves to the window itself. Returns the control that had the
+    // focus (nullptr when none), to give it back if the window stays open.
+    QWidget *finishPendingField();
 
     // Closes the window for real (the exit handler calls it). Gives the
     // focus back to the window that was active when this one opened.
@@ -137,6 +147,17 @@ public:
     void sendToBack() { lower(); }
     // Centres the container in its parent widget.
     void centreInParent();
+
+    // A panel over the window: shown in front, remembering the control that
+    // had the focus outside it ...
+    void showInFront();
+    // ... and hidden again with the focus given to `focusTo`, or back to that
+    // control, before the panel goes: Qt would otherwise move the focus on
+    // to the next control of the window by itself.
+    void hideGivingFocusBack(QWidget *focusTo = nullptr);
+
+private:
+    QPointer<QWidget> m_focusBefore;
 };
 
 } // namespace forms

@@ -25,8 +25,8 @@ namespace {
 
 // A window with an exit button whose handler counts and, when asked, closes.
 struct ExitWindow : Window {
-    ExitWindow(QWidget *parent = nullptr, bool modal = true)
-        : Window(parent, QStringLiteral("testform"), QStringLiteral("Prova"), Options{modal})
+    ExitWindow(QWidget *parent = nullptr, bool modal = true, bool escapeExits = true)
+        : Window(parent, QStringLiteral("testform"), QStringLiteral("Prova"), makeOptions(modal, escapeExits))
     {
         resize(300, 200);
         exitButton = new Button(this, QStringLiteral("Command9"), QStringLiteral("Esci"), icon("exit"));
@@ -39,6 +39,13 @@ struct ExitWindow : Window {
                 closeWindow();
         });
         setExitButton(exitButton);
+    }
+    static Options makeOptions(bool modal, bool escapeExits)
+    {
+        Options o;
+        o.modal = modal;
+        o.escapeExits = escapeExits;
+        return o;
     }
     Button *exitButton;
     TextBox *field;
@@ -85,6 +92,89 @@ TEST(Window, EscapeAndWindowManagerCloseRunTheExitHandler)
     w.windowHandle()->close();
     EXPECT_TRUE(forms::testing::waitFor([&] { return bool(!w.isVisible()); })) << "!w.isVisible()";
     EXPECT_EQ(w.exits, 3);
+}
+
+TEST(Window, EveryWayOutFinishesTheFieldBeingEditedFirst)
+{
+    struct Way {
+        const char *name;
+        std::function<void(ExitWindow &)> leave;
+    };
+    const Way ways[] = {
+        {"Escape in the field", [](ExitWindow &w) { QTest::keyClick(w.field, Qt::Key_Escape); }},
+        {"the window manager's close", [](ExitWindow &w) { w.windowHandle()->close(); }},
+        {"requestExit", [](ExitWindow &w) { w.requestExit(); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ExitWindow w;
+        QStringList seen;
+        w.field->onLostFocus([&] { seen << QStringLiteral("left:") + w.field->text(); });
+        w.exitButton->onClick([&] {
+            seen << QStringLiteral("exit");
+            w.closeWindow();
+        });
+        ASSERT_TRUE(w.showWindow());
+        ASSERT_TRUE(waitActive(&w));
+        w.field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w.field, QStringLiteral("500"));
+        way.leave(w);
+        EXPECT_TRUE(forms::testing::waitFor([&] { return !w.isVisible(); }));
+        EXPECT_EQ(seen, QStringList({QStringLiteral("left:500"), QStringLiteral("exit")}));
+    }
+
+    // The handler keeps the window open (a question answered No): the field
+    // has the focus again, left once, and not entered again.
+    ExitWindow w;
+    int left = 0, entered = 0;
+    w.field->onLostFocus([&] { ++left; });
+    w.field->onGotFocus([&] { ++entered; });
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(waitActive(&w));
+    w.field->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(entered, 1);
+    QTest::keyClick(w.field, Qt::Key_Escape);
+    EXPECT_EQ(w.exits, 1);
+    EXPECT_EQ(left, 1);
+    EXPECT_TRUE(w.field->hasFocus());
+
+    // A window that is not active: leaving it for another window ran no
+    // leaving step, its close runs it.
+    {
+        ExitWindow other(nullptr, false);
+        ASSERT_TRUE(other.showWindow());
+        ASSERT_TRUE(waitActive(&other));
+        ASSERT_EQ(left, 1);
+        w.windowHandle()->close();
+        EXPECT_TRUE(forms::testing::waitFor([&] { return w.exits == 2; }));
+        EXPECT_EQ(left, 2);
+        other.closeOnExit = true;
+        other.exitButton->click();
+    }
+    w.closeOnExit = true;
+    w.exitButton->click();
+}
+
+TEST(Window, WhereTheButtonIsTheOnlyWayOutEscapeDoesNothing)
+{
+    ExitWindow w(nullptr, true, false);
+    int left = 0;
+    w.field->onLostFocus([&] { ++left; });
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(waitActive(&w));
+    w.field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.field, Qt::Key_Escape);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QTest::qWait(30);
+    EXPECT_EQ(w.exits, 0);
+    EXPECT_EQ(left, 0);
+    EXPECT_TRUE(w.field->hasFocus());
+    // The window manager's close runs the button.
+    w.closeOnExit = true;
+    w.windowHandle()->close();
+    EXPECT_TRUE(forms::testing::waitFor([&] { return !w.isVisible(); }));
+    EXPECT_EQ(w.exits, 1);
+    EXPECT_EQ(left, 1);
 }
 
 TEST(Window, NoCloseBoxCentredAndExecReturnsAfterTheExitHandlerCloses)
@@ -274,6 +364,40 @@ TEST(Notice, DoesNotWaitAndReplacesThePreviousOne)
             ++visible;
     EXPECT_EQ(visible, 1);
     EXPECT_TRUE(forms::testing::waitFor([&] { return bool(!Notice::isShowing()); })) << "!Notice::isShowing()";
+}
+
+TEST(Notice, StandsNextToTheControlItIsAboutOrInsideTheWindow)
+{
+    ExitWindow w;
+    w.resize(500, 400);
+    w.field->setGeometry(40, 300, 120, 24);
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(waitActive(&w));
+    QWidget *label = nullptr;
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == QLatin1String("forms_notice"))
+            label = t;
+
+    Notice::show(QStringLiteral("Data non valida: 31/02/2025"), w.field);
+    for (QWidget *t : QApplication::topLevelWidgets())
+        if (t->objectName() == QLatin1String("forms_notice"))
+            label = t;
+    ASSERT_NE(label, nullptr);
+    const QRect field(w.field->mapToGlobal(QPoint(0, 0)), w.field->size());
+    const QRect note = label->geometry();
+    EXPECT_EQ(note.left(), field.left());
+    EXPECT_GE(note.top(), field.bottom());
+    EXPECT_LE(note.top(), field.bottom() + 10);
+
+    // About the window: inside its own area, below the title bar.
+    Notice::show(QStringLiteral("Salvataggio in corso"), &w);
+    const QRect client = w.geometry();
+    EXPECT_TRUE(client.contains(label->geometry().topLeft())) << label->geometry().topLeft().x() << ","
+                                                              << label->geometry().topLeft().y();
+    EXPECT_TRUE(client.contains(label->geometry().topRight()));
+    Notice::hide();
+    w.closeOnExit = true;
+    w.exitButton->click();
 }
 
 TEST(Window, AnAddOnWindowThatCountsAsAWindowOfTheProgram)
