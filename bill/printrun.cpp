@@ -16,12 +16,19 @@ namespace {
 
 const QString kArchiveFile[2] = {QStringLiteral("archbendeb"), QStringLiteral("archcambiali")};
 
-// The last timestamp this program issued, so that two runs within one
-// second differ also when neither was archived.
-QDateTime &ultimoEmesso()
+// The timestamps this program issued, so that two runs within one second
+// differ also when neither was archived.
+QSet<QDateTime> &emessi()
 {
-    static QDateTime t;
-    return t;
+    static QSet<QDateTime> issued;
+    return issued;
+}
+
+QDateTime alSecondo(const QDateTime &t)
+{
+    QDateTime out = t;
+    out.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return out;
 }
 
 QString trimmed(const tbl::Cursor &c, const QString &field)
@@ -302,43 +309,35 @@ int indiceStampantePredefinita(const QStringList &printers, const QString &prede
     return -1;
 }
 
-QDateTime timestampDopo(const QDateTime &adesso, const QDateTime &ultimo)
+QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi)
 {
-    QDateTime t = adesso;
-    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
-    if (ultimo.isValid()) {
-        QDateTime last = ultimo;
-        last.setTime(QTime(last.time().hour(), last.time().minute(), last.time().second()));
-        if (t <= last)
-            t = last.addSecs(1);
-    }
+    QDateTime t = alSecondo(adesso);
+    while (presi.contains(t))
+        t = t.addSecs(1);
     return t;
 }
 
-QDateTime ultimoTimestamp(tbl::Cursor &archbendeb)
+QSet<QDateTime> timestampArchiviati(tbl::Cursor &archbendeb)
 {
+    QSet<QDateTime> out;
     const int f = archbendeb.fieldIndex(QStringLiteral("codicecamb"));
     if (f < 0)
-        return {};
-    QDateTime latest;
+        return out;
     for (int recno = 1; recno <= archbendeb.recordCount(); ++recno) {
         const QDateTime t = archbendeb.valueAt(recno, f).toDateTime();
-        if (t.isValid() && (!latest.isValid() || t > latest))
-            latest = t;
+        if (t.isValid())
+            out.insert(alSecondo(t));
     }
-    return latest;
+    return out;
 }
 
 QDateTime nuovoTimestamp(tbl::Cursor *archbendeb)
 {
-    QDateTime last = ultimoEmesso();
-    if (archbendeb) {
-        const QDateTime archived = ultimoTimestamp(*archbendeb);
-        if (archived.isValid() && (!last.isValid() || archived > last))
-            last = archived;
-    }
-    const QDateTime t = timestampDopo(QDateTime::currentDateTime(), last);
-    ultimoEmesso() = t;
+    QSet<QDateTime> presi = emessi();
+    if (archbendeb)
+        presi.unite(timestampArchiviati(*archbendeb));
+    const QDateTime t = timestampLibero(QDateTime::currentDateTime(), presi);
+    emessi().insert(t);
     return t;
 }
 
@@ -421,7 +420,7 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
 
     // The archive is opened before anything is written, so that an archive
     // held elsewhere stops the run before the print rows are touched; its
-    // latest timestamp keeps the new series key apart from every archived one.
+    // timestamps keep the new series key apart from every archived one.
     std::unique_ptr<ArchivioAperto> archivio;
     if (opzioni.archivia)
         archivio = apriArchivio(s);
@@ -471,7 +470,7 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
     out.iva = conPartitaIva(bill.get(QStringLiteral("pariva")).toText());
     scriviPromessa(bill, opzioni.promessa);
 
-    // The archive's latest timestamp, when the series is going to be archived.
+    // The archived timestamps, when the series is going to be archived.
     if (opzioni.archivia) {
         const bool wasOpen = s.isOpen(kHeadersAlias);
         tbl::Cursor &h = s.use(kArchiveFile[0], kHeadersAlias, tbl::OpenMode::Default);

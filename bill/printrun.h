@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <array>
 
@@ -103,16 +104,17 @@ int indiceStampantePredefinita(const QStringList &printers, const QString &prede
 
 // --- the run's timestamp
 
-// Date and time to the second, later than `ultimo` (the last timestamp
-// archived or issued) by at least a second, so that two runs never share
-// a series key.
-QDateTime timestampDopo(const QDateTime &adesso, const QDateTime &ultimo);
-// The latest `codicecamb` of the archived series headers (the open cursor
-// of `archbendeb`; deleted rows too); invalid when there is none.
-QDateTime ultimoTimestamp(tbl::Cursor &archbendeb);
-// The timestamp of a new run: timestampDopo(now, the later of the latest
-// archived one and the last one this program issued). `archbendeb` may be
-// nullptr when the archive is not consulted (archiving off).
+// The time of `adesso` to the second, stepped on by a second only while it
+// is one of the timestamps `presi` (archived or issued already), so that two
+// runs never share a series key. An archived timestamp later than now (a
+// clock that was ahead, an imported archive) does not move it.
+QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi);
+// Every `codicecamb` of the archived series headers (the open cursor of
+// `archbendeb`; deleted rows too), to the second.
+QSet<QDateTime> timestampArchiviati(tbl::Cursor &archbendeb);
+// The timestamp of a new run: timestampLibero(now, the archived ones and
+// those this program issued). `archbendeb` may be nullptr when the archive
+// is not consulted (archiving off).
 QDateTime nuovoTimestamp(tbl::Cursor *archbendeb);
 
 // --- building the rows
