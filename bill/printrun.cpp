@@ -1,10 +1,14 @@
 #include "bill/printrun.h"
 
+#include "core/archiviazione.h"
 #include "core/globals.h"
 #include "core/scadenze.h"
 #include "platform/table/errors.h"
 #include "platform/text/picture.h"
 
+#include <QFileInfo>
+
+#include <functional>
 #include <memory>
 
 namespace bill {
@@ -22,13 +26,6 @@ QSet<QDateTime> &emessi()
 {
     static QSet<QDateTime> issued;
     return issued;
-}
-
-QDateTime alSecondo(const QDateTime &t)
-{
-    QDateTime out = t;
-    out.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
-    return out;
 }
 
 QString trimmed(const tbl::Cursor &c, const QString &field)
@@ -211,6 +208,34 @@ public:
 
     tbl::Cursor &testate() { return m_s.cursor(kHeadersAlias); }
     tbl::Cursor &cambiali() { return m_s.cursor(kBillsAlias); }
+
+    // Appends the series `codicecamb` all or nothing: under a journal, the
+    // bills first and the header last. A failure before the header is
+    // written takes the bills out again; once it is written the series
+    // stays, whatever fails afterwards. Closes both tables.
+    void archivia(const QDateTime &codicecamb, const std::function<void(tbl::Cursor &)> &scriviCambiali,
+                  const std::function<void(tbl::Cursor &)> &scriviTestata)
+    {
+        core::GiornaleArchiviazione giornale(QFileInfo(cambiali().path()).absolutePath(), codicecamb);
+        try {
+            scriviCambiali(cambiali());
+            scriviTestata(testate());
+        } catch (...) {
+            try {
+                core::rimuoviCambialiSerie(cambiali(), codicecamb);
+                cambiali().file().flush();
+                giornale.fine();
+            } catch (...) {
+                // The journal stays: the next start takes the bills out.
+            }
+            throw;
+        }
+        // The bills and the header on disk before the journal goes.
+        cambiali().file().flush();
+        testate().file().flush();
+        giornale.fine();
+        chiudi();
+    }
     // Closes both now, so that a failing close is reported.
     void chiudi()
     {
@@ -311,7 +336,7 @@ int indiceStampantePredefinita(const QStringList &printers, const QString &prede
 
 QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi)
 {
-    QDateTime t = alSecondo(adesso);
+    QDateTime t = core::alSecondo(adesso);
     while (presi.contains(t))
         t = t.addSecs(1);
     return t;
@@ -326,7 +351,7 @@ QSet<QDateTime> timestampArchiviati(tbl::Cursor &archbendeb)
     for (int recno = 1; recno <= archbendeb.recordCount(); ++recno) {
         const QDateTime t = archbendeb.valueAt(recno, f).toDateTime();
         if (t.isValid())
-            out.insert(alSecondo(t));
+            out.insert(core::alSecondo(t));
     }
     return out;
 }
@@ -437,22 +462,25 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     // 10. Archiving: the series header from the bill record, one bill per
     // print row by name, before any blanking.
     if (archivio) {
-        tbl::Cursor &h = archivio->testate();
-        bill.go(1);
-        h.append(bill.snapshot());
-        h.set(QStringLiteral("codicecamb"), esito.timestamp);
-        h.set(QStringLiteral("cod_domi"), g.dom1cod);
-        h.set(QStringLiteral("cod_debi"), g.deb1cod);
-        h.set(QStringLiteral("cod_bene"), g.ben1cod);
-        h.set(QStringLiteral("dataemis"), core::dataemis(bill.get(QStringLiteral("luogodata")).toText()));
-        h.commit();
-        tbl::Cursor &b = archivio->cambiali();
-        for (int recno : print.visibleRecnos(true)) {
-            b.appendBlank();
-            b.copyByName(print.recordAt(recno), print.schema());
-            b.commit();
-        }
-        archivio->chiudi();
+        archivio->archivia(
+            esito.timestamp,
+            [&](tbl::Cursor &b) {
+                for (int recno : print.visibleRecnos(true)) {
+                    b.appendBlank();
+                    b.copyByName(print.recordAt(recno), print.schema());
+                    b.commit();
+                }
+            },
+            [&](tbl::Cursor &h) {
+                bill.go(1);
+                h.append(bill.snapshot());
+                h.set(QStringLiteral("codicecamb"), esito.timestamp);
+                h.set(QStringLiteral("cod_domi"), g.dom1cod);
+                h.set(QStringLiteral("cod_debi"), g.deb1cod);
+                h.set(QStringLiteral("cod_bene"), g.ben1cod);
+                h.set(QStringLiteral("dataemis"), core::dataemis(bill.get(QStringLiteral("luogodata")).toText()));
+                h.commit();
+            });
         esito.archiviata = true;
     }
 
@@ -534,16 +562,19 @@ bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
         return false;
     std::unique_ptr<ArchivioAperto> archivio = apriArchivio(s);
     tbl::Cursor &bill = billAtRecord1(s);
-    tbl::Cursor &h = archivio->testate();
-    h.append(bill.snapshot());
-    h.set(QStringLiteral("codicecamb"), righe.timestamp);
-    h.commit();
-    tbl::Cursor &b = archivio->cambiali();
-    for (const tbl::Record &r : righe.perArchivio) {
-        b.append(r);
-        b.commit();
-    }
-    archivio->chiudi();
+    archivio->archivia(
+        righe.timestamp,
+        [&](tbl::Cursor &b) {
+            for (const tbl::Record &r : righe.perArchivio) {
+                b.append(r);
+                b.commit();
+            }
+        },
+        [&](tbl::Cursor &h) {
+            h.append(bill.snapshot());
+            h.set(QStringLiteral("codicecamb"), righe.timestamp);
+            h.commit();
+        });
     billRecordCurrent(s);
     return true;
 }

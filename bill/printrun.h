@@ -132,7 +132,8 @@ struct EsitoSerie {
 // codes into the registry globals, the bill record committed with its
 // promise ending, `stacambiale` emptied and filled (`prepara_stampa`), the
 // archiving when `opzioni.archivia` (both archive tables are opened before
-// anything is written to either, and closed afterwards), the blanking of
+// anything is written to either, and closed afterwards; the series goes in
+// whole or not at all, see core/archiviazione.h), the blanking of
 // the print rows, the bill record current again.
 EsitoSerie prepara_serie(tbl::Session &session, const OpzioniStampa &opzioni);
 

@@ -1,5 +1,6 @@
 #include "core/avvio.h"
 
+#include "core/archiviazione.h"
 #include "core/datamodel.h"
 #include "core/scadenze.h"
 
@@ -225,6 +226,8 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
     } catch (const TableError &e) {
         r.errori << e.message();
     }
+    // A series whose archiving was cut off goes in whole or not at all.
+    r.errori << completaArchiviazioni(session, folder);
     // 8. the tags (not in the development start)
     if (!options.sviluppo)
         r.errori << ricostruisciTag(session);
