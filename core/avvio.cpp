@@ -218,6 +218,8 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
     r.lock = ProgramLock::acquire(folder, &r.messaggio);
     if (!r.lock)
         return r;
+    // A backup or restore cut off by a kill leaves its temporary files.
+    rimuoviCopieInterrotte(folder);
     // 6. the table test, 7. every table closed
     r.test = testdbftable(session, folder);
     r.errori << r.test.errori;

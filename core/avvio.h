@@ -86,7 +86,9 @@ struct EsitoAvvio {
 // The start-up of `main` (and, with `sviluppo`, of `main_sviluppo`) up to the
 // opening of the bill window: settings, globals with their defaults, the
 // program folder (`lavoro`, default folder, search path), the lock, the
-// table test and, outside the development start, the tag rebuild.
+// leftovers of an interrupted backup removed, the table test, an archiving
+// cut off in its middle settled, and, outside the development start, the
+// tag rebuild.
 EsitoAvvio startup(tbl::Session &session, Globals &g, const StartupOptions &options = {});
 
 struct EsitoUscita {
