@@ -272,6 +272,38 @@ TEST(Uscita, MissingBackupFolderIsOneMessage)
     EXPECT_EQ(t->read(1)[t->schema().indexOf(QStringLiteral("pagare"))].toText().trimmed(), QString());
 }
 
+TEST(Avvio, ADamagedTableTheWindowNeedsWithoutAUsableCopyStopsTheStartWithOneMessage)
+{
+    // config damaged, and "copia" without it or with a damaged copy too.
+    for (bool damagedCopy : {false, true}) {
+        SCOPED_TRACE(damagedCopy ? "damaged copy" : "no copy");
+        Folder f;
+        truncateFile(f.file(QStringLiteral("config.dbf")), 20);
+        if (damagedCopy)
+            truncateFile(f.file(QStringLiteral("copia/config.dbf")), 20);
+        else
+            ASSERT_TRUE(QFile::remove(f.file(QStringLiteral("copia/config.dbf"))));
+        tbl::Session s;
+        core::Globals g;
+        core::EsitoAvvio r = core::startup(s, g, {f.path});
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("config"))) << r.messaggio.toStdString();
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("non può partire"))) << r.messaggio.toStdString();
+        EXPECT_TRUE(s.aliases().isEmpty());
+        // The lock goes with the refused start.
+        r = {};
+        QString busy;
+        EXPECT_TRUE(core::ProgramLock::acquire(f.path, &busy)) << busy.toStdString();
+    }
+    // A damaged table the bill window does not open is no reason to stop.
+    Folder f;
+    truncateFile(f.file(QStringLiteral("clieana.dbf")), 20);
+    ASSERT_TRUE(QFile::remove(f.file(QStringLiteral("copia/clieana.dbf"))));
+    tbl::Session s;
+    core::Globals g;
+    EXPECT_TRUE(core::startup(s, g, {f.path}).ok);
+}
+
 TEST(Avvio, TheLeftoversOfABackupKilledMidwayGoAtTheNextStartAndExit)
 {
     Folder f;
