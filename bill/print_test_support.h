@@ -99,7 +99,7 @@ inline void composeBill(tbl::Session &s, const QList<text::Decimal> &amounts)
     for (int n = 1; n <= amounts.size(); ++n) {
         series.appendBlank();
         series.set(QStringLiteral("nr_mod"), text::Decimal(n));
-        series.set(QStringLiteral("data_scad"), QDate(2012, 3 + n, 28));
+        series.set(QStringLiteral("data_scad"), QDate(2012, 4, 28).addMonths(n - 1));
         series.set(QStringLiteral("importo"), amounts.at(n - 1));
         series.set(QStringLiteral("implett"), core::importo_lettere(amounts.at(n - 1)));
         series.commit();

@@ -1,10 +1,14 @@
 #include "bill/printrun.h"
 
+#include "core/archiviazione.h"
 #include "core/globals.h"
 #include "core/scadenze.h"
 #include "platform/table/errors.h"
 #include "platform/text/picture.h"
 
+#include <QFileInfo>
+
+#include <functional>
 #include <memory>
 
 namespace bill {
@@ -16,12 +20,12 @@ namespace {
 
 const QString kArchiveFile[2] = {QStringLiteral("archbendeb"), QStringLiteral("archcambiali")};
 
-// The last timestamp this program issued, so that two runs within one
-// second differ also when neither was archived.
-QDateTime &ultimoEmesso()
+// The timestamps this program issued, so that two runs within one second
+// differ also when neither was archived.
+QSet<QDateTime> &emessi()
 {
-    static QDateTime t;
-    return t;
+    static QSet<QDateTime> issued;
+    return issued;
 }
 
 QString trimmed(const tbl::Cursor &c, const QString &field)
@@ -204,6 +208,34 @@ public:
 
     tbl::Cursor &testate() { return m_s.cursor(kHeadersAlias); }
     tbl::Cursor &cambiali() { return m_s.cursor(kBillsAlias); }
+
+    // Appends the series `codicecamb` all or nothing: under a journal, the
+    // bills first and the header last. A failure before the header is
+    // written takes the bills out again; once it is written the series
+    // stays, whatever fails afterwards. Closes both tables.
+    void archivia(const QDateTime &codicecamb, const std::function<void(tbl::Cursor &)> &scriviCambiali,
+                  const std::function<void(tbl::Cursor &)> &scriviTestata)
+    {
+        core::GiornaleArchiviazione giornale(QFileInfo(cambiali().path()).absolutePath(), codicecamb);
+        try {
+            scriviCambiali(cambiali());
+            scriviTestata(testate());
+        } catch (...) {
+            try {
+                core::rimuoviCambialiSerie(cambiali(), codicecamb);
+                cambiali().file().flush();
+                giornale.fine();
+            } catch (...) {
+                // The journal stays: the next start takes the bills out.
+            }
+            throw;
+        }
+        // The bills and the header on disk before the journal goes.
+        cambiali().file().flush();
+        testate().file().flush();
+        giornale.fine();
+        chiudi();
+    }
     // Closes both now, so that a failing close is reported.
     void chiudi()
     {
@@ -302,43 +334,35 @@ int indiceStampantePredefinita(const QStringList &printers, const QString &prede
     return -1;
 }
 
-QDateTime timestampDopo(const QDateTime &adesso, const QDateTime &ultimo)
+QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi)
 {
-    QDateTime t = adesso;
-    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
-    if (ultimo.isValid()) {
-        QDateTime last = ultimo;
-        last.setTime(QTime(last.time().hour(), last.time().minute(), last.time().second()));
-        if (t <= last)
-            t = last.addSecs(1);
-    }
+    QDateTime t = core::alSecondo(adesso);
+    while (presi.contains(t))
+        t = t.addSecs(1);
     return t;
 }
 
-QDateTime ultimoTimestamp(tbl::Cursor &archbendeb)
+QSet<QDateTime> timestampArchiviati(tbl::Cursor &archbendeb)
 {
+    QSet<QDateTime> out;
     const int f = archbendeb.fieldIndex(QStringLiteral("codicecamb"));
     if (f < 0)
-        return {};
-    QDateTime latest;
+        return out;
     for (int recno = 1; recno <= archbendeb.recordCount(); ++recno) {
         const QDateTime t = archbendeb.valueAt(recno, f).toDateTime();
-        if (t.isValid() && (!latest.isValid() || t > latest))
-            latest = t;
+        if (t.isValid())
+            out.insert(core::alSecondo(t));
     }
-    return latest;
+    return out;
 }
 
 QDateTime nuovoTimestamp(tbl::Cursor *archbendeb)
 {
-    QDateTime last = ultimoEmesso();
-    if (archbendeb) {
-        const QDateTime archived = ultimoTimestamp(*archbendeb);
-        if (archived.isValid() && (!last.isValid() || archived > last))
-            last = archived;
-    }
-    const QDateTime t = timestampDopo(QDateTime::currentDateTime(), last);
-    ultimoEmesso() = t;
+    QSet<QDateTime> presi = emessi();
+    if (archbendeb)
+        presi.unite(timestampArchiviati(*archbendeb));
+    const QDateTime t = timestampLibero(QDateTime::currentDateTime(), presi);
+    emessi().insert(t);
     return t;
 }
 
@@ -421,7 +445,7 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
 
     // The archive is opened before anything is written, so that an archive
     // held elsewhere stops the run before the print rows are touched; its
-    // latest timestamp keeps the new series key apart from every archived one.
+    // timestamps keep the new series key apart from every archived one.
     std::unique_ptr<ArchivioAperto> archivio;
     if (opzioni.archivia)
         archivio = apriArchivio(s);
@@ -438,22 +462,25 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     // 10. Archiving: the series header from the bill record, one bill per
     // print row by name, before any blanking.
     if (archivio) {
-        tbl::Cursor &h = archivio->testate();
-        bill.go(1);
-        h.append(bill.snapshot());
-        h.set(QStringLiteral("codicecamb"), esito.timestamp);
-        h.set(QStringLiteral("cod_domi"), g.dom1cod);
-        h.set(QStringLiteral("cod_debi"), g.deb1cod);
-        h.set(QStringLiteral("cod_bene"), g.ben1cod);
-        h.set(QStringLiteral("dataemis"), core::dataemis(bill.get(QStringLiteral("luogodata")).toText()));
-        h.commit();
-        tbl::Cursor &b = archivio->cambiali();
-        for (int recno : print.visibleRecnos(true)) {
-            b.appendBlank();
-            b.copyByName(print.recordAt(recno), print.schema());
-            b.commit();
-        }
-        archivio->chiudi();
+        archivio->archivia(
+            esito.timestamp,
+            [&](tbl::Cursor &b) {
+                for (int recno : print.visibleRecnos(true)) {
+                    b.appendBlank();
+                    b.copyByName(print.recordAt(recno), print.schema());
+                    b.commit();
+                }
+            },
+            [&](tbl::Cursor &h) {
+                bill.go(1);
+                h.append(bill.snapshot());
+                h.set(QStringLiteral("codicecamb"), esito.timestamp);
+                h.set(QStringLiteral("cod_domi"), g.dom1cod);
+                h.set(QStringLiteral("cod_debi"), g.deb1cod);
+                h.set(QStringLiteral("cod_bene"), g.ben1cod);
+                h.set(QStringLiteral("dataemis"), core::dataemis(bill.get(QStringLiteral("luogodata")).toText()));
+                h.commit();
+            });
         esito.archiviata = true;
     }
 
@@ -471,7 +498,7 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
     out.iva = conPartitaIva(bill.get(QStringLiteral("pariva")).toText());
     scriviPromessa(bill, opzioni.promessa);
 
-    // The archive's latest timestamp, when the series is going to be archived.
+    // The archived timestamps, when the series is going to be archived.
     if (opzioni.archivia) {
         const bool wasOpen = s.isOpen(kHeadersAlias);
         tbl::Cursor &h = s.use(kArchiveFile[0], kHeadersAlias, tbl::OpenMode::Default);
@@ -535,16 +562,19 @@ bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
         return false;
     std::unique_ptr<ArchivioAperto> archivio = apriArchivio(s);
     tbl::Cursor &bill = billAtRecord1(s);
-    tbl::Cursor &h = archivio->testate();
-    h.append(bill.snapshot());
-    h.set(QStringLiteral("codicecamb"), righe.timestamp);
-    h.commit();
-    tbl::Cursor &b = archivio->cambiali();
-    for (const tbl::Record &r : righe.perArchivio) {
-        b.append(r);
-        b.commit();
-    }
-    archivio->chiudi();
+    archivio->archivia(
+        righe.timestamp,
+        [&](tbl::Cursor &b) {
+            for (const tbl::Record &r : righe.perArchivio) {
+                b.append(r);
+                b.commit();
+            }
+        },
+        [&](tbl::Cursor &h) {
+            h.append(bill.snapshot());
+            h.set(QStringLiteral("codicecamb"), righe.timestamp);
+            h.commit();
+        });
     billRecordCurrent(s);
     return true;
 }

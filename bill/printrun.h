@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <array>
 
@@ -103,16 +104,17 @@ int indiceStampantePredefinita(const QStringList &printers, const QString &prede
 
 // --- the run's timestamp
 
-// Date and time to the second, later than `ultimo` (the last timestamp
-// archived or issued) by at least a second, so that two runs never share
-// a series key.
-QDateTime timestampDopo(const QDateTime &adesso, const QDateTime &ultimo);
-// The latest `codicecamb` of the archived series headers (the open cursor
-// of `archbendeb`; deleted rows too); invalid when there is none.
-QDateTime ultimoTimestamp(tbl::Cursor &archbendeb);
-// The timestamp of a new run: timestampDopo(now, the later of the latest
-// archived one and the last one this program issued). `archbendeb` may be
-// nullptr when the archive is not consulted (archiving off).
+// The time of `adesso` to the second, stepped on by a second only while it
+// is one of the timestamps `presi` (archived or issued already), so that two
+// runs never share a series key. An archived timestamp later than now (a
+// clock that was ahead, an imported archive) does not move it.
+QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi);
+// Every `codicecamb` of the archived series headers (the open cursor of
+// `archbendeb`; deleted rows too), to the second.
+QSet<QDateTime> timestampArchiviati(tbl::Cursor &archbendeb);
+// The timestamp of a new run: timestampLibero(now, the archived ones and
+// those this program issued). `archbendeb` may be nullptr when the archive
+// is not consulted (archiving off).
 QDateTime nuovoTimestamp(tbl::Cursor *archbendeb);
 
 // --- building the rows
@@ -130,7 +132,8 @@ struct EsitoSerie {
 // codes into the registry globals, the bill record committed with its
 // promise ending, `stacambiale` emptied and filled (`prepara_stampa`), the
 // archiving when `opzioni.archivia` (both archive tables are opened before
-// anything is written to either, and closed afterwards), the blanking of
+// anything is written to either, and closed afterwards; the series goes in
+// whole or not at all, see core/archiviazione.h), the blanking of
 // the print rows, the bill record current again.
 EsitoSerie prepara_serie(tbl::Session &session, const OpzioniStampa &opzioni);
 

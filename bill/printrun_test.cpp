@@ -126,17 +126,25 @@ TEST(PrintText, DefaultPrinterFoundWholeWithoutCaseOrBlanks)
     EXPECT_EQ(bill::indiceStampantePredefinita({}, "HP"), -1);
 }
 
-TEST(PrintText, TimestampLaterThanTheLastOne)
+TEST(PrintText, TimestampIsNowSteppedOnlyPastTakenSeconds)
 {
     const QDateTime now(QDate(2024, 5, 6), QTime(10, 20, 30, 450));
-    EXPECT_EQ(bill::timestampDopo(now, {}), QDateTime(QDate(2024, 5, 6), QTime(10, 20, 30)));
-    EXPECT_EQ(bill::timestampDopo(now, QDateTime(QDate(2024, 5, 6), QTime(10, 20, 29))),
-              QDateTime(QDate(2024, 5, 6), QTime(10, 20, 30)));
-    // The same second as the last run, or a clock set back: one second later.
-    EXPECT_EQ(bill::timestampDopo(now, QDateTime(QDate(2024, 5, 6), QTime(10, 20, 30))),
-              QDateTime(QDate(2024, 5, 6), QTime(10, 20, 31)));
-    EXPECT_EQ(bill::timestampDopo(now, QDateTime(QDate(2025, 1, 1), QTime(8, 0, 0))),
-              QDateTime(QDate(2025, 1, 1), QTime(8, 0, 1)));
+    const auto at = [](int h, int m, int s) { return QDateTime(QDate(2024, 5, 6), QTime(h, m, s)); };
+    struct Caso {
+        QSet<QDateTime> presi;
+        QDateTime atteso;
+    };
+    const Caso casi[] = {
+        {{}, at(10, 20, 30)},
+        {{at(10, 20, 29), at(10, 20, 31)}, at(10, 20, 30)},
+        // The same second as a series already there: one second on, and on.
+        {{at(10, 20, 30)}, at(10, 20, 31)},
+        {{at(10, 20, 30), at(10, 20, 31), at(10, 20, 33)}, at(10, 20, 32)},
+        // A series stamped ahead of the clock does not drag the new one along.
+        {{QDateTime(QDate(2025, 1, 1), QTime(8, 0, 0)), at(11, 0, 0)}, at(10, 20, 30)},
+    };
+    for (const Caso &c : casi)
+        EXPECT_EQ(bill::timestampLibero(now, c.presi), c.atteso);
 }
 
 TEST_F(PrintRunTest, SeriesRowsArchiveAndBlanking)
@@ -285,20 +293,30 @@ TEST_F(PrintRunTest, TwoRunsWithinOneSecondHaveTheirOwnKeys)
     EXPECT_NE(at("archbendeb", headers[0], "codicecamb"), at("archbendeb", headers[1], "codicecamb"));
 }
 
-TEST_F(PrintRunTest, ArchivedTimestampInTheFutureIsPassed)
+TEST_F(PrintRunTest, ArchivedTimestampsAreAvoidedButOneInTheFutureIsNotFollowed)
 {
-    // A series archived with a clock that was ahead: the new run still sorts after it.
+    // A series archived with a clock that was ahead, and one in the second
+    // the next run is going to take: the run is stamped now, apart from both.
     composeBill({dec("50")});
     const QDateTime ahead(QDate::currentDate().addDays(3), QTime(9, 0, 0));
-    {
+    const auto archive = [&](const QDateTime &t) {
         tbl::Session other;
         tbl::Cursor &h = other.open(QDir(m_folder).filePath("archbendeb"), "archbendeb", tbl::OpenMode::Exclusive);
         h.appendBlank();
-        h.set("codicecamb", ahead);
+        h.set("codicecamb", t);
         h.commit();
-    }
+    };
+    archive(ahead);
+    QDateTime before = QDateTime::currentDateTime();
+    before.setTime(QTime(before.time().hour(), before.time().minute(), before.time().second()));
+    archive(before);
     const bill::EsitoSerie e = bill::prepara_serie(m_s, options());
-    EXPECT_EQ(e.timestamp, ahead.addSecs(1));
+    EXPECT_GT(e.timestamp, before);
+    // Near the clock (runs of this test program within one second take a
+    // second each), far from the series stamped ahead.
+    EXPECT_LE(e.timestamp, QDateTime::currentDateTime().addSecs(600));
+    EXPECT_EQ(fileRows("archbendeb").size(), 3);
+    EXPECT_EQ(at("archbendeb", fileRows("archbendeb")[2], "codicecamb").toDateTime(), e.timestamp);
 }
 
 TEST_F(PrintRunTest, BlankingLeavesWhatNoBoxNames)

@@ -1,5 +1,6 @@
 #include "core/avvio.h"
 
+#include "core/archiviazione.h"
 #include "core/datamodel.h"
 #include "core/scadenze.h"
 
@@ -154,10 +155,12 @@ EsitoTest testdbftable(Session &session, const QString &folder)
         r.spostati << rip.spostati;
         if (!rip.errore.isEmpty()) {
             r.errori << rip.errore;
+            r.danneggiate << name;
             continue;
         }
         if (!rip.ripristinata) {
             r.senzaCopia << name;
+            r.danneggiate << name;
             continue;
         }
         r.ripristinate << name;
@@ -165,6 +168,7 @@ EsitoTest testdbftable(Session &session, const QString &folder)
             tryOpen(session, path, true);
         } catch (const std::exception &e) {
             r.errori << QStringLiteral("La copia di %1 presa da \"copia\" non si apre: %2").arg(name, errorText(e));
+            r.danneggiate << name;
         }
     }
     return r;
@@ -188,6 +192,12 @@ QStringList ricostruisciTag(Session &session)
 
 // ---------------------------------------------------------------------------
 // Start-up
+
+QStringList tabelleIndispensabili()
+{
+    return {QStringLiteral("config"), QStringLiteral("scadenze"), QStringLiteral("stacambiale"),
+            QStringLiteral("modulocambiale")};
+}
 
 EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
 {
@@ -217,14 +227,26 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
     r.lock = ProgramLock::acquire(folder, &r.messaggio);
     if (!r.lock)
         return r;
+    // A backup or restore cut off by a kill leaves its temporary files.
+    rimuoviCopieInterrotte(folder);
     // 6. the table test, 7. every table closed
     r.test = testdbftable(session, folder);
+    for (const QString &name : r.test.danneggiate) {
+        const QString base = QFileInfo(name).completeBaseName();
+        if (tabelleIndispensabili().contains(base, Qt::CaseInsensitive)) {
+            r.messaggio = QStringLiteral("La tabella %1 è danneggiata e nella cartella \"copia\" non ce n'è "
+                                         "una copia utilizzabile.\nIl programma non può partire.").arg(base);
+            return r;
+        }
+    }
     r.errori << r.test.errori;
     try {
         session.closeAll();
     } catch (const TableError &e) {
         r.errori << e.message();
     }
+    // A series whose archiving was cut off goes in whole or not at all.
+    r.errori << completaArchiviazioni(session, folder);
     // 8. the tags (not in the development start)
     if (!options.sviluppo)
         r.errori << ricostruisciTag(session);

@@ -56,6 +56,9 @@ struct EsitoTest {
     QStringList senzaCopia;       // damaged tables `copia` has no copy of: left as they are
     QStringList inUso;            // locked or not readable: never restored
     QStringList errori;           // one message per failure while restoring
+    // Damaged tables still damaged after the test: no copy in `copia`, a
+    // copy that does not open either, or a restore that failed.
+    QStringList danneggiate;
 };
 
 // `testdbftable`: tries every table file of `folder` shared; a table that
@@ -69,6 +72,10 @@ EsitoTest testdbftable(tbl::Session &session, const QString &folder);
 // this order, and rebuilds their tags; they stay open. Returns one message
 // per table that failed (the others are still done).
 QStringList ricostruisciTag(tbl::Session &session);
+
+// The tables the bill window opens when it loads: without any of them the
+// program cannot start.
+QStringList tabelleIndispensabili();
 
 struct StartupOptions {
     QString folder;          // the program folder; empty: the current folder
@@ -86,7 +93,10 @@ struct EsitoAvvio {
 // The start-up of `main` (and, with `sviluppo`, of `main_sviluppo`) up to the
 // opening of the bill window: settings, globals with their defaults, the
 // program folder (`lavoro`, default folder, search path), the lock, the
-// table test and, outside the development start, the tag rebuild.
+// leftovers of an interrupted backup removed, the table test, an archiving
+// cut off in its middle settled, and, outside the development start, the
+// tag rebuild. A table of tabelleIndispensabili() that stays damaged after
+// the table test stops the start-up (ok false, `messaggio` names it).
 EsitoAvvio startup(tbl::Session &session, Globals &g, const StartupOptions &options = {});
 
 struct EsitoUscita {

@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using tbl::OpenMode;
 
 namespace {
@@ -266,4 +270,105 @@ TEST(Uscita, MissingBackupFolderIsOneMessage)
     EXPECT_EQ(notices, 0);
     auto t = tbl::DbfFile::open(f.file(QStringLiteral("modulocambiale.dbf")));
     EXPECT_EQ(t->read(1)[t->schema().indexOf(QStringLiteral("pagare"))].toText().trimmed(), QString());
+}
+
+TEST(Avvio, ADamagedTableTheWindowNeedsWithoutAUsableCopyStopsTheStartWithOneMessage)
+{
+    // config damaged, and "copia" without it or with a damaged copy too.
+    for (bool damagedCopy : {false, true}) {
+        SCOPED_TRACE(damagedCopy ? "damaged copy" : "no copy");
+        Folder f;
+        truncateFile(f.file(QStringLiteral("config.dbf")), 20);
+        if (damagedCopy)
+            truncateFile(f.file(QStringLiteral("copia/config.dbf")), 20);
+        else
+            ASSERT_TRUE(QFile::remove(f.file(QStringLiteral("copia/config.dbf"))));
+        tbl::Session s;
+        core::Globals g;
+        core::EsitoAvvio r = core::startup(s, g, {f.path});
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("config"))) << r.messaggio.toStdString();
+        EXPECT_TRUE(r.messaggio.contains(QStringLiteral("non può partire"))) << r.messaggio.toStdString();
+        EXPECT_TRUE(s.aliases().isEmpty());
+        // The lock goes with the refused start.
+        r = {};
+        QString busy;
+        EXPECT_TRUE(core::ProgramLock::acquire(f.path, &busy)) << busy.toStdString();
+    }
+    // A damaged table the bill window does not open is no reason to stop.
+    Folder f;
+    truncateFile(f.file(QStringLiteral("clieana.dbf")), 20);
+    ASSERT_TRUE(QFile::remove(f.file(QStringLiteral("copia/clieana.dbf"))));
+    tbl::Session s;
+    core::Globals g;
+    EXPECT_TRUE(core::startup(s, g, {f.path}).ok);
+}
+
+TEST(Avvio, TheLeftoversOfABackupKilledMidwayGoAtTheNextStartAndExit)
+{
+    Folder f;
+    const QDir copia(f.file(QStringLiteral("copia")));
+    // Large tables, so that the backup spends its time inside the copies.
+    const QByteArray big(8 << 20, 'x');
+    for (int n = 1; n <= 12; ++n) {
+        QFile t(f.file(QStringLiteral("grande%1.dbf").arg(n, 2, 10, QLatin1Char('0'))));
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write(big);
+    }
+    const auto leftovers = [&] {
+        return copia.entryList({QStringLiteral(".*.tmp-*")}, QDir::Files | QDir::Hidden);
+    };
+    for (int attempt = 0; attempt < 20 && leftovers().isEmpty(); ++attempt) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            core::copia_tabelle(f.path);
+            ::_exit(0);
+        }
+        // Killed as soon as one of its temporary files is there.
+        const QString mine = QStringLiteral(".tmp-%1").arg(pid);
+        bool killed = false;
+        for (int i = 0; i < 2000000 && !killed; ++i) {
+            for (const QString &n : copia.entryList(QDir::Files | QDir::Hidden))
+                if (n.endsWith(mine)) {
+                    ::kill(pid, SIGKILL);
+                    killed = true;
+                    break;
+                }
+            int status = 0;
+            if (!killed && ::waitpid(pid, &status, WNOHANG) == pid)
+                break;
+        }
+        ::waitpid(pid, nullptr, 0);
+    }
+    ASSERT_FALSE(leftovers().isEmpty()) << "no backup was caught in the middle of a copy";
+
+    // What is not ours stays: other names, other folders' files.
+    const QStringList users = {QStringLiteral(".appunti.txt.tmp-12"), QStringLiteral("config.dbf.tmp-12"),
+                               QStringLiteral(".config.dbf.tmp-abc"), QStringLiteral("nota.tmp-5")};
+    const QStringList usersLookalikes = {QStringLiteral(".appunti.txt.tmp-12"), QStringLiteral(".config.dbf.tmp-abc")};
+    for (const QString &n : users) {
+        QFile u(copia.filePath(n));
+        ASSERT_TRUE(u.open(QIODevice::WriteOnly));
+    }
+    // An interrupted restore leaves its copy of a copy beside the table.
+    QFile restore(f.file(QStringLiteral("..config.dbf.tmp-77.tmp-77")));
+    ASSERT_TRUE(restore.open(QIODevice::WriteOnly));
+    restore.close();
+
+    {
+        tbl::Session s;
+        core::Globals g;
+        ASSERT_TRUE(core::startup(s, g, {f.path}).ok);
+        s.closeAll();
+    }
+    EXPECT_EQ(leftovers(), usersLookalikes);
+    EXPECT_FALSE(QFileInfo::exists(f.file(QStringLiteral("..config.dbf.tmp-77.tmp-77"))));
+    for (const QString &n : users)
+        EXPECT_TRUE(QFileInfo::exists(copia.filePath(n))) << n.toStdString();
+
+    // At exit too: a backup's leftovers are gone when the next one has run.
+    QFile(copia.filePath(QStringLiteral(".grande01.dbf.tmp-4242"))).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(core::copia_tabelle(f.path).ok);
+    EXPECT_EQ(leftovers(), usersLookalikes);
+    EXPECT_EQ(QFileInfo(copia.filePath(QStringLiteral("grande12.dbf"))).size(), qint64(big.size()));
 }

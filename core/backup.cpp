@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <system_error>
@@ -25,10 +26,20 @@ QString findNoCase(const QDir &dir, const QString &name)
     return {};
 }
 
+// A copy is written under ".<name>.tmp-<process id>" beside its target.
 QString tempName(const QString &target)
 {
     const QFileInfo fi(target);
     return fi.dir().filePath(QStringLiteral(".%1.tmp-%2").arg(fi.fileName()).arg(QCoreApplication::applicationPid()));
+}
+
+// Whether `name` is a temporary name of ours for a table, index or memo file
+// (a restore's copy of a copy carries two of them).
+bool isTempName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^\\.+[^/]+\\.(dbf|cdx|fpt|dbt)(\\.tmp-[0-9]+)+$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(name).hasMatch();
 }
 
 QString renameOver(const QString &from, const QString &to)
@@ -97,11 +108,24 @@ QString copyFileSafely(const QString &source, const QString &target)
     return e;
 }
 
+QStringList rimuoviCopieInterrotte(const QString &folder)
+{
+    QStringList removed;
+    for (const QString &where : {folder, QDir(folder).filePath(kCopia)}) {
+        const QDir dir(where);
+        for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden))
+            if (isTempName(n) && QFile::remove(dir.filePath(n)))
+                removed << dir.filePath(n);
+    }
+    return removed;
+}
+
 EsitoCopia copia_tabelle(const QString &folder, const Notice &notice)
 {
     EsitoCopia r;
     const QDir dir(folder);
     const QString copia = dir.filePath(kCopia);
+    rimuoviCopieInterrotte(folder);
     if (!QFileInfo(copia).isDir()) {
         r.ok = false;
         r.messaggio = QStringLiteral("Manca la cartella \"copia\" in %1:\nla copia di sicurezza delle tabelle "

@@ -25,6 +25,12 @@ QStringList tableFiles(const QString &folder);
 // Returns an Italian message on failure, empty on success.
 QString copyFileSafely(const QString &source, const QString &target);
 
+// Removes what an interrupted backup or restore left in `folder` and its
+// `copia`: the temporary files of copyFileSafely (of any process; only one
+// program works on a folder at a time), never any other file. Returns the
+// paths removed.
+QStringList rimuoviCopieInterrotte(const QString &folder);
+
 struct EsitoCopia {
     bool ok = true;
     QString messaggio;        // what went wrong, one text for the user
@@ -34,8 +40,9 @@ struct EsitoCopia {
 
 // `copia_tabelle`: every table file, then every index file, then every memo
 // file of `folder` into `folder`/copia under the same name, each through a
-// temporary name, with the notice "Copia <file> in corso" for each. A
-// missing `copia` gives one message and copies nothing.
+// temporary name (the leftovers of an interrupted backup removed first),
+// with the notice "Copia <file> in corso" for each. A missing `copia` gives
+// one message and copies nothing.
 EsitoCopia copia_tabelle(const QString &folder, const Notice &notice = {});
 
 struct EsitoRipristino {

@@ -1,5 +1,6 @@
 #include "maintenance/comando.h"
 
+#include "core/avvio.h"
 #include "maintenance/manutenzione.h"
 #include "platform/report/errors.h"
 #include "platform/table/session.h"
@@ -24,11 +25,18 @@ QString messaggioErrore(const std::exception &e)
 int eseguiComando(const QString &name, const std::function<void(tbl::Session &)> &work)
 {
     try {
+        // Never while the program (or another maintenance program) works
+        // on the folder: the lock is held until the command has ended.
+        QString busy;
+        const std::unique_ptr<core::ProgramLock> lock = core::ProgramLock::acquire(QDir::currentPath(), &busy);
+        if (!lock)
+            throw MaintenanceError(busy);
         tbl::Session &session = tbl::Session::instance();
         session.settings().defaultFolder = QDir::currentPath();
         session.settings().defaultMode = tbl::OpenMode::Exclusive;
         session.settings().deletedHidden = true;
         work(session);
+        session.closeAll();
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(),

@@ -8,10 +8,12 @@ namespace tbl { class Session; }
 
 namespace maintenance {
 
-// Sets the session up on the current folder as the program does (its
-// settings: default folder, exclusive default open mode, deleted rows
-// hidden), runs `work` and returns the exit code: 0, or 1 after writing the
-// error's message on standard error.
+// Takes the program lock of the current folder (the program folder), sets
+// the session up on it as the program does (its settings: default folder,
+// exclusive default open mode, deleted rows hidden), runs `work` and
+// returns the exit code: 0, or 1 after writing the error's message on
+// standard error. A folder whose lock another process holds (the program
+// running there) is refused before any table is opened.
 int eseguiComando(const QString &name, const std::function<void(tbl::Session &)> &work);
 
 // The message of an exception of the table, report or maintenance layers.

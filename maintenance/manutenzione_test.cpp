@@ -2,6 +2,7 @@
 // data model: the library routines, and the commands themselves run in it.
 #include "maintenance/manutenzione.h"
 
+#include "core/avvio.h"
 #include "core/cartella.h"
 #include "core/datamodel.h"
 #include "core/testing_qt.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -369,6 +371,53 @@ TEST(Comandi, RunInTheCurrentFolderAndReportFailuresOnStandardError)
     u = esegui("importadati_cliente", c.dir.path());
     EXPECT_EQ(u.code, 0) << u.err.toStdString();
     EXPECT_EQ(c.righe(QStringLiteral("clieana")), 3);
+}
+
+TEST(Comandi, EveryCommandThatWritesRefusesAFolderTheProgramHolds)
+{
+    const char *const comandi[] = {"svuota_archivio", "importadati", "importadati_cliente", "runrpt"};
+    for (const char *p : comandi)
+        if (!QFileInfo(programma(p)).isExecutable())
+            GTEST_SKIP() << "programma " << p << " non compilato";
+    Cartella c;
+    c.aggiungi(QStringLiteral("archcambiali"), {{{QStringLiteral("deb_nome"), Value("Rossi")}}});
+    c.aggiungi(QStringLiteral("stascadenze"), {{{QStringLiteral("deb_nome"), Value("vecchio")}}});
+    c.copia(QStringLiteral("stascadenzefon"), tbl::Schema{tbl::FieldDef::text(QStringLiteral("deb_nome"), 70)},
+            {{Value("nuovo")}});
+    copieComplete(c);
+    QStringList files = QDir(c.dir.path()).entryList(QDir::Files);
+    files.removeAll(core::kLockFile);
+    const auto hashes = [&] {
+        QMap<QString, QByteArray> out;
+        for (const QString &f : files)
+            out[f] = c.hash(f);
+        return out;
+    };
+    const auto before = hashes();
+    {
+        // The program running on the folder (this process holds its lock).
+        QString message;
+        const auto running = core::ProgramLock::acquire(c.dir.path(), &message);
+        ASSERT_TRUE(running) << message.toStdString();
+        for (const char *p : comandi) {
+            const Uscita u = esegui(p, c.dir.path());
+            EXPECT_EQ(u.code, 1) << p;
+            EXPECT_TRUE(u.err.contains(QStringLiteral("già in uso"))) << p << ": " << u.err.toStdString();
+        }
+        EXPECT_EQ(hashes(), before);
+    }
+    // Free again: each command gets past the lock (runrpt then stops at its
+    // missing layout, which a folder laid out without layouts lacks) and
+    // gives the lock back when it ends.
+    for (const char *p : comandi) {
+        const Uscita u = esegui(p, c.dir.path());
+        EXPECT_FALSE(u.err.contains(QStringLiteral("già in uso"))) << p << ": " << u.err.toStdString();
+        if (QByteArray(p) != "runrpt")
+            EXPECT_EQ(u.code, 0) << p << ": " << u.err.toStdString();
+        QString message;
+        EXPECT_TRUE(core::ProgramLock::acquire(c.dir.path(), &message)) << p << ": " << message.toStdString();
+    }
+    EXPECT_EQ(c.righe(QStringLiteral("archcambiali")), 3);   // refilled from the customer's copy
 }
 
 } // namespace
