@@ -14,17 +14,17 @@ using tbl::Schema;
 using text::Decimal;
 using text::Value;
 
-FieldDef C(const char *n, int len) { return FieldDef::text(QString::fromLatin1(n), len); }
-FieldDef N(const char *n, int len, int dec) { return FieldDef::number(QString::fromLatin1(n), len, dec); }
-FieldDef D(const char *n) { return FieldDef::date(QString::fromLatin1(n)); }
-FieldDef L(const char *n) { return FieldDef::logical(QString::fromLatin1(n)); }
-FieldDef M(const char *n) { return FieldDef::memo(QString::fromLatin1(n)); }
-FieldDef I(const char *n) { return FieldDef::integer(QString::fromLatin1(n)); }
-FieldDef T(const char *n) { return FieldDef::dateTime(QString::fromLatin1(n)); }
+FieldDef C(const QString &n, int len) { return FieldDef::text(n, len); }
+FieldDef N(const QString &n, int len, int dec) { return FieldDef::number(n, len, dec); }
+FieldDef D(const QString &n) { return FieldDef::date(n); }
+FieldDef L(const QString &n) { return FieldDef::logical(n); }
+FieldDef M(const QString &n) { return FieldDef::memo(n); }
+FieldDef I(const QString &n) { return FieldDef::integer(n); }
+FieldDef T(const QString &n) { return FieldDef::dateTime(n); }
 
-TagDef tag(const char *name, const char *key)
+TagDef tag(const QString &name, const char *key)
 {
-    return {QString::fromLatin1(name), QString::fromLatin1(key)};
+    return {name, QString::fromLatin1(key)};
 }
 
 Schema concat(Schema a, const Schema &b)
@@ -37,26 +37,26 @@ Schema concat(Schema a, const Schema &b)
 // The seven status fields of an archived bill (fields 44 to 50).
 Schema statoCambiale()
 {
-    return {L("incasso"), L("protesto"), D("dataincpro"), C("bancainca", 50),
-            D("datapresen"), L("inpresent"), L("presentato")};
+    return {L(campi::incasso), L(campi::protesto), D(campi::dataincpro), C(campi::bancainca, 50),
+            D(campi::datapresen), L(campi::inpresent), L(campi::presentato)};
 }
 
 Schema scadenze()
 {
-    return {N("nr_mod", 10, 0), D("data_scad"), N("importo", 10, 2), C("implett", 100)};
+    return {N(campi::nr_mod, 10, 0), D(campi::data_scad), N(campi::importo, 10, 2), C(campi::implett, 100)};
 }
 
 Schema ammortamento()
 {
-    return {I("nrata"), N("capitale", 12, 2), N("tasso", 8, 2), N("qinteres", 12, 2),
-            N("qcapita", 12, 2), N("imprata", 12, 2), I("rateanno"), D("scadenza")};
+    return {I(campi::nrata), N(campi::capitale, 12, 2), N(campi::tasso, 8, 2), N(campi::qinteres, 12, 2),
+            N(campi::qcapita, 12, 2), N(campi::imprata, 12, 2), I(campi::rateanno), D(campi::scadenza)};
 }
 
 // Settings: `descriz` must hold the window caption and a bank's name (70
 // characters in the bill), `stato` small integers: widths chosen.
 Schema config()
 {
-    return {C("descriz", 80), N("stato", 5, 0)};
+    return {C(campi::descriz, 80), N(campi::stato, 5, 0)};
 }
 
 // Snapshot of the bill layouts' positions. Widths chosen: layout units are
@@ -64,14 +64,14 @@ Schema config()
 // below 10^8; three decimals keep any fractional position unchanged.
 Schema reportreset()
 {
-    return {N("objtype", 3, 0), N("vpos", 12, 3), N("hpos", 12, 3), C("nmf", 10)};
+    return {N(campi::objtype, 3, 0), N(campi::vpos, 12, 3), N(campi::hpos, 12, 3), C(campi::nmf, 10)};
 }
 
 Schema ruecktext()
 {
     Schema s;
     for (int i = 1; i <= 24; ++i)
-        s.append(FieldDef::text(QStringLiteral("rt_rg%1").arg(i, 2, 10, QLatin1Char('0')), 52));
+        s.append(C(campi::rt_rg(i), 52));
     return s;
 }
 
@@ -80,49 +80,47 @@ Schema ruecktext()
 // (70); the bank as `config`'s `descriz` (80); the total wider than one amount.
 Schema distinta()
 {
-    return {I("numprogr"), N("cmbimporto", 12, 2), C("cmbpiazza", 30), D("cmbscadenz"),
-            C("cmbdebitor", 70), C("banca", 80), D("datapres"), C("domcap", 6),
-            C("domcitta", 50), N("sommaval", 14, 2)};
+    return {I(campi::numprogr), N(campi::cmbimporto, 12, 2), C(campi::cmbpiazza, 30), D(campi::cmbscadenz),
+            C(campi::cmbdebitor, 70), C(campi::banca, 80), D(campi::datapres), C(campi::domcap, 6),
+            C(campi::domcitta, 50), N(campi::sommaval, 14, 2)};
 }
 
 // The due-date list: 47 fields.
 Schema stascadenze()
 {
-    return {C("firma1nc", 50), C("firma1cf", 20), C("firma2nc", 50), C("firma2cf", 20),
-            C("avallo1nc", 50), C("avallo1cf", 20), C("avallo2nc", 50), C("avallo2cf", 20),
-            C("beneficiar", 50), D("scadenza"), C("luogodata", 50), N("imp_cifre", 10, 2),
-            C("imp_lett", kImpLettWidth), C("dom_nome", 50), C("dom_ind", 50), C("dom_citta", 50),
-            C("dom_cap", 6), C("dom_prov", 70), C("deb_nome", 70), C("deb_cf", 40),
-            C("deb_ind", 50), C("deb_cap", 6), C("deb_citta", 50), C("deb_prov", 8),
-            C("pagare", 8), N("nr_record", 10, 0), C("abi", 8), C("cab", 8),
-            T("codicecamb"), N("riserva01", 12, 2), C("riserva02", 50), C("riserva03", 30),
-            C("riserva04", 30), C("riserva05", 30), C("riserva06", 30), C("riserva07", 15),
-            C("riserva08", 15), C("riserva09", 15), C("riserva10", 15), L("incasso"),
-            L("protesto"), D("dataincpro"), C("bancainca", 50), C("bancafilia", 50),
-            D("datapresen"), L("inpresent"), L("presentato")};
+    return {C(campi::firma1nc, 50), C(campi::firma1cf, 20), C(campi::firma2nc, 50), C(campi::firma2cf, 20),
+            C(campi::avallo1nc, 50), C(campi::avallo1cf, 20), C(campi::avallo2nc, 50), C(campi::avallo2cf, 20),
+            C(campi::beneficiar, 50), D(campi::scadenza), C(campi::luogodata, 50), N(campi::imp_cifre, 10, 2),
+            C(campi::imp_lett, kImpLettWidth), C(campi::dom_nome, 50), C(campi::dom_ind, 50), C(campi::dom_citta, 50),
+            C(campi::dom_cap, 6), C(campi::dom_prov, 70), C(campi::deb_nome, 70), C(campi::deb_cf, 40),
+            C(campi::deb_ind, 50), C(campi::deb_cap, 6), C(campi::deb_citta, 50), C(campi::deb_prov, 8),
+            C(campi::pagare, 8), N(campi::nr_record, 10, 0), C(campi::abi, 8), C(campi::cab, 8),
+            T(campi::codicecamb), N(campi::riserva01, 12, 2), C(campi::riserva02, 50), C(campi::riserva03, 30),
+            C(campi::riserva04, 30), C(campi::riserva05, 30), C(campi::riserva06, 30), C(campi::riserva07, 15),
+            C(campi::riserva08, 15), C(campi::riserva09, 15), C(campi::riserva10, 15), L(campi::incasso),
+            L(campi::protesto), D(campi::dataincpro), C(campi::bancainca, 50), C(campi::bancafilia, 50),
+            D(campi::datapresen), L(campi::inpresent), L(campi::presentato)};
 }
 
 // The debtor registry. Widths chosen for the boxes that set no limit: the
 // names as the bill's debtor name (70), streets and towns as the bill's (50).
 Schema clieanaSenzaNote()
 {
-    Schema s{C("deb_cod", 20), C("nome", 70), C("vianum", 50), C("cap", 5), C("citta", 50),
-             C("prov", 2), C("telpriv", 12), C("teluff", 12), C("telcell1", 12),
-             C("codfisc0", 20), C("pariva", 20)};
+    Schema s{C(campi::deb_cod, 20), C(campi::nome, 70), C(campi::vianum, 50), C(campi::cap, 5), C(campi::citta, 50),
+             C(campi::prov, 2), C(campi::telpriv, 12), C(campi::teluff, 12), C(campi::telcell1, 12),
+             C(campi::codfisc0, 20), C(campi::pariva, 20)};
     for (int g = 1; g <= 2; ++g) {
-        auto f = [g](const char *base, int len) {
-            return FieldDef::text(QString::fromLatin1(base) + QString::number(g), len);
-        };
-        s.append(f("nome", 70));
-        s.append(f("vianum", 50));
-        s.append(f("cap", 5));
-        s.append(f("citta", 50));
-        s.append(f("prov", 2));
-        s.append(f("telpriv", 12));
-        s.append(f("teluff", 12));
-        s.append(f("telcell1", g == 1 ? 10 : 12));   // telcell11 takes 10, telcell12 12
-        s.append(f("codfisc", 20));
-        s.append(f("pariva", 20));
+        auto f = [g](const QString &base, int len) { return C(campi::garante(base, g), len); };
+        s.append(f(campi::nome, 70));
+        s.append(f(campi::vianum, 50));
+        s.append(f(campi::cap, 5));
+        s.append(f(campi::citta, 50));
+        s.append(f(campi::prov, 2));
+        s.append(f(campi::telpriv, 12));
+        s.append(f(campi::teluff, 12));
+        s.append(f(campi::telcell1, g == 1 ? 10 : 12));   // telcell11 takes 10, telcell12 12
+        s.append(f(QStringLiteral("codfisc"), 20));   // codfisc1, codfisc2
+        s.append(f(campi::pariva, 20));
     }
     return s;
 }
@@ -130,7 +128,7 @@ Schema clieanaSenzaNote()
 Schema clieana()
 {
     Schema s = clieanaSenzaNote();
-    s.append(M("varie"));
+    s.append(M(campi::varie));
     return s;
 }
 
@@ -138,68 +136,68 @@ Schema clieana()
 // fields (chosen: riserva01 and riserva02 spare, riserva05 one notes line of 90).
 Schema staclieana()
 {
-    return concat(clieanaSenzaNote(), Schema{C("riserva01", 50), C("riserva02", 50),
-                                             C("riserva03", 20), C("riserva04", 20),
-                                             C("riserva05", 90)});
+    return concat(clieanaSenzaNote(), Schema{C(campi::riserva01, 50), C(campi::riserva02, 50),
+                                             C(campi::riserva03, 20), C(campi::riserva04, 20),
+                                             C(campi::riserva05, 90)});
 }
 
 // The bank registry. Widths chosen: the name as the bill's bank name (70),
 // the street as the bill's (50), the town as the bill's `ris002` (30).
 Schema banche()
 {
-    return {C("ba_cod", 20), C("ba_nome", 70), C("ba_filiale", 50), C("ba_via", 50),
-            C("ba_citta", 30), C("ba_cap", 5), C("ba_prov", 2), C("ba_tel1", 20),
-            C("ba_tel2", 20), C("ba_fax", 20), C("ba_cc", 15), C("ba_abi", 5),
-            C("ba_cab", 5), C("ba_iban", 40)};
+    return {C(campi::ba_cod, 20), C(campi::ba_nome, 70), C(campi::ba_filiale, 50), C(campi::ba_via, 50),
+            C(campi::ba_citta, 30), C(campi::ba_cap, 5), C(campi::ba_prov, 2), C(campi::ba_tel1, 20),
+            C(campi::ba_tel2, 20), C(campi::ba_fax, 20), C(campi::ba_cc, 15), C(campi::ba_abi, 5),
+            C(campi::ba_cab, 5), C(campi::ba_iban, 40)};
 }
 
 // The beneficiary registry. Widths chosen: the name as the bill's
 // beneficiary (50), street and town 50, the notes the widest text field.
 Schema archbenef()
 {
-    return {C("ben_cod", 20), C("ben_nome", 50), C("ben_via", 50), C("ben_cap", 5),
-            C("ben_citta", 50), C("ben_prov", 2), C("ben_tel", 12), C("ben_tel1", 12),
-            C("ben_cell", 12), C("ben_cf", 20), C("pariva", 15), C("ben_email", 34),
-            C("varie", 254)};
+    return {C(campi::ben_cod, 20), C(campi::ben_nome, 50), C(campi::ben_via, 50), C(campi::ben_cap, 5),
+            C(campi::ben_citta, 50), C(campi::ben_prov, 2), C(campi::ben_tel, 12), C(campi::ben_tel1, 12),
+            C(campi::ben_cell, 12), C(campi::ben_cf, 20), C(campi::pariva, 15), C(campi::ben_email, 34),
+            C(campi::varie, 254)};
 }
 
 // The plan print tables, 56 fields. `pariva` takes the bill's whole VAT
 // number (20), so an Italian one of 11 digits is never cut.
 Schema pianoammort()
 {
-    return {C("firma1nc", 50), C("firma1cf", 20), C("firma2nc", 50), C("firma2cf", 20),
-            C("avallo1nc", 50), C("avallo1cf", 20), C("avallo2nc", 50), C("avallo2cf", 20),
-            C("beneficiar", 50), D("scadenza"), C("luogodata", 50), N("imp_cifre", 10, 2),
-            C("imp_lett", kImpLettWidth), C("dom_nome", 50), C("dom_ind", 50), C("dom_citta", 50),
-            C("dom_cap", 6), C("dom_prov", 70), C("deb_nome", 70), C("deb_cf", 40),
-            C("deb_ind", 50), C("deb_cap", 6), C("deb_citta", 50), C("deb_prov", 8),
-            C("pagare", 8), N("nr_record", 10, 0), C("abi", 8), C("cab", 8),
-            C("pariva", 20), D("codicecamb"), C("riserva01", 50), C("riserva02", 50),
-            C("riserva03", 30), C("riserva04", 30), C("riserva05", 30), C("riserva06", 30),
-            C("riserva07", 15), C("riserva08", 15), C("riserva09", 15), C("riserva10", 15),
-            L("incasso"), L("protesto"), D("dataincpro"), C("bancainca", 50),
-            C("bancafilia", 50), D("datapresen"), L("inpresent"), L("presentato"),
-            I("nrata"), N("capitale", 12, 2), N("tasso", 8, 2), N("qinteres", 12, 2),
-            N("qcapita", 12, 2), N("imprata", 12, 2), I("rateanno"), I("ratetot")};
+    return {C(campi::firma1nc, 50), C(campi::firma1cf, 20), C(campi::firma2nc, 50), C(campi::firma2cf, 20),
+            C(campi::avallo1nc, 50), C(campi::avallo1cf, 20), C(campi::avallo2nc, 50), C(campi::avallo2cf, 20),
+            C(campi::beneficiar, 50), D(campi::scadenza), C(campi::luogodata, 50), N(campi::imp_cifre, 10, 2),
+            C(campi::imp_lett, kImpLettWidth), C(campi::dom_nome, 50), C(campi::dom_ind, 50), C(campi::dom_citta, 50),
+            C(campi::dom_cap, 6), C(campi::dom_prov, 70), C(campi::deb_nome, 70), C(campi::deb_cf, 40),
+            C(campi::deb_ind, 50), C(campi::deb_cap, 6), C(campi::deb_citta, 50), C(campi::deb_prov, 8),
+            C(campi::pagare, 8), N(campi::nr_record, 10, 0), C(campi::abi, 8), C(campi::cab, 8),
+            C(campi::pariva, 20), D(campi::codicecamb), C(campi::riserva01, 50), C(campi::riserva02, 50),
+            C(campi::riserva03, 30), C(campi::riserva04, 30), C(campi::riserva05, 30), C(campi::riserva06, 30),
+            C(campi::riserva07, 15), C(campi::riserva08, 15), C(campi::riserva09, 15), C(campi::riserva10, 15),
+            L(campi::incasso), L(campi::protesto), D(campi::dataincpro), C(campi::bancainca, 50),
+            C(campi::bancafilia, 50), D(campi::datapresen), L(campi::inpresent), L(campi::presentato),
+            I(campi::nrata), N(campi::capitale, 12, 2), N(campi::tasso, 8, 2), N(campi::qinteres, 12, 2),
+            N(campi::qcapita, 12, 2), N(campi::imprata, 12, 2), I(campi::rateanno), I(campi::ratetot)};
 }
 
 Schema righe60()
 {
     Schema s;
     for (int i = 1; i <= 10; ++i)
-        s.append(FieldDef::text(QStringLiteral("rigo%1").arg(i), 60));
+        s.append(C(campi::rigo(i), 60));
     return s;
 }
 
 Schema sconto()
 {
-    return {I("nrata"), N("importo", 12, 2), D("inisconto"), D("scadenza"), I("giorni"),
-            I("giornival"), I("giornitot"), N("speseinc", 12, 2), N("spincealsp", 12, 2),
-            N("interessi", 12, 2), N("intfinean", 12, 2), N("nettoric", 12, 2),
-            N("debitores", 12, 2), N("speseanno", 12, 2), N("numeri", 14, 2),
-            N("numfiann", 14, 2), N("intespese", 12, 2), N("intspfiann", 12, 2),
-            N("tassomens", 12, 2), N("tassoanno", 12, 2), N("tassooneri", 12, 2),
-            N("taeg", 12, 2)};
+    return {I(campi::nrata), N(campi::importo, 12, 2), D(campi::inisconto), D(campi::scadenza), I(campi::giorni),
+            I(campi::giornival), I(campi::giornitot), N(campi::speseinc, 12, 2), N(campi::spincealsp, 12, 2),
+            N(campi::interessi, 12, 2), N(campi::intfinean, 12, 2), N(campi::nettoric, 12, 2),
+            N(campi::debitores, 12, 2), N(campi::speseanno, 12, 2), N(campi::numeri, 14, 2),
+            N(campi::numfiann, 14, 2), N(campi::intespese, 12, 2), N(campi::intspfiann, 12, 2),
+            N(campi::tassomens, 12, 2), N(campi::tassoanno, 12, 2), N(campi::tassooneri, 12, 2),
+            N(campi::taeg, 12, 2)};
 }
 
 Record configRecord(const QString &descriz, int stato)
@@ -231,7 +229,7 @@ Record modulocambialeRecord()
 {
     const Schema s = tracciato_cambiale();
     Record r = blankRecord(s);
-    r[s.indexOf(QStringLiteral("nr_record"))] = Value(Decimal(1));
+    r[s.indexOf(campi::nr_record)] = Value(Decimal(1));
     return r;
 }
 
@@ -239,36 +237,36 @@ QList<TableDef> build()
 {
     const Schema bill = tracciato_cambiale();
     const Schema archived = concat(bill, statoCambiale());
-    const TagDef nomedeb = tag("nomedeb", "UPPER(ALLTRIM(deb_nome))");
+    const TagDef nomedeb = tag(indici::nomedeb, "UPPER(ALLTRIM(deb_nome))");
     QList<TableDef> t;
-    t.append({QStringLiteral("modulocambiale"), bill, {tag("scadenza", "DTOS(scadenza)")},
+    t.append({tabelle::modulocambiale, bill, {tag(indici::scadenza, "DTOS(scadenza)")},
               {modulocambialeRecord()}});
-    t.append({QStringLiteral("stacambiale"), bill, {tag("nr_record", "nr_record")}, {}});
-    t.append({QStringLiteral("archbendeb"), bill,
-              {tag("perdata", "scadenza"), tag("benef", "UPPER(ALLTRIM(beneficiar))"), nomedeb}, {}});
-    t.append({QStringLiteral("archcambiali"), archived,
-              {tag("wizard_1", "LEFT(beneficiar,40)+DTOS(scadenza)"), nomedeb}, {}});
-    t.append({QStringLiteral("scadenze"), scadenze(), {}, {}});
-    t.append({QStringLiteral("ammortamento"), ammortamento(), {}, {}});
-    t.append({QStringLiteral("config"), config(), {tag("descriz", "descriz")}, configRecords()});
-    t.append({QStringLiteral("reportreset"), reportreset(), {}, {}});
-    t.append({QStringLiteral("ruecktext"), ruecktext(), {}, {blankRecord(ruecktext())}});
-    t.append({QStringLiteral("distinta"), distinta(), {tag("datasca", "DTOS(cmbscadenz)")}, {}});
+    t.append({tabelle::stacambiale, bill, {tag(indici::nr_record, "nr_record")}, {}});
+    t.append({tabelle::archbendeb, bill,
+              {tag(indici::perdata, "scadenza"), tag(indici::benef, "UPPER(ALLTRIM(beneficiar))"), nomedeb}, {}});
+    t.append({tabelle::archcambiali, archived,
+              {tag(indici::wizard_1, "LEFT(beneficiar,40)+DTOS(scadenza)"), nomedeb}, {}});
+    t.append({tabelle::scadenze, scadenze(), {}, {}});
+    t.append({tabelle::ammortamento, ammortamento(), {}, {}});
+    t.append({tabelle::config, config(), {tag(indici::descriz, "descriz")}, configRecords()});
+    t.append({tabelle::reportreset, reportreset(), {}, {}});
+    t.append({tabelle::ruecktext, ruecktext(), {}, {blankRecord(ruecktext())}});
+    t.append({tabelle::distinta, distinta(), {tag(indici::datasca, "DTOS(cmbscadenz)")}, {}});
     // The archive printouts' work table takes the archived bill's fields, so
     // every field it shares by name with `archcambiali` receives the bill.
-    t.append({QStringLiteral("starchivio"), archived, {tag("scadenza", "DTOS(scadenza)")}, {}});
-    t.append({QStringLiteral("stascadenze"), stascadenze(), {tag("deb_nome", "deb_nome")}, {}});
-    t.append({QStringLiteral("clieana"), clieana(),
-              {tag("nnome", "UPPER(ALLTRIM(nome))"), tag("deb_cod", "ALLTRIM(deb_cod)")}, {}});
-    t.append({QStringLiteral("staclieana"), staclieana(), {}, {}});
-    t.append({QStringLiteral("banche"), banche(), {tag("ba_cod", "ALLTRIM(ba_cod)")}, {}});
-    t.append({QStringLiteral("archbenef"), archbenef(),
-              {tag("bcod", "ALLTRIM(ben_cod)"), tag("bnome", "UPPER(ALLTRIM(ben_nome))")}, {}});
-    t.append({QStringLiteral("pianoammort"), pianoammort(), {}, {}});
-    t.append({QStringLiteral("pianoammort01"), pianoammort(), {}, {}});
-    t.append({QStringLiteral("pianoammortscr"), righe60(), {}, {blankRecord(righe60())}});
-    t.append({QStringLiteral("scontoscr"), righe60(), {}, {blankRecord(righe60())}});
-    t.append({QStringLiteral("sconto"), sconto(), {}, {}});
+    t.append({tabelle::starchivio, archived, {tag(indici::scadenza, "DTOS(scadenza)")}, {}});
+    t.append({tabelle::stascadenze, stascadenze(), {tag(indici::deb_nome, "deb_nome")}, {}});
+    t.append({tabelle::clieana, clieana(),
+              {tag(indici::nnome, "UPPER(ALLTRIM(nome))"), tag(indici::deb_cod, "ALLTRIM(deb_cod)")}, {}});
+    t.append({tabelle::staclieana, staclieana(), {}, {}});
+    t.append({tabelle::banche, banche(), {tag(indici::ba_cod, "ALLTRIM(ba_cod)")}, {}});
+    t.append({tabelle::archbenef, archbenef(),
+              {tag(indici::bcod, "ALLTRIM(ben_cod)"), tag(indici::bnome, "UPPER(ALLTRIM(ben_nome))")}, {}});
+    t.append({tabelle::pianoammort, pianoammort(), {}, {}});
+    t.append({tabelle::pianoammort01, pianoammort(), {}, {}});
+    t.append({tabelle::pianoammortscr, righe60(), {}, {blankRecord(righe60())}});
+    t.append({tabelle::scontoscr, righe60(), {}, {blankRecord(righe60())}});
+    t.append({tabelle::sconto, sconto(), {}, {}});
     return t;
 }
 
@@ -284,17 +282,17 @@ const TagDef *TableDef::tag(const QString &tagName) const
 
 tbl::Schema tracciato_cambiale()
 {
-    return {C("firma1nc", 50), C("firma1cf", 20), C("firma2nc", 50), C("firma2cf", 20),
-            C("avallo1nc", 50), C("avallo1cf", 20), C("avallo2nc", 50), C("avallo2cf", 20),
-            C("beneficiar", 50), D("scadenza"), C("luogodata", 50), N("imp_cifre", 10, 2),
-            C("imp_lett", kImpLettWidth), C("dom_nome", 70), C("dom_ind", 50),
-            C("dom_citta", 50), C("dom_cap", 6), C("dom_prov", 70), C("deb_nome", 70),
-            C("deb_cf", 40), C("deb_ind", 50), C("deb_cap", 6), C("deb_citta", 50),
-            C("deb_prov", 8), C("pagare", 8), N("nr_record", 10, 0), C("abi", 8), C("cab", 8),
-            C("pariva", 20), T("codicecamb"), C("riserva01", 12), C("riserva02", 12),
-            C("sta01", 3), C("sta02", 3), C("sta03", 3), C("sta04", 3), C("ris001", 30),
-            C("ris002", 30), C("ris003", 30), C("cod_domi", 20), C("cod_debi", 20),
-            C("cod_bene", 20), D("dataemis")};
+    return {C(campi::firma1nc, 50), C(campi::firma1cf, 20), C(campi::firma2nc, 50), C(campi::firma2cf, 20),
+            C(campi::avallo1nc, 50), C(campi::avallo1cf, 20), C(campi::avallo2nc, 50), C(campi::avallo2cf, 20),
+            C(campi::beneficiar, 50), D(campi::scadenza), C(campi::luogodata, 50), N(campi::imp_cifre, 10, 2),
+            C(campi::imp_lett, kImpLettWidth), C(campi::dom_nome, 70), C(campi::dom_ind, 50),
+            C(campi::dom_citta, 50), C(campi::dom_cap, 6), C(campi::dom_prov, 70), C(campi::deb_nome, 70),
+            C(campi::deb_cf, 40), C(campi::deb_ind, 50), C(campi::deb_cap, 6), C(campi::deb_citta, 50),
+            C(campi::deb_prov, 8), C(campi::pagare, 8), N(campi::nr_record, 10, 0), C(campi::abi, 8), C(campi::cab, 8),
+            C(campi::pariva, 20), T(campi::codicecamb), C(campi::riserva01, 12), C(campi::riserva02, 12),
+            C(campi::sta01, 3), C(campi::sta02, 3), C(campi::sta03, 3), C(campi::sta04, 3), C(campi::ris001, 30),
+            C(campi::ris002, 30), C(campi::ris003, 30), C(campi::cod_domi, 20), C(campi::cod_debi, 20),
+            C(campi::cod_bene, 20), D(campi::dataemis)};
 }
 
 const QList<TableDef> &tables()
@@ -333,14 +331,49 @@ Record blankRecord(const tbl::Schema &schema)
 
 QStringList startupTagTables()
 {
-    return {QStringLiteral("archcambiali"), QStringLiteral("archbendeb"), QStringLiteral("modulocambiale"),
-            QStringLiteral("config"), QStringLiteral("stascadenze"), QStringLiteral("clieana")};
+    return {tabelle::archcambiali, tabelle::archbendeb, tabelle::modulocambiale,
+            tabelle::config, tabelle::stascadenze, tabelle::clieana};
 }
 
 QStringList creatabelleTables()
 {
-    return {QStringLiteral("stacambiale"), QStringLiteral("scadenze"), QStringLiteral("ammortamento"),
-            QStringLiteral("stascadenze"), QStringLiteral("sconto")};
+    return {tabelle::stacambiale, tabelle::scadenze, tabelle::ammortamento,
+            tabelle::stascadenze, tabelle::sconto};
 }
+
+QString campi::rt_rg(int riga)
+{
+    return QStringLiteral("rt_rg%1").arg(riga, 2, 10, QLatin1Char('0'));
+}
+
+QString campi::rigo(int riga)
+{
+    return QStringLiteral("rigo%1").arg(riga);
+}
+
+QString campi::garante(const QString &base, int garante)
+{
+    return base + QString::number(garante);
+}
+
+#define CAMBIALI_ELENCO(n) QStringLiteral(#n),
+const QStringList &nomiTabelle()
+{
+    static const QStringList nomi{CAMBIALI_TABELLE(CAMBIALI_ELENCO)};
+    return nomi;
+}
+
+const QStringList &nomiCampi()
+{
+    static const QStringList nomi{CAMBIALI_CAMPI(CAMBIALI_ELENCO)};
+    return nomi;
+}
+
+const QStringList &nomiIndici()
+{
+    static const QStringList nomi{CAMBIALI_INDICI(CAMBIALI_ELENCO)};
+    return nomi;
+}
+#undef CAMBIALI_ELENCO
 
 } // namespace core

@@ -217,3 +217,43 @@ TEST(DataModel, TagKeysEvaluate)
               QStringLiteral("Rossi").leftJustified(40, QLatin1Char(' ')) + QStringLiteral("20120331"));
     EXPECT_EQ(key("archcambiali", "nomedeb", r).toText(), QStringLiteral("BIANCHI"));
 }
+
+// The named constants and the data model agree both ways: every constant
+// names a table, field or tag the model has, and every table, field and tag
+// of the model has its constant (the numbered fields through their accessors).
+TEST(DataModel, NamedConstantsAndTheModelAgree)
+{
+    QSet<QString> fields, tags, tableNames;
+    for (const auto &t : tables()) {
+        tableNames.insert(t.name);
+        for (const auto &f : t.schema.fields())
+            fields.insert(f.name.toLower());
+        for (const auto &g : t.tags)
+            tags.insert(g.name);
+    }
+    for (const QString &n : core::nomiTabelle())
+        EXPECT_NE(findTable(n), nullptr) << n.toStdString();
+    for (const QString &n : core::nomiCampi())
+        EXPECT_TRUE(fields.contains(n)) << n.toStdString();
+    for (const QString &n : core::nomiIndici())
+        EXPECT_TRUE(tags.contains(n)) << n.toStdString();
+
+    QSet<QString> named(core::nomiCampi().cbegin(), core::nomiCampi().cend());
+    for (int i = 1; i <= 24; ++i)
+        named.insert(core::campi::rt_rg(i));
+    for (int i = 1; i <= 10; ++i)
+        named.insert(core::campi::rigo(i));
+    for (const char *base : {"nome", "vianum", "cap", "citta", "prov", "telpriv", "teluff",
+                             "telcell1", "codfisc", "pariva"})
+        for (int g = 1; g <= 2; ++g)
+            named.insert(core::campi::garante(QString::fromLatin1(base), g));
+    for (const QString &f : fields)
+        EXPECT_TRUE(named.contains(f)) << "no constant for field " << f.toStdString();
+    EXPECT_EQ(QSet<QString>(core::nomiTabelle().cbegin(), core::nomiTabelle().cend()), tableNames);
+    EXPECT_EQ(QSet<QString>(core::nomiIndici().cbegin(), core::nomiIndici().cend()), tags);
+
+    EXPECT_EQ(core::campi::rt_rg(3), QStringLiteral("rt_rg03"));
+    EXPECT_EQ(core::campi::rigo(10), QStringLiteral("rigo10"));
+    EXPECT_EQ(core::campi::garante(core::campi::telcell1, 1), QStringLiteral("telcell11"));
+    EXPECT_EQ(core::tabelle::archcambiali, QStringLiteral("archcambiali"));
+}
