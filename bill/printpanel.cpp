@@ -285,6 +285,11 @@ QString PrintPanel::controlla(const CoppiaLayout &coppia) const
     tbl::Cursor &series = forms::session().cursor(kSeriesAlias);
     if (series.count(true) == 0)
         return kNoSeries;
+    // A queue that refuses jobs would leave an archived series never printed.
+    if (!report::Printers::acceptsJobs(report::Printers::resolve(printer)))
+        return QStringLiteral("La stampante \"%1\" non accetta stampe in questo momento:\n\r"
+                              "la stampa non è stata eseguita. Scegliere un'altra stampante dall'elenco.")
+            .arg(combo1->currentText().trimmed());
     return {};
 }
 

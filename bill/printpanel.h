@@ -12,8 +12,9 @@
 // onStampaFaxsimile (facsimile.h) and onStampaRetro (ruecktext.h).
 //
 // "Salva e stampa" first checks that a printer is chosen, that both layouts
-// of the chosen paper format are in the program folder and that the series
-// is not empty; a refusal is told and changes nothing. Then, in order: the
+// of the chosen paper format are in the program folder, that the series
+// is not empty and that the printer's queue takes jobs; a refusal is told
+// and changes nothing. Then, in order: the
 // print rows, the archive, the blanking (printrun.h), the printer made
 // current by name, both layouts of the pair moved by the offsets and the
 // pair's spinners set to 0 (offsets.h), the layout printed on that printer

@@ -419,6 +419,34 @@ TEST_F(PrintPanelTest, OffsetsOfTwoAndMinusThreeAreAppliedAndZeroed)
     (void)win;
 }
 
+TEST_F(PrintPanelTest, AQueueThatRefusesJobsStopsTheRunBeforeTheArchive)
+{
+    requireCups();
+    const QString refusing = qEnvironmentVariable("CAMBIALI_REFUSING_QUEUE");
+    if (refusing.isEmpty())
+        GTEST_SKIP() << "nessuna coda che rifiuta le stampe (scripts/cups.sh)";
+    auto &win = open();
+    composeAndCalculate(bill::testing::uniqueToken("Rifiuto"), 2);
+    setTicked(win.check3, true);   // archive
+    openPanel();
+    panel().spin1->setValue(3);
+    const auto sx = positions("cambialecxsx");
+    choosePrinter(refusing);
+    MessageScript boxes;
+    click(panel().command5);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Attenzione!");
+    EXPECT_TRUE(boxes.last().text.contains(refusing)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains("non accetta stampe")) << boxes.last().text.toStdString();
+    // Nothing archived, moved or printed; the panel stays open for another choice.
+    EXPECT_TRUE(panel().isOpen());
+    EXPECT_TRUE(fileRows("archbendeb").isEmpty());
+    EXPECT_TRUE(fileRows("archcambiali").isEmpty());
+    EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
+    EXPECT_EQ(panel().spin1->value(), 3);
+    EXPECT_TRUE(same(positions("cambialecxsx"), sx));
+}
+
 TEST_F(PrintPanelTest, TenCharacterVatNumberPrintsTheVatLayout)
 {
     requireCups();

@@ -279,3 +279,45 @@ TEST_F(CupsTest, ThePrinterDialogGivesTheChosenPrinter)
     EXPECT_EQ(Printers::choose(), std::optional<QString>(QStringLiteral("CambialiPDF")));
     EXPECT_EQ(Printers::current(), "CambialiFile");   // choosing does not make it current
 }
+
+TEST_F(CupsTest, AJobTheQueueRefusesIsAnErrorNeverASuccess)
+{
+    const QString refusing = qEnvironmentVariable("CAMBIALI_REFUSING_QUEUE");
+    if (refusing.isEmpty())
+        GTEST_SKIP() << "nessuna coda che rifiuta le stampe (scripts/cups.sh)";
+    EXPECT_TRUE(Printers::installed().contains(refusing));
+    EXPECT_FALSE(Printers::acceptsJobs(refusing));
+    EXPECT_TRUE(Printers::acceptsJobs(QStringLiteral("CambialiFile")));
+    EXPECT_FALSE(Printers::acceptsJobs(QStringLiteral("CambialiFileX")));
+
+    // By name, without a dialog.
+    const QString token = uniqueToken();
+    MemorySource source = rows(token);
+    RunOptions options;
+    options.printer = refusing;
+    options.jobName = token;
+    try {
+        printReport(m_layout, source, options);
+        ADD_FAILURE() << "la stampa rifiutata risulta riuscita";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.kind(), ReportError::Kind::Printer);
+        EXPECT_TRUE(e.message().contains(refusing)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("rifiutato"))) << e.message().toStdString();
+    }
+    // After the printer dialog, the refusing queue chosen there.
+    Printers::setDialogRunner([&](QDialog &dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(&dialog);
+        if (!print)
+            return int(QDialog::Rejected);
+        print->printer()->setPrinterName(refusing);
+        return int(QDialog::Accepted);
+    });
+    MemorySource again = rows(token);
+    EXPECT_THROW(printReportWithDialog(m_layout, again, {}), ReportError);
+    // A queue that takes the job right after: no error left over.
+    MemorySource third = rows(token);
+    options.printer = QStringLiteral("CambialiFile");
+    EXPECT_EQ(printReport(m_layout, third, options).jobs, 1);
+    EXPECT_EQ(waitForPdfs(m_fileDir, token, 1).size(), 1);
+    EXPECT_TRUE(waitForPdfs(m_fileDir, token, 2, 2).size() == 1);   // the refused ones never got there
+}

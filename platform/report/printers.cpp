@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <cups/cups.h>
+
 namespace report {
 
 namespace {
@@ -76,6 +78,34 @@ QString Printers::current()
 void Printers::clearCurrent()
 {
     state().current.clear();
+}
+
+bool Printers::acceptsJobs(const QString &name)
+{
+    const QByteArray queue = name.toLocal8Bit();
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+    if (!dest)
+        return false;
+    const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool yes = accepting && qstricmp(accepting, "true") == 0;
+    cupsFreeDests(1, dest);
+    return yes;
+}
+
+void Printers::checkJobAccepted(const QString &name, const QString &what)
+{
+    // Qt's printers of the system hand the finished document to libcups
+    // (cupsPrintFile) on the painting thread, and drop its answer; libcups
+    // keeps the status of the last request of each thread.
+    const ipp_status_t status = cupsLastError();
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return;
+    QString why = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+        why = QStringLiteral("la coda di stampa non accetta stampe");
+    throw ReportError(ReportError::Kind::Printer,
+                      QStringLiteral("La stampante \"%1\" ha rifiutato la stampa di \"%2\" (%3): non è stato stampato nulla.")
+                          .arg(name, what, why));
 }
 
 std::optional<QString> Printers::choose(QWidget *parent)

@@ -37,6 +37,16 @@ public:
     // Forgets the printer made current (the system's default counts again).
     static void clearCurrent();
 
+    // Whether the print system takes jobs on an installed printer now: a
+    // queue can be installed and still refuse every job. False for a name
+    // the print system does not know.
+    static bool acceptsJobs(const QString &name);
+    // Throws ReportError(Printer) when the print system refused the job that
+    // a QPrinter of the system's printers has just sent from this thread
+    // (the job goes to the print system as the QPainter on it ends); `what`
+    // names the print in the message.
+    static void checkJobAccepted(const QString &name, const QString &what);
+
     // The system's printer dialog, on the current printer. Returns the
     // chosen printer's name, nullopt when the user cancels. The choice is
     // not made current (callers do that where they want it).

@@ -558,6 +558,7 @@ PrintResult printReport(const QString &layoutPath, ReportSource &source, const R
         setupPrinter(printer, layout, name);
         printer.setDocName(jobNameOf(layout, options));
         result.pages = renderer.run(&printer);
+        Printers::checkJobAccepted(name, layoutName(layout));
         ++result.jobs;
     }
     return result;
@@ -587,6 +588,8 @@ PrintResult printReportWithDialog(const QString &layoutPath, ReportSource &sourc
     printer.setFullPage(true);
     for (int copy = 0; copy < options.copies; ++copy) {
         result.pages = renderer.run(&printer);
+        if (!result.printer.isEmpty())
+            Printers::checkJobAccepted(result.printer, layoutName(layout));
         ++result.jobs;
     }
     return result;
