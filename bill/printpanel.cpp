@@ -258,7 +258,11 @@ void PrintPanel::impostaPagina()
         return;
     }
     report::Printers::setCurrent(name);
-    report::Printers::pageSetup(name, &m_w);
+    // The page of the paper format chosen now, for its two layouts only.
+    const CoppiaLayout coppia = coppiaLayout(check1->isChecked());
+    const QString folder = cartellaProgramma();
+    report::pageSetupForLayouts(
+        name, {report::layoutFileName(folder, coppia.senzaIva), report::layoutFileName(folder, coppia.conIva)}, &m_w);
 }
 
 void PrintPanel::indietro()

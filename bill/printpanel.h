@@ -66,7 +66,7 @@ public:
     // --- the handlers (the buttons run them; tests may too)
     void stampa();          // C1 "Stampa": refuse without a series, confirm, open the panel
     void dimensione();      // click of "Stampa Dimensione Cambiale"
-    void impostaPagina();   // "Imposta pagina"
+    void impostaPagina();   // "Imposta pagina": the page of the chosen paper format's two layouts
     void indietro();        // "Indietro"
     void salvaEStampa();    // "Salva e stampa"
     void resettaMargini();  // "Resetta margini iniziali"

@@ -6,10 +6,12 @@
 #include "core/datamodel.h"
 #include "platform/forms/controls.h"
 #include "platform/report/layout.h"
+#include "platform/report/report.h"
 
 #include <QComboBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QTimer>
 
 using bill::testing::PrintWindowTest;
 using forms::testing::MessageScript;
@@ -411,7 +413,9 @@ TEST_F(PrintPanelTest, OffsetsOfTwoAndMinusThreeAreAppliedAndZeroed)
     });
     choosePrinter("CambialiFile");
     click(panel().command4);
-    EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile").has_value());
+    EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile", "cambialecxsx").has_value());
+    EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile", "cambialecxsxiva").has_value());
+    EXPECT_FALSE(report::Printers::pageSetupOf("CambialiFile", "cambialecx").has_value());
     click(panel().command5);
     EXPECT_EQ(positions("cambialecxsx")[0].hpos, sx[0].hpos + Decimal(1200));
     EXPECT_EQ(positions("cambialecxsxiva")[0].hpos, sxiva[0].hpos + Decimal(1200));
@@ -445,6 +449,62 @@ TEST_F(PrintPanelTest, AQueueThatRefusesJobsStopsTheRunBeforeTheArchive)
     EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
     EXPECT_EQ(panel().spin1->value(), 3);
     EXPECT_TRUE(same(positions("cambialecxsx"), sx));
+}
+
+TEST_F(PrintPanelTest, PageSetupOfTheBillFormKeepsItsPaperAndLeavesThePlanOnA4)
+{
+    requireCups();
+    auto &win = open();
+    const QString token = bill::testing::uniqueToken("Pagina");
+    composeAndCalculate(token, 2);
+    setConfig(core::config::kDimensione, 1);
+    openPanel();
+    ASSERT_TRUE(panel().check1->isChecked());
+    choosePrinter("CambialiFile");
+    QSizeF openedOn;
+    int shown = 0;
+    report::Printers::setDialogRunner([&](QDialog &d) {
+        auto *setup = qobject_cast<QPageSetupDialog *>(&d);
+        if (!setup)
+            return int(QDialog::Rejected);
+        ++shown;
+        openedOn = setup->printer()->pageLayout().fullRect(QPageLayout::Millimeter).size();
+        // OK with nothing changed: the dialog itself hands back what it shows.
+        QTimer::singleShot(0, &d, &QDialog::accept);
+        return d.exec();
+    });
+    click(panel().command4);
+    ASSERT_EQ(shown, 1);
+    EXPECT_NEAR(openedOn.width(), 210, 1);
+    EXPECT_NEAR(openedOn.height(), 100, 1);
+    for (const char *layout : {"cambialecx", "cambialecxiva"}) {
+        const auto kept = report::Printers::pageSetupOf("CambialiFile", layout);
+        ASSERT_TRUE(kept.has_value()) << layout;
+        EXPECT_NEAR(kept->fullRect(QPageLayout::Millimeter).width(), 210, 1) << layout;
+        EXPECT_NEAR(kept->fullRect(QPageLayout::Millimeter).height(), 100, 1) << layout;
+    }
+    EXPECT_FALSE(report::Printers::pageSetupOf("CambialiFile", "cambialecxsx").has_value());
+    // The plan printed on the same printer keeps its A4.
+    for (const char *layout : {"pianoammort02", "cambialecxsx"}) {
+        QPrinter other(QPrinter::HighResolution);
+        other.setPrinterName("CambialiFile");
+        report::setupPrinter(other, report::readLayout(report::layoutFileName(m_folder, layout)), "CambialiFile");
+        EXPECT_NEAR(other.pageLayout().fullRect(QPageLayout::Millimeter).width(), 210, 1) << layout;
+        EXPECT_NEAR(other.pageLayout().fullRect(QPageLayout::Millimeter).height(), 297, 1) << layout;
+    }
+
+    // The bills print on their own paper.
+    click(panel().command5);
+    EXPECT_EQ(panel().ultimoLayout(), "cambialecx");
+    const QStringList pdfs = bill::testing::waitForPdfs(m_fileDir, token, 1);
+    ASSERT_EQ(pdfs.size(), 1);
+    const PdfText t = report::testing::readPdfText(pdfs[0]);
+    ASSERT_EQ(t.pages.size(), 2);
+    for (const auto &page : t.pages) {
+        EXPECT_NEAR(page.width / report::testing::PointsPerMm, 210, 1);
+        EXPECT_NEAR(page.height / report::testing::PointsPerMm, 100, 1);
+    }
+    (void)win;
 }
 
 TEST_F(PrintPanelTest, TenCharacterVatNumberPrintsTheVatLayout)

@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 #include <cups/cups.h>
 
 namespace report {
@@ -14,7 +16,7 @@ namespace {
 
 struct State {
     QString current;
-    QHash<QString, QPageLayout> pageSetups;
+    QHash<QPair<QString, QString>, QPageLayout> pageSetups;   // (printer, layout in lower case)
     Printers::DialogRunner runner;
 };
 
@@ -121,24 +123,40 @@ std::optional<QString> Printers::choose(QWidget *parent)
     return printer.printerName();
 }
 
-bool Printers::pageSetup(const QString &name, QWidget *parent)
+std::optional<QPageLayout> Printers::pageSetup(const QString &name, const QPageLayout &page, QWidget *parent)
 {
     const QString found = installedOrThrow(name);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(found);
-    if (const auto previous = pageSetupOf(found))
-        printer.setPageLayout(*previous);
+    printer.setFullPage(true);
+    printer.setPageLayout(page);
     QPageSetupDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Imposta pagina"));
     if (runDialog(dialog) != QDialog::Accepted)
-        return false;
-    state().pageSetups.insert(found, printer.pageLayout());
-    return true;
+        return std::nullopt;
+    QPageLayout confirmed = printer.pageLayout();
+    // The dialog lists only the printer's own papers: a paper it cannot show
+    // (a bill form's) comes back as one of those, which the user did not
+    // choose. That paper is kept, with the orientation confirmed.
+    const QList<QPageSize> offered = QPrinterInfo::printerInfo(found).supportedPageSizes();
+    const bool shown = std::any_of(offered.begin(), offered.end(),
+                                   [&](const QPageSize &size) { return size.isEquivalentTo(page.pageSize()); });
+    if (!shown) {
+        QPageLayout kept = page;
+        kept.setOrientation(confirmed.orientation());
+        return kept;
+    }
+    return confirmed;
 }
 
-std::optional<QPageLayout> Printers::pageSetupOf(const QString &name)
+void Printers::keepPageSetup(const QString &printer, const QString &layout, const QPageLayout &page)
 {
-    const auto it = state().pageSetups.constFind(name);
+    state().pageSetups.insert({printer, layout.toLower()}, page);
+}
+
+std::optional<QPageLayout> Printers::pageSetupOf(const QString &printer, const QString &layout)
+{
+    const auto it = state().pageSetups.constFind({printer, layout.toLower()});
     if (it == state().pageSetups.constEnd())
         return std::nullopt;
     return *it;

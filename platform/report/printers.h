@@ -52,13 +52,17 @@ public:
     // not made current (callers do that where they want it).
     static std::optional<QString> choose(QWidget *parent = nullptr);
 
-    // The page-setup dialog for a printer (throws UnknownPrinter). When the
-    // user confirms, the paper, orientation and margins chosen carry into
-    // every later print on that printer during this run. Returns whether
-    // the user confirmed.
-    static bool pageSetup(const QString &name, QWidget *parent = nullptr);
-    // The page setup confirmed for a printer in this run, if any.
-    static std::optional<QPageLayout> pageSetupOf(const QString &name);
+    // The page-setup dialog for a printer (throws UnknownPrinter), opened on
+    // `page`. Returns the page the user confirmed (a paper of `page` that the
+    // printer does not list, which the dialog cannot show, stays with the
+    // orientation confirmed); nullopt when cancelled. Nothing is kept here:
+    // see keepPageSetup.
+    static std::optional<QPageLayout> pageSetup(const QString &name, const QPageLayout &page, QWidget *parent = nullptr);
+    // The page setups confirmed in this run, each for one layout (its file's
+    // base name, letter case ignored) on one printer: every later print of
+    // that layout on that printer takes its paper and orientation.
+    static void keepPageSetup(const QString &printer, const QString &layout, const QPageLayout &page);
+    static std::optional<QPageLayout> pageSetupOf(const QString &printer, const QString &layout);
     static void clearPageSetups();
 
     // How modal dialogs (printer dialog, page setup, preview) are run:

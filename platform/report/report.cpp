@@ -471,6 +471,12 @@ private:
     double m_scale = 1;
 };
 
+// The name a confirmed page setup is kept under for a layout.
+QString pageSetupKey(const QString &layoutPath)
+{
+    return QFileInfo(layoutPath).completeBaseName();
+}
+
 QString jobNameOf(const Layout &layout, const RunOptions &options)
 {
     return options.jobName.isEmpty() ? QFileInfo(layout.path).completeBaseName() : options.jobName;
@@ -514,7 +520,7 @@ void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printe
         && layout.setupTag2.trimmed().compare(printerName, Qt::CaseInsensitive) == 0)
         apply(parseSetup(layout.setupTag));
     if (!printerName.isEmpty()) {
-        if (const auto chosen = Printers::pageSetupOf(printerName)) {
+        if (const auto chosen = Printers::pageSetupOf(printerName, pageSetupKey(layout.path))) {
             size = chosen->pageSize();
             landscape = chosen->orientation() == QPageLayout::Landscape;
         }
@@ -531,6 +537,21 @@ void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printe
         printer.setDuplex(*duplex);
     if (color)
         printer.setColorMode(*color);
+}
+
+bool pageSetupForLayouts(const QString &printerName, const QStringList &layoutPaths, QWidget *parent)
+{
+    const QString name = printerOrThrow(printerName);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    if (!layoutPaths.isEmpty())
+        setupPrinter(printer, readLayout(layoutPaths.first()), name);
+    const std::optional<QPageLayout> chosen = Printers::pageSetup(name, printer.pageLayout(), parent);
+    if (!chosen)
+        return false;
+    for (const QString &path : layoutPaths)
+        Printers::keepPageSetup(name, pageSetupKey(path), *chosen);
+    return true;
 }
 
 int renderReport(const Layout &layout, ReportSource &source, const Scope &scope, QPrinter &printer)

@@ -72,8 +72,17 @@ PrintResult printReportToPdf(const QString &layoutPath, tbl::Cursor &cursor, con
 // Sets a printer up for a layout: the layout's paper and orientation, then
 // its printer setup text (`expr`), then the setup tied to this printer
 // (`tag`, when `tag2` names it), then the page setup the user confirmed for
-// this printer in this run; always the full sheet with zero margins.
+// this layout on this printer in this run; always the full sheet with zero
+// margins.
 void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printerName);
+
+// The page setup of layouts that print on one paper (the two layouts of a
+// bill form): the page-setup dialog of the printer (throws UnknownPrinter),
+// opened on the page the first layout prints on there now; what the user
+// confirms is kept for these layouts on that printer for the rest of the
+// run, while other layouts printed there keep their own paper. Returns
+// whether the user confirmed.
+bool pageSetupForLayouts(const QString &printerName, const QStringList &layoutPaths, QWidget *parent = nullptr);
 
 // Renders a layout over a source onto a printer already set up (one job).
 // Returns the number of pages. For callers that drive a QPrinter of their own.
