@@ -297,6 +297,21 @@ QString PrintPanel::controlla(const CoppiaLayout &coppia) const
     return {};
 }
 
+bool PrintPanel::confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm)
+{
+    const bool iva = conPartitaIva(m_w.billCursor().get(QStringLiteral("pariva")).toText());
+    const report::Layout layout = report::readLayout(report::layoutFileName(cartellaProgramma(), coppia.scelto(iva)));
+    const QStringList fuori =
+        report::objectsOffPage(layout, report::Printers::resolve(stampanteScelta()),
+                               double(orizzontaleMm) * report::CalibrationUnitsPerMm,
+                               double(verticaleMm) * report::CalibrationUnitsPerMm);
+    if (fuori.isEmpty())
+        return true;
+    return forms::MessageBox::ask(&m_w, QStringLiteral("Attenzione!"),
+                                  QStringLiteral("Con i margini di stampa impostati una parte della cambiale esce dal foglio "
+                                                 "e non verrà stampata.\n\rSi vuole stampare lo stesso?"));
+}
+
 void PrintPanel::salvaEStampa()
 {
     tbl::Session &s = forms::session();
@@ -311,6 +326,11 @@ void PrintPanel::salvaEStampa()
         return;
     }
 
+    forms::Spinner *h = cx ? spin3 : spin1;
+    forms::Spinner *v = cx ? spin4 : spin2;
+    if (!confermaMargini(coppia, h->value(), v->value()))
+        return;
+
     // Steps 1 to 12: rows, archive, blanking, the bill record current.
     m_ultima = prepara_serie(s, leggiOpzioni(m_w));
     const QString layout = coppia.scelto(m_ultima.iva);
@@ -322,8 +342,6 @@ void PrintPanel::salvaEStampa()
 
     // 14. Both layouts of the pair moved by the pair's offsets, then the
     // spinners back to 0; the layout printed without a dialog.
-    forms::Spinner *h = cx ? spin3 : spin1;
-    forms::Spinner *v = cx ? spin4 : spin2;
     const QString folder = cartellaProgramma();
     sposta_report(folder, coppia, h->value(), v->value());
     h->setValue(0);

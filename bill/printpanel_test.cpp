@@ -507,6 +507,50 @@ TEST_F(PrintPanelTest, PageSetupOfTheBillFormKeepsItsPaperAndLeavesThePlanOnA4)
     (void)win;
 }
 
+TEST_F(PrintPanelTest, OffsetsThatPushTheBillOffTheSheetAskFirst)
+{
+    requireCups();
+    auto &win = open();
+    composeAndCalculate(bill::testing::uniqueToken("Fuori"), 1);
+    setTicked(win.check3, true);   // archive
+    const auto sx = positions("cambialecxsx");
+    // "Salva e stampa" with the offsets (mm) typed now; the boxes it showed.
+    auto print = [&](int h, int v, forms::Answer answer) {
+        if (!panel().isOpen())
+            openPanel();
+        choosePrinter("CambialiFile");
+        panel().spin1->setValue(h);
+        panel().spin2->setValue(v);
+        MessageScript boxes;
+        boxes.answer(answer);
+        click(panel().command5);
+        return boxes.messages();
+    };
+    // The amount ends about 6 mm from the right edge: 10 mm more cuts it.
+    auto shown = print(10, 0, forms::Answer::No);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, forms::Message::Kind::Question);
+    EXPECT_EQ(shown[0].title, "Attenzione!");
+    EXPECT_TRUE(shown[0].text.contains("esce dal foglio")) << shown[0].text.toStdString();
+    // No: nothing archived, moved or printed.
+    EXPECT_TRUE(panel().isOpen());
+    EXPECT_TRUE(fileRows("archbendeb").isEmpty());
+    EXPECT_TRUE(same(positions("cambialecxsx"), sx));
+    EXPECT_EQ(panel().spin1->value(), 10);
+
+    // Offsets that keep everything on the sheet print without a word, up or left too.
+    for (const auto &[h, v] : {std::pair{5, 0}, std::pair{-5, -3}}) {
+        EXPECT_TRUE(print(h, v, forms::Answer::No).isEmpty()) << h << " " << v;
+        EXPECT_FALSE(panel().isOpen());
+    }
+    // The layout keeps what was applied: 20 mm up now pushes its top off; Yes prints.
+    shown = print(0, -20, forms::Answer::Yes);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, "Attenzione!");
+    EXPECT_FALSE(panel().isOpen());
+    EXPECT_EQ(fileRows("archbendeb").size(), 3);
+}
+
 TEST_F(PrintPanelTest, TenCharacterVatNumberPrintsTheVatLayout)
 {
     requireCups();

@@ -84,6 +84,13 @@ void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printe
 // whether the user confirmed.
 bool pageSetupForLayouts(const QString &printerName, const QStringList &layoutPaths, QWidget *parent = nullptr);
 
+// The printed objects of a layout that would stand wholly or partly off the
+// sheet it prints on at `printerName` (its paper, or the page set up for it
+// there), with the whole printout moved `dh` units to the right and every
+// printed object `dv` units down, as the calibration moves them. Each is
+// named "record N (name)"; empty when everything is on the sheet.
+QStringList objectsOffPage(const Layout &layout, const QString &printerName, double dh = 0, double dv = 0);
+
 // Renders a layout over a source onto a printer already set up (one job).
 // Returns the number of pages. For callers that drive a QPrinter of their own.
 int renderReport(const Layout &layout, ReportSource &source, const Scope &scope, QPrinter &printer);
