@@ -9,6 +9,17 @@
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"
 
+void cablaFinestra(bill::BillWindow &window)
+{
+    // The print panel C4, "Stampa Faxsimile" and "Stampa Cambiale Retro".
+    bill::installaStampe(window);
+    auto *plan = new bill::PlanPanel(window);
+    plan->apriStampaPiano = [&window] {
+        calculators::StaPianoAmmort dialog(&window);
+        dialog.exec();
+    };
+}
+
 int runProgram(int argc, char **argv, bool sviluppo)
 {
     forms::Application app(argc, argv);
@@ -25,13 +36,7 @@ int runProgram(int argc, char **argv, bool sviluppo)
         forms::MessageBox::error(nullptr, avvio.errori.join(QLatin1Char('\n')));
 
     bill::BillWindow window;
-    // The print panel C4, "Stampa Faxsimile" and "Stampa Cambiale Retro".
-    bill::installaStampe(window);
-    bill::PlanPanel plan(window);
-    plan.apriStampaPiano = [&window] {
-        calculators::StaPianoAmmort dialog(&window);
-        dialog.exec();
-    };
+    cablaFinestra(window);
     window.exec();
     if (sviluppo) {
         // The development start returns to its caller once the bill window

@@ -3,3 +3,11 @@
 // window until its "Esci" has taken the backup. `main` runs it with
 // sviluppo false, `main_sviluppo` (the development start) with true.
 int runProgram(int argc, char **argv, bool sviluppo);
+
+namespace bill { class BillWindow; }
+
+// Gives the bill window its work as the program does: the print panel,
+// "Stampa Faxsimile", "Stampa Cambiale Retro" and the plan panel, whose
+// "Stampa Piano " opens the plan print dialog. What it makes belongs to
+// the window.
+void cablaFinestra(bill::BillWindow &window);

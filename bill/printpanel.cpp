@@ -257,7 +257,11 @@ void PrintPanel::impostaPagina()
         return;
     }
     report::Printers::setCurrent(name);
-    report::Printers::pageSetup(name, &m_w);
+    // The page of the paper format chosen now, for its two layouts only.
+    const CoppiaLayout coppia = coppiaLayout(check1->isChecked());
+    const QString folder = cartellaProgramma();
+    report::pageSetupForLayouts(
+        name, {report::layoutFileName(folder, coppia.senzaIva), report::layoutFileName(folder, coppia.conIva)}, &m_w);
 }
 
 void PrintPanel::indietro()
@@ -283,7 +287,27 @@ QString PrintPanel::controlla(const CoppiaLayout &coppia) const
     tbl::Cursor &series = forms::session().cursor(kSeriesAlias);
     if (series.count(true) == 0)
         return kNoSeries;
+    // A queue that refuses jobs would leave an archived series never printed.
+    if (!report::Printers::acceptsJobs(report::Printers::resolve(printer)))
+        return QStringLiteral("La stampante \"%1\" non accetta stampe in questo momento:\n\r"
+                              "la stampa non è stata eseguita. Scegliere un'altra stampante dall'elenco.")
+            .arg(combo1->currentText().trimmed());
     return {};
+}
+
+bool PrintPanel::confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm)
+{
+    const bool iva = conPartitaIva(m_w.billCursor().get(QStringLiteral("pariva")).toText());
+    const report::Layout layout = report::readLayout(report::layoutFileName(cartellaProgramma(), coppia.scelto(iva)));
+    const QStringList fuori =
+        report::objectsOffPage(layout, report::Printers::resolve(stampanteScelta()),
+                               double(orizzontaleMm) * report::CalibrationUnitsPerMm,
+                               double(verticaleMm) * report::CalibrationUnitsPerMm);
+    if (fuori.isEmpty())
+        return true;
+    return forms::MessageBox::ask(&m_w, QStringLiteral("Attenzione!"),
+                                  QStringLiteral("Con i margini di stampa impostati una parte della cambiale esce dal foglio "
+                                                 "e non verrà stampata.\n\rSi vuole stampare lo stesso?"));
 }
 
 void PrintPanel::salvaEStampa()
@@ -300,6 +324,11 @@ void PrintPanel::salvaEStampa()
         return;
     }
 
+    forms::Spinner *h = cx ? spin3 : spin1;
+    forms::Spinner *v = cx ? spin4 : spin2;
+    if (!confermaMargini(coppia, h->value(), v->value()))
+        return;
+
     // Steps 1 to 12: rows, archive, blanking, the bill record current.
     m_ultima = prepara_serie(s, leggiOpzioni(m_w));
     const QString layout = coppia.scelto(m_ultima.iva);
@@ -311,8 +340,6 @@ void PrintPanel::salvaEStampa()
 
     // 14. Both layouts of the pair moved by the pair's offsets, then the
     // spinners back to 0; the layout printed without a dialog.
-    forms::Spinner *h = cx ? spin3 : spin1;
-    forms::Spinner *v = cx ? spin4 : spin2;
     const QString folder = cartellaProgramma();
     sposta_report(folder, coppia, h->value(), v->value());
     h->setValue(0);

@@ -12,8 +12,11 @@
 // onStampaFaxsimile (facsimile.h) and onStampaRetro (ruecktext.h).
 //
 // "Salva e stampa" first checks that a printer is chosen, that both layouts
-// of the chosen paper format are in the program folder and that the series
-// is not empty; a refusal is told and changes nothing. Then, in order: the
+// of the chosen paper format are in the program folder, that the series
+// is not empty and that the printer's queue takes jobs; a refusal is told
+// and changes nothing. When the offsets would push part of the layout to
+// print off its sheet, it asks whether to print all the same ("No" changes
+// nothing either). Then, in order: the
 // print rows, the archive, the blanking (printrun.h), the printer made
 // current by name, both layouts of the pair moved by the offsets and the
 // pair's spinners set to 0 (offsets.h), the layout printed on that printer
@@ -65,7 +68,7 @@ public:
     // --- the handlers (the buttons run them; tests may too)
     void stampa();          // C1 "Stampa": refuse without a series, confirm, open the panel
     void dimensione();      // click of "Stampa Dimensione Cambiale"
-    void impostaPagina();   // "Imposta pagina"
+    void impostaPagina();   // "Imposta pagina": the page of the chosen paper format's two layouts
     void indietro();        // "Indietro"
     void salvaEStampa();    // "Salva e stampa"
     void resettaMargini();  // "Resetta margini iniziali"
@@ -89,6 +92,10 @@ private:
     void abilitaOffset();
     // The reason "Salva e stampa" cannot run now, or empty.
     QString controlla(const CoppiaLayout &coppia) const;
+    // When the offsets (millimetres), added to the positions the layout to
+    // print holds, push part of it off the sheet: asks whether to print all
+    // the same. True to go on.
+    bool confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm);
 
     BillWindow &m_w;
     QList<QWidget *> m_sxControls, m_cxControls;   // enabled with their pair

@@ -6,10 +6,12 @@
 #include "core/datamodel.h"
 #include "platform/forms/controls.h"
 #include "platform/report/layout.h"
+#include "platform/report/report.h"
 
 #include <QComboBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
+#include <QTimer>
 
 using bill::testing::PrintWindowTest;
 using forms::testing::MessageScript;
@@ -411,12 +413,142 @@ TEST_F(PrintPanelTest, OffsetsOfTwoAndMinusThreeAreAppliedAndZeroed)
     });
     choosePrinter("CambialiFile");
     click(panel().command4);
-    EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile").has_value());
+    EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile", "cambialecxsx").has_value());
+    EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile", "cambialecxsxiva").has_value());
+    EXPECT_FALSE(report::Printers::pageSetupOf("CambialiFile", "cambialecx").has_value());
     click(panel().command5);
     EXPECT_EQ(positions("cambialecxsx")[0].hpos, sx[0].hpos + Decimal(1200));
     EXPECT_EQ(positions("cambialecxsxiva")[0].hpos, sxiva[0].hpos + Decimal(1200));
     EXPECT_EQ(boxes.errorCount(), 0);
     (void)win;
+}
+
+TEST_F(PrintPanelTest, AQueueThatRefusesJobsStopsTheRunBeforeTheArchive)
+{
+    requireCups();
+    const QString refusing = qEnvironmentVariable("CAMBIALI_REFUSING_QUEUE");
+    if (refusing.isEmpty())
+        GTEST_SKIP() << "nessuna coda che rifiuta le stampe (scripts/cups.sh)";
+    auto &win = open();
+    composeAndCalculate(bill::testing::uniqueToken("Rifiuto"), 2);
+    setTicked(win.check3, true);   // archive
+    openPanel();
+    panel().spin1->setValue(3);
+    const auto sx = positions("cambialecxsx");
+    choosePrinter(refusing);
+    MessageScript boxes;
+    click(panel().command5);
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Attenzione!");
+    EXPECT_TRUE(boxes.last().text.contains(refusing)) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains("non accetta stampe")) << boxes.last().text.toStdString();
+    // Nothing archived, moved or printed; the panel stays open for another choice.
+    EXPECT_TRUE(panel().isOpen());
+    EXPECT_TRUE(fileRows("archbendeb").isEmpty());
+    EXPECT_TRUE(fileRows("archcambiali").isEmpty());
+    EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
+    EXPECT_EQ(panel().spin1->value(), 3);
+    EXPECT_TRUE(same(positions("cambialecxsx"), sx));
+}
+
+TEST_F(PrintPanelTest, PageSetupOfTheBillFormKeepsItsPaperAndLeavesThePlanOnA4)
+{
+    requireCups();
+    auto &win = open();
+    const QString token = bill::testing::uniqueToken("Pagina");
+    composeAndCalculate(token, 2);
+    setConfig(core::config::kDimensione, 1);
+    openPanel();
+    ASSERT_TRUE(panel().check1->isChecked());
+    choosePrinter("CambialiFile");
+    QSizeF openedOn;
+    int shown = 0;
+    report::Printers::setDialogRunner([&](QDialog &d) {
+        auto *setup = qobject_cast<QPageSetupDialog *>(&d);
+        if (!setup)
+            return int(QDialog::Rejected);
+        ++shown;
+        openedOn = setup->printer()->pageLayout().fullRect(QPageLayout::Millimeter).size();
+        // OK with nothing changed: the dialog itself hands back what it shows.
+        QTimer::singleShot(0, &d, &QDialog::accept);
+        return d.exec();
+    });
+    click(panel().command4);
+    ASSERT_EQ(shown, 1);
+    EXPECT_NEAR(openedOn.width(), 210, 1);
+    EXPECT_NEAR(openedOn.height(), 100, 1);
+    for (const char *layout : {"cambialecx", "cambialecxiva"}) {
+        const auto kept = report::Printers::pageSetupOf("CambialiFile", layout);
+        ASSERT_TRUE(kept.has_value()) << layout;
+        EXPECT_NEAR(kept->fullRect(QPageLayout::Millimeter).width(), 210, 1) << layout;
+        EXPECT_NEAR(kept->fullRect(QPageLayout::Millimeter).height(), 100, 1) << layout;
+    }
+    EXPECT_FALSE(report::Printers::pageSetupOf("CambialiFile", "cambialecxsx").has_value());
+    // The plan printed on the same printer keeps its A4.
+    for (const char *layout : {"pianoammort02", "cambialecxsx"}) {
+        QPrinter other(QPrinter::HighResolution);
+        other.setPrinterName("CambialiFile");
+        report::setupPrinter(other, report::readLayout(report::layoutFileName(m_folder, layout)), "CambialiFile");
+        EXPECT_NEAR(other.pageLayout().fullRect(QPageLayout::Millimeter).width(), 210, 1) << layout;
+        EXPECT_NEAR(other.pageLayout().fullRect(QPageLayout::Millimeter).height(), 297, 1) << layout;
+    }
+
+    // The bills print on their own paper.
+    click(panel().command5);
+    EXPECT_EQ(panel().ultimoLayout(), "cambialecx");
+    const QStringList pdfs = bill::testing::waitForPdfs(m_fileDir, token, 1);
+    ASSERT_EQ(pdfs.size(), 1);
+    const PdfText t = report::testing::readPdfText(pdfs[0]);
+    ASSERT_EQ(t.pages.size(), 2);
+    for (const auto &page : t.pages) {
+        EXPECT_NEAR(page.width / report::testing::PointsPerMm, 210, 1);
+        EXPECT_NEAR(page.height / report::testing::PointsPerMm, 100, 1);
+    }
+    (void)win;
+}
+
+TEST_F(PrintPanelTest, OffsetsThatPushTheBillOffTheSheetAskFirst)
+{
+    requireCups();
+    auto &win = open();
+    composeAndCalculate(bill::testing::uniqueToken("Fuori"), 1);
+    setTicked(win.check3, true);   // archive
+    const auto sx = positions("cambialecxsx");
+    // "Salva e stampa" with the offsets (mm) typed now; the boxes it showed.
+    auto print = [&](int h, int v, forms::Answer answer) {
+        if (!panel().isOpen())
+            openPanel();
+        choosePrinter("CambialiFile");
+        panel().spin1->setValue(h);
+        panel().spin2->setValue(v);
+        MessageScript boxes;
+        boxes.answer(answer);
+        click(panel().command5);
+        return boxes.messages();
+    };
+    // The amount ends about 6 mm from the right edge: 10 mm more cuts it.
+    auto shown = print(10, 0, forms::Answer::No);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].kind, forms::Message::Kind::Question);
+    EXPECT_EQ(shown[0].title, "Attenzione!");
+    EXPECT_TRUE(shown[0].text.contains("esce dal foglio")) << shown[0].text.toStdString();
+    // No: nothing archived, moved or printed.
+    EXPECT_TRUE(panel().isOpen());
+    EXPECT_TRUE(fileRows("archbendeb").isEmpty());
+    EXPECT_TRUE(same(positions("cambialecxsx"), sx));
+    EXPECT_EQ(panel().spin1->value(), 10);
+
+    // Offsets that keep everything on the sheet print without a word, up or left too.
+    for (const auto &[h, v] : {std::pair{5, 0}, std::pair{-5, -3}}) {
+        EXPECT_TRUE(print(h, v, forms::Answer::No).isEmpty()) << h << " " << v;
+        EXPECT_FALSE(panel().isOpen());
+    }
+    // The layout keeps what was applied: 20 mm up now pushes its top off; Yes prints.
+    shown = print(0, -20, forms::Answer::Yes);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].title, "Attenzione!");
+    EXPECT_FALSE(panel().isOpen());
+    EXPECT_EQ(fileRows("archbendeb").size(), 3);
 }
 
 TEST_F(PrintPanelTest, TenCharacterVatNumberPrintsTheVatLayout)

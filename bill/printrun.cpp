@@ -2,6 +2,7 @@
 
 #include "core/archiviazione.h"
 #include "core/globals.h"
+#include "core/importo_lettere.h"
 #include "core/scadenze.h"
 #include "platform/table/errors.h"
 #include "platform/text/picture.h"
@@ -293,16 +294,9 @@ QString campoNonStampare(int box)
     return box >= 0 && box < NonStampareCount ? QString::fromLatin1(fields[box]) : QString();
 }
 
-QString testoImporto(const Decimal &importo)
-{
-    if (importo >= Decimal(1000000) || importo <= Decimal(-1000000))
-        return text::formatPicture(importo, QStringLiteral("9,999,999.99"));
-    return text::formatPicture(importo, QStringLiteral("999,999.99"));
-}
-
 QString testoImportoStampa(const Decimal &importo, bool simbolo, const QString &testoSimbolo)
 {
-    const QString figures = testoImporto(importo).trimmed();
+    const QString figures = core::testoImporto(importo).trimmed();
     return simbolo ? testoSimbolo.trimmed() + figures : figures;
 }
 
@@ -414,7 +408,7 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
         c.riga = serie.at(n - 1);
         // The bill record's amount text, which the copy carries into every
         // row whose own amount is not above 0.
-        bill.set(QStringLiteral("ris001"), testoImporto(importoBill));
+        bill.set(QStringLiteral("ris001"), core::testoImporto(importoBill));
         print.append(bill.snapshot());
         compilaRiga(print, c);
         print.set(QStringLiteral("ris002"), valori.ris002);

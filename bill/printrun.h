@@ -68,12 +68,9 @@ struct OpzioniStampa {
 
 // --- the amount as print text
 
-// The bill record's `ris001`: the amount under "999,999.99", right-aligned
-// in 10 characters; from 1.000.000 on under "9,999,999.99" (12 characters),
-// so that an amount a bill can hold never turns into asterisks.
-QString testoImporto(const text::Decimal &importo);
-// A print row's `ris001` for an amount above 0: the amount text without
-// leading blanks, after the symbol (trimmed) when `simbolo` is on.
+// A print row's `ris001` for an amount above 0: the amount text
+// (core::testoImporto, also the bill record's `ris001`) without leading
+// blanks, after the symbol (trimmed) when `simbolo` is on.
 QString testoImportoStampa(const text::Decimal &importo, bool simbolo, const QString &testoSimbolo);
 
 // --- the layout

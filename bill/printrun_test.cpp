@@ -87,10 +87,10 @@ TEST(PrintText, AmountTextsUnderTheBillPicture)
         {"9999999.99", "9.999.999,99", "€9.999.999,99"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(bill::testoImporto(dec(c.amount)), QString::fromUtf8(c.record)) << c.amount;
+        EXPECT_EQ(core::testoImporto(dec(c.amount)), QString::fromUtf8(c.record)) << c.amount;
         EXPECT_EQ(bill::testoImportoStampa(dec(c.amount), true, QStringLiteral(" € ")), QString::fromUtf8(c.printed))
             << c.amount;
-        EXPECT_FALSE(bill::testoImporto(dec(c.amount)).contains(QLatin1Char('*'))) << c.amount;
+        EXPECT_FALSE(core::testoImporto(dec(c.amount)).contains(QLatin1Char('*'))) << c.amount;
     }
     EXPECT_EQ(bill::testoImportoStampa(dec("1234.5"), false, QStringLiteral("€")), "1.234,50");
 }

@@ -84,22 +84,20 @@ void RueckTextWindow::onLoad()
 void RueckTextWindow::stampa()
 {
     m_jobs = 0;
-    const std::optional<QString> chosen = report::Printers::choose(this);
-    if (!chosen) {
-        forms::Notice::show(QStringLiteral("Stampa Annullata"), this, 1000);
-        return;
-    }
-    report::Printers::setCurrent(*chosen);
-    const int copies = int(txtCopie->value().toDecimal().wholePart());
-    if (copies < 1)
-        return;
+    // The printer dialog of every print that lets the user choose: a printer,
+    // or a file when "print to file" is chosen there.
     report::RunOptions options;
-    options.copies = copies;
-    options.printer = *chosen;
+    options.copies = int(txtCopie->value().toDecimal().wholePart());
     options.parent = this;
     tbl::Cursor &t = forms::session().cursor(kTable);
     const report::PrintResult r =
-        report::printReport(report::layoutFileName(cartellaProgramma(), QStringLiteral("ruecktextcx")), t, options);
+        report::printReportWithDialog(report::layoutFileName(cartellaProgramma(), QStringLiteral("ruecktextcx")), t, options);
+    if (r.cancelled) {
+        forms::Notice::show(QStringLiteral("Stampa Annullata"), this, 1000);
+        return;
+    }
+    if (!r.printer.isEmpty())
+        report::Printers::setCurrent(r.printer);
     m_jobs = r.jobs;
 }
 

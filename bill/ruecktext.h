@@ -12,7 +12,8 @@
 // cancel shows "Stampa Annullata" for one second and prints nothing; a
 // chosen printer becomes the current printer for the rest of the run and
 // the layout `ruecktextcx` is printed on it once per copy (one job each),
-// with the lines as they stand in the window.
+// with the lines as they stand in the window; "print to file" chosen in the
+// dialog writes the file instead and leaves the current printer as it is.
 #include "platform/forms/window.h"
 
 #include <array>

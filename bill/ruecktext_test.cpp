@@ -131,3 +131,31 @@ TEST_F(RueckTextTest, CopiesArePrintedOnTheChosenPrinterWhichStaysCurrent)
     // The printer stays current after the window closed.
     EXPECT_EQ(report::Printers::current(), "CambialiFile");
 }
+
+TEST_F(RueckTextTest, PrintToFileChosenInTheDialogWritesTheFile)
+{
+    open();
+    auto &back = openBack();
+    const QString token = bill::testing::uniqueToken("RetroFile");
+    typeInto(back.righe[2], token);
+    const QString pdf = QDir(m_folder).filePath("retro.pdf");
+    report::Printers::setDialogRunner([&](QDialog &d) {
+        ++m_dialogs;
+        auto *pd = qobject_cast<QPrintDialog *>(&d);
+        if (!pd)
+            return int(QDialog::Rejected);
+        pd->printer()->setOutputFileName(pdf);   // "print to file"
+        return int(QDialog::Accepted);
+    });
+    const QString before = report::Printers::current();
+    forms::testing::MessageScript boxes;
+    back.command1->click();
+    EXPECT_EQ(m_dialogs, 1);
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_FALSE(forms::Notice::isShowing());
+    EXPECT_EQ(back.ultimiLavori(), 1);
+    const report::testing::PdfText t = report::testing::readPdfText(pdf);
+    ASSERT_TRUE(t.ok) << pdf.toStdString();
+    EXPECT_TRUE(t.pageText(1).contains(token));
+    EXPECT_EQ(report::Printers::current(), before);
+}

@@ -1,5 +1,7 @@
 #include "core/importo_lettere.h"
 
+#include "platform/text/picture.h"
+
 #include <cstdlib>
 
 namespace core {
@@ -93,6 +95,14 @@ QString importo_lettere(const text::Decimal &amount)
     const long long cents = std::llabs(a.units()) % 100;
     return words + QLatin1Char('/') + QStringLiteral("%1").arg(cents, 2, 10, QLatin1Char('0'))
         + QStringLiteral("-----------");
+}
+
+QString testoImporto(const text::Decimal &amount)
+{
+    const text::Decimal million(1000000);
+    if (amount >= million || amount <= -million)
+        return text::formatPicture(amount, QStringLiteral("9,999,999.99"));
+    return text::formatPicture(amount, QStringLiteral("999,999.99"));
 }
 
 } // namespace core

@@ -1,7 +1,7 @@
 #pragma once
 // The amount of a bill in Italian words, as printed on the bill:
 // CENTO/00----------- (the whole part in upper-case words without blanks,
-// "/", the two digits of the cents, eleven hyphens).
+// "/", the two digits of the cents, eleven hyphens); and in figures.
 #include "platform/text/decimal.h"
 
 #include <QString>
@@ -17,5 +17,11 @@ QString num_car(const text::Decimal &amount);
 // The bill text. The amount is taken to the cent (half away from zero)
 // first, so the words and the cents always describe the same amount.
 QString importo_lettere(const text::Decimal &amount);
+
+// The bill's amount in figures as the prints write it (`ris001`): under
+// "999,999.99", right-aligned in 10 characters; from 1.000.000 on under
+// "9,999,999.99" (12 characters), so that an amount a bill can hold never
+// turns into asterisks.
+QString testoImporto(const text::Decimal &amount);
 
 } // namespace core

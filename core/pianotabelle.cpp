@@ -1,5 +1,6 @@
 #include "core/pianotabelle.h"
 
+#include "core/importo_lettere.h"
 #include "core/piano.h"
 #include "core/scadenze.h"
 #include "platform/table/session.h"
@@ -14,7 +15,6 @@ using text::Value;
 namespace {
 
 const QString kRiepilogo = QStringLiteral("999,999,999.99");
-const QString kImporto = QStringLiteral("999,999.99");
 
 QString avviso(const QString &riga)
 {
@@ -88,7 +88,7 @@ Piano calcolaPiano(const DatiPiano &dati)
     }
     p.rate = int(n.wholePart());
     const QString troppo = avviso(QStringLiteral("La rata supera l'importo massimo di una cambiale (%1)")
-                                      .arg(mostra(maxRata(), kImporto)));
+                                      .arg(core::testoImporto(maxRata()).trimmed()));
     try {
         p.rata = core::rata_costante(p.capitale, p.tasso, p.rateAnno, p.rate);
         p.totale = core::totale_piano(p.capitale, p.tasso, p.rateAnno, p.rate);
@@ -224,8 +224,7 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         if (o.nonScadenza)
             scadenza = QDate(2000, 1, 1);
 
-        bill.set(QStringLiteral("ris001"),
-                 text::formatPicture(bill.get(QStringLiteral("imp_cifre")).toDecimal(), kImporto));
+        bill.set(QStringLiteral("ris001"), core::testoImporto(bill.get(QStringLiteral("imp_cifre")).toDecimal()));
         print.appendBlank();
         print.copyByName(bill.snapshot(), bill.schema());
         print.set(QStringLiteral("scadenza"), scadenza);
@@ -235,7 +234,7 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         print.set(QStringLiteral("codicecamb"), run);
         print.set(QStringLiteral("riserva01"), posizione);
         if (importo > Decimal(0))
-            print.set(QStringLiteral("ris001"), QStringLiteral("==") + mostra(importo, kImporto));
+            print.set(QStringLiteral("ris001"), QStringLiteral("==") + core::testoImporto(importo).trimmed());
         if (o.numerazione)
             print.set(QStringLiteral("dom_ind"), QStringLiteral("%1 %2/%3").arg(codice).arg(k).arg(total));
         print.commit();

@@ -313,6 +313,28 @@ TEST(PianoTabelle, PrintRowsCopiedByNameNumberedAndNeverArchived)
     }
 }
 
+TEST(PianoTabelle, InstalmentsOfAMillionOrMoreAreWrittenInFigures)
+{
+    Stampa s;
+    const Decimal amount = cents(125000050);   // 1.250.000,50
+    s.bill->set(QStringLiteral("imp_cifre"), amount);
+    s.bill->commit();
+    for (int k = 1; k <= 3; ++k) {
+        s.series->go(k);
+        s.series->set(QStringLiteral("importo"), amount);
+        s.series->commit();
+    }
+    piani::preparaRighePiano(*s.bill, *s.series, *s.print, {}, kRun);
+    EXPECT_EQ(s.bill->get(QStringLiteral("ris001")).toText(), QStringLiteral("1.250.000,50"));
+    ASSERT_EQ(s.print->recordCount(), 3);
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_EQ(s.at(*s.print, k, "ris001"), QStringLiteral("==1.250.000,50")) << k;
+    // The plan's refusal of a too large instalment names the largest one in figures.
+    const piani::Piano p = piani::calcolaPiano({QStringLiteral("900000000"), QStringLiteral("5"), QStringLiteral("2"), 1});
+    ASSERT_FALSE(p.ok);
+    EXPECT_TRUE(p.avviso.contains(QStringLiteral("9.999.999,99"))) << p.avviso.toStdString();
+}
+
 TEST(PianoTabelle, OnlyTheFirstThreeNonStampareBoxesApply)
 {
     Stampa s;

@@ -11,6 +11,8 @@
 #   CambialiFile  a raw queue on our own file backend: every job is written
 #                 unchanged (Qt sends PDF) as job-<id>.pdf into
 #                 $CAMBIALI_FILE_DIR.
+#   CambialiRifiuta  like CambialiFile, but refusing every job (cupsreject);
+#                 its name in $CAMBIALI_REFUSING_QUEUE.
 # It exports CUPS_SERVER (the server's socket, which libcups and Qt follow),
 # CAMBIALI_PDF_DIR and CAMBIALI_FILE_DIR. Where the server cannot be started
 # it exports CAMBIALI_CUPS_SKIP with the reason and returns 1; the tests then
@@ -20,7 +22,7 @@
 # CAMBIALI_CUPS_NO_CUPSPDF=1 makes CambialiPDF use our own backend).
 
 cups_start() {
-  unset CAMBIALI_CUPS_SKIP CAMBIALI_PDF_DIR CAMBIALI_FILE_DIR CAMBIALI_CUPS_PDFCONF
+  unset CAMBIALI_CUPS_SKIP CAMBIALI_PDF_DIR CAMBIALI_FILE_DIR CAMBIALI_CUPS_PDFCONF CAMBIALI_REFUSING_QUEUE
   local cupsd=""
   if command -v cupsd >/dev/null 2>&1; then cupsd=$(command -v cupsd)
   elif [ -x /usr/sbin/cupsd ]; then cupsd=/usr/sbin/cupsd; fi
@@ -155,6 +157,11 @@ CONF
     export CAMBIALI_CUPS_SKIP="coda su file non creata: $(tail -3 "$dir/log/lpadmin")"
     cups_stop
     return 1
+  fi
+  # A queue that refuses every job (cupsreject), for the tests of a refused print.
+  if lpadmin -p CambialiRifiuta -E -v "cambiali-file:$dir/file" -m raw >>"$dir/log/lpadmin" 2>&1 \
+     && cupsreject -r "prove di stampa rifiutata" CambialiRifiuta >>"$dir/log/lpadmin" 2>&1; then
+    export CAMBIALI_REFUSING_QUEUE=CambialiRifiuta
   fi
   lpadmin -d CambialiPDF >>"$dir/log/lpadmin" 2>&1 || true
   export CAMBIALI_PDF_DIR="$dir/pdf"

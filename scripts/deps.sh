@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program and its tests need, where missing.
 set -euo pipefail
-PKGS=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+PKGS=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libcups2-dev
       libgtest-dev googletest libgmock-dev libbenchmark-dev clang
       poppler-utils cups printer-driver-cups-pdf python3 python3-dbfread python3-yaml libdbd-xbase-perl
       fonts-dejavu-core qt6-translations-l10n)

@@ -221,7 +221,7 @@ TEST_F(CupsTest, AnUnknownNameNeverPrintsElsewhere)
     EXPECT_TRUE(waitForPdfs(m_fileDir, token, 1, 1).isEmpty());
 }
 
-TEST_F(CupsTest, PageSetupCarriesIntoThatPrintersNextPrint)
+TEST_F(CupsTest, PageSetupCarriesIntoThatLayoutsNextPrintOnThatPrinter)
 {
     int shown = 0;
     bool accept = false;
@@ -235,11 +235,12 @@ TEST_F(CupsTest, PageSetupCarriesIntoThatPrintersNextPrint)
         setup->printer()->setPageOrientation(QPageLayout::Landscape);
         return int(accept ? QDialog::Accepted : QDialog::Rejected);
     });
-    EXPECT_FALSE(Printers::pageSetup(QStringLiteral("CambialiFile")));   // cancelled: nothing kept
-    EXPECT_FALSE(Printers::pageSetupOf(QStringLiteral("CambialiFile")));
+    EXPECT_FALSE(pageSetupForLayouts(QStringLiteral("CambialiFile"), {m_layout}));   // cancelled: nothing kept
+    EXPECT_FALSE(Printers::pageSetupOf(QStringLiteral("CambialiFile"), QStringLiteral("prova")));
     accept = true;
-    EXPECT_TRUE(Printers::pageSetup(QStringLiteral("CambialiFile")));
+    EXPECT_TRUE(pageSetupForLayouts(QStringLiteral("CambialiFile"), {m_layout}));
     EXPECT_EQ(shown, 2);
+    EXPECT_THROW(pageSetupForLayouts(QStringLiteral("CambialiFileX"), {m_layout}), ReportError);
 
     const QString token = uniqueToken();
     MemorySource source = rows(token);
@@ -252,11 +253,15 @@ TEST_F(CupsTest, PageSetupCarriesIntoThatPrintersNextPrint)
     const PdfText t = readPdfText(fresh.first());
     ASSERT_EQ(t.pages.size(), 1);
     EXPECT_GT(t.pages[0].width, t.pages[0].height);   // landscape, as set up
-    // Other printers keep the layout's own page.
-    const Layout l = readLayout(m_layout);
+    // Other printers, and other layouts on the same printer, keep the layout's own page.
+    Layout l = readLayout(m_layout);
     QPrinter other(QPrinter::HighResolution);
     setupPrinter(other, l, QStringLiteral("CambialiPDF"));
     EXPECT_EQ(other.pageLayout().orientation(), QPageLayout::Portrait);
+    l.path = m_dir.filePath("altra.lay");
+    QPrinter sameQueue(QPrinter::HighResolution);
+    setupPrinter(sameQueue, l, QStringLiteral("CambialiFile"));
+    EXPECT_EQ(sameQueue.pageLayout().orientation(), QPageLayout::Portrait);
 }
 
 TEST_F(CupsTest, ThePrinterDialogGivesTheChosenPrinter)
@@ -278,4 +283,46 @@ TEST_F(CupsTest, ThePrinterDialogGivesTheChosenPrinter)
     accept = true;
     EXPECT_EQ(Printers::choose(), std::optional<QString>(QStringLiteral("CambialiPDF")));
     EXPECT_EQ(Printers::current(), "CambialiFile");   // choosing does not make it current
+}
+
+TEST_F(CupsTest, AJobTheQueueRefusesIsAnErrorNeverASuccess)
+{
+    const QString refusing = qEnvironmentVariable("CAMBIALI_REFUSING_QUEUE");
+    if (refusing.isEmpty())
+        GTEST_SKIP() << "nessuna coda che rifiuta le stampe (scripts/cups.sh)";
+    EXPECT_TRUE(Printers::installed().contains(refusing));
+    EXPECT_FALSE(Printers::acceptsJobs(refusing));
+    EXPECT_TRUE(Printers::acceptsJobs(QStringLiteral("CambialiFile")));
+    EXPECT_FALSE(Printers::acceptsJobs(QStringLiteral("CambialiFileX")));
+
+    // By name, without a dialog.
+    const QString token = uniqueToken();
+    MemorySource source = rows(token);
+    RunOptions options;
+    options.printer = refusing;
+    options.jobName = token;
+    try {
+        printReport(m_layout, source, options);
+        ADD_FAILURE() << "la stampa rifiutata risulta riuscita";
+    } catch (const ReportError &e) {
+        EXPECT_EQ(e.kind(), ReportError::Kind::Printer);
+        EXPECT_TRUE(e.message().contains(refusing)) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("rifiutato"))) << e.message().toStdString();
+    }
+    // After the printer dialog, the refusing queue chosen there.
+    Printers::setDialogRunner([&](QDialog &dialog) {
+        auto *print = qobject_cast<QPrintDialog *>(&dialog);
+        if (!print)
+            return int(QDialog::Rejected);
+        print->printer()->setPrinterName(refusing);
+        return int(QDialog::Accepted);
+    });
+    MemorySource again = rows(token);
+    EXPECT_THROW(printReportWithDialog(m_layout, again, {}), ReportError);
+    // A queue that takes the job right after: no error left over.
+    MemorySource third = rows(token);
+    options.printer = QStringLiteral("CambialiFile");
+    EXPECT_EQ(printReport(m_layout, third, options).jobs, 1);
+    EXPECT_EQ(waitForPdfs(m_fileDir, token, 1).size(), 1);
+    EXPECT_TRUE(waitForPdfs(m_fileDir, token, 2, 2).size() == 1);   // the refused ones never got there
 }

@@ -6,13 +6,17 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
+#include <cups/cups.h>
+
 namespace report {
 
 namespace {
 
 struct State {
     QString current;
-    QHash<QString, QPageLayout> pageSetups;
+    QHash<QPair<QString, QString>, QPageLayout> pageSetups;   // (printer, layout in lower case)
     Printers::DialogRunner runner;
 };
 
@@ -78,6 +82,34 @@ void Printers::clearCurrent()
     state().current.clear();
 }
 
+bool Printers::acceptsJobs(const QString &name)
+{
+    const QByteArray queue = name.toLocal8Bit();
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, queue.constData(), nullptr);
+    if (!dest)
+        return false;
+    const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    const bool yes = accepting && qstricmp(accepting, "true") == 0;
+    cupsFreeDests(1, dest);
+    return yes;
+}
+
+void Printers::checkJobAccepted(const QString &name, const QString &what)
+{
+    // Qt's printers of the system hand the finished document to libcups
+    // (cupsPrintFile) on the painting thread, and drop its answer; libcups
+    // keeps the status of the last request of each thread.
+    const ipp_status_t status = cupsLastError();
+    if (status <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return;
+    QString why = QString::fromUtf8(cupsLastErrorString()).trimmed();
+    if (status == IPP_STATUS_ERROR_NOT_ACCEPTING_JOBS)
+        why = QStringLiteral("la coda di stampa non accetta stampe");
+    throw ReportError(ReportError::Kind::Printer,
+                      QStringLiteral("La stampante \"%1\" ha rifiutato la stampa di \"%2\" (%3): non è stato stampato nulla.")
+                          .arg(name, what, why));
+}
+
 std::optional<QString> Printers::choose(QWidget *parent)
 {
     QPrinter printer(QPrinter::HighResolution);
@@ -91,24 +123,40 @@ std::optional<QString> Printers::choose(QWidget *parent)
     return printer.printerName();
 }
 
-bool Printers::pageSetup(const QString &name, QWidget *parent)
+std::optional<QPageLayout> Printers::pageSetup(const QString &name, const QPageLayout &page, QWidget *parent)
 {
     const QString found = installedOrThrow(name);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(found);
-    if (const auto previous = pageSetupOf(found))
-        printer.setPageLayout(*previous);
+    printer.setFullPage(true);
+    printer.setPageLayout(page);
     QPageSetupDialog dialog(&printer, parent);
     dialog.setWindowTitle(QStringLiteral("Imposta pagina"));
     if (runDialog(dialog) != QDialog::Accepted)
-        return false;
-    state().pageSetups.insert(found, printer.pageLayout());
-    return true;
+        return std::nullopt;
+    QPageLayout confirmed = printer.pageLayout();
+    // The dialog lists only the printer's own papers: a paper it cannot show
+    // (a bill form's) comes back as one of those, which the user did not
+    // choose. That paper is kept, with the orientation confirmed.
+    const QList<QPageSize> offered = QPrinterInfo::printerInfo(found).supportedPageSizes();
+    const bool shown = std::any_of(offered.begin(), offered.end(),
+                                   [&](const QPageSize &size) { return size.isEquivalentTo(page.pageSize()); });
+    if (!shown) {
+        QPageLayout kept = page;
+        kept.setOrientation(confirmed.orientation());
+        return kept;
+    }
+    return confirmed;
 }
 
-std::optional<QPageLayout> Printers::pageSetupOf(const QString &name)
+void Printers::keepPageSetup(const QString &printer, const QString &layout, const QPageLayout &page)
 {
-    const auto it = state().pageSetups.constFind(name);
+    state().pageSetups.insert({printer, layout.toLower()}, page);
+}
+
+std::optional<QPageLayout> Printers::pageSetupOf(const QString &printer, const QString &layout)
+{
+    const auto it = state().pageSetups.constFind({printer, layout.toLower()});
     if (it == state().pageSetups.constEnd())
         return std::nullopt;
     return *it;

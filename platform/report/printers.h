@@ -37,18 +37,32 @@ public:
     // Forgets the printer made current (the system's default counts again).
     static void clearCurrent();
 
+    // Whether the print system takes jobs on an installed printer now: a
+    // queue can be installed and still refuse every job. False for a name
+    // the print system does not know.
+    static bool acceptsJobs(const QString &name);
+    // Throws ReportError(Printer) when the print system refused the job that
+    // a QPrinter of the system's printers has just sent from this thread
+    // (the job goes to the print system as the QPainter on it ends); `what`
+    // names the print in the message.
+    static void checkJobAccepted(const QString &name, const QString &what);
+
     // The system's printer dialog, on the current printer. Returns the
     // chosen printer's name, nullopt when the user cancels. The choice is
     // not made current (callers do that where they want it).
     static std::optional<QString> choose(QWidget *parent = nullptr);
 
-    // The page-setup dialog for a printer (throws UnknownPrinter). When the
-    // user confirms, the paper, orientation and margins chosen carry into
-    // every later print on that printer during this run. Returns whether
-    // the user confirmed.
-    static bool pageSetup(const QString &name, QWidget *parent = nullptr);
-    // The page setup confirmed for a printer in this run, if any.
-    static std::optional<QPageLayout> pageSetupOf(const QString &name);
+    // The page-setup dialog for a printer (throws UnknownPrinter), opened on
+    // `page`. Returns the page the user confirmed (a paper of `page` that the
+    // printer does not list, which the dialog cannot show, stays with the
+    // orientation confirmed); nullopt when cancelled. Nothing is kept here:
+    // see keepPageSetup.
+    static std::optional<QPageLayout> pageSetup(const QString &name, const QPageLayout &page, QWidget *parent = nullptr);
+    // The page setups confirmed in this run, each for one layout (its file's
+    // base name, letter case ignored) on one printer: every later print of
+    // that layout on that printer takes its paper and orientation.
+    static void keepPageSetup(const QString &printer, const QString &layout, const QPageLayout &page);
+    static std::optional<QPageLayout> pageSetupOf(const QString &printer, const QString &layout);
     static void clearPageSetups();
 
     // How modal dialogs (printer dialog, page setup, preview) are run:

@@ -204,6 +204,60 @@ struct BandInstance {
 };
 using PagePlan = QList<BandInstance>;
 
+// Where each band of a run of `rows` rows stands, page by page, on a sheet
+// `pageHeight` units high.
+QList<PagePlan> paginate(const Layout &layout, int rows, double pageHeight)
+{
+    auto height = [&](BandKind k) {
+        const LayoutObject *b = layout.band(k);
+        return b ? b->height : 0.0;
+    };
+    const LayoutObject *detail = layout.band(BandKind::Detail);
+    const bool onePerPage = detail && detail->onePerPage;
+    const double top = layout.marginTop;
+    const double headerH = height(BandKind::PageHeader);
+    const double footerH = height(BandKind::PageFooter);
+    const double detailH = height(BandKind::Detail);
+    const double summaryH = height(BandKind::Summary);
+    const double footerTop = pageHeight - layout.marginBottom - footerH;
+
+    QList<PagePlan> pages;
+    PagePlan page;
+    double y = 0;
+    int details = 0;
+    int lastRow = -1;
+    auto open = [&](int firstRow) {
+        page.clear();
+        page.append({BandKind::PageHeader, firstRow, top});
+        y = top + headerH;
+        details = 0;
+    };
+    auto close = [&]() {
+        page.append({BandKind::PageFooter, lastRow, footerTop});
+        pages.append(page);
+    };
+    open(rows > 0 ? 0 : -1);
+    for (int r = 0; r < rows; ++r) {
+        if (details > 0 && (onePerPage || y + detailH > footerTop + 1)) {
+            close();
+            open(r);
+        }
+        page.append({BandKind::Detail, r, y});
+        y += detailH;
+        ++details;
+        lastRow = r;
+    }
+    if (layout.band(BandKind::Summary)) {
+        if (details > 0 && y + summaryH > footerTop + 1) {
+            close();
+            open(lastRow);
+        }
+        page.append({BandKind::Summary, lastRow, y});
+    }
+    close();
+    return pages;
+}
+
 struct PreparedObject {
     const LayoutObject *object = nullptr;
     expr::Expression value;      // fields
@@ -233,7 +287,7 @@ public:
             const QRectF full = printer->pageLayout().fullRect(QPageLayout::Millimeter);
             pageHeight = full.height() * UnitsPerMm;
         }
-        const QList<PagePlan> plan = paginate(rows, pageHeight);
+        const QList<PagePlan> plan = paginate(m_layout, rows, pageHeight);
         m_context.pages = int(plan.size());
 
         QPainter painter;
@@ -312,58 +366,6 @@ private:
             }
             m_objects[int(o.band)].append(p);
         }
-    }
-
-    QList<PagePlan> paginate(int rows, double pageHeight) const
-    {
-        auto height = [&](BandKind k) {
-            const LayoutObject *b = m_layout.band(k);
-            return b ? b->height : 0.0;
-        };
-        const LayoutObject *detail = m_layout.band(BandKind::Detail);
-        const bool onePerPage = detail && detail->onePerPage;
-        const double top = m_layout.marginTop;
-        const double headerH = height(BandKind::PageHeader);
-        const double footerH = height(BandKind::PageFooter);
-        const double detailH = height(BandKind::Detail);
-        const double summaryH = height(BandKind::Summary);
-        const double footerTop = pageHeight - m_layout.marginBottom - footerH;
-
-        QList<PagePlan> pages;
-        PagePlan page;
-        double y = 0;
-        int details = 0;
-        int lastRow = -1;
-        auto open = [&](int firstRow) {
-            page.clear();
-            page.append({BandKind::PageHeader, firstRow, top});
-            y = top + headerH;
-            details = 0;
-        };
-        auto close = [&]() {
-            page.append({BandKind::PageFooter, lastRow, footerTop});
-            pages.append(page);
-        };
-        open(rows > 0 ? 0 : -1);
-        for (int r = 0; r < rows; ++r) {
-            if (details > 0 && (onePerPage || y + detailH > footerTop + 1)) {
-                close();
-                open(r);
-            }
-            page.append({BandKind::Detail, r, y});
-            y += detailH;
-            ++details;
-            lastRow = r;
-        }
-        if (m_layout.band(BandKind::Summary)) {
-            if (details > 0 && y + summaryH > footerTop + 1) {
-                close();
-                open(lastRow);
-            }
-            page.append({BandKind::Summary, lastRow, y});
-        }
-        close();
-        return pages;
     }
 
     void paintBand(const BandInstance &b, QPainter *painter)
@@ -471,6 +473,12 @@ private:
     double m_scale = 1;
 };
 
+// The name a confirmed page setup is kept under for a layout.
+QString pageSetupKey(const QString &layoutPath)
+{
+    return QFileInfo(layoutPath).completeBaseName();
+}
+
 QString jobNameOf(const Layout &layout, const RunOptions &options)
 {
     return options.jobName.isEmpty() ? QFileInfo(layout.path).completeBaseName() : options.jobName;
@@ -514,7 +522,7 @@ void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printe
         && layout.setupTag2.trimmed().compare(printerName, Qt::CaseInsensitive) == 0)
         apply(parseSetup(layout.setupTag));
     if (!printerName.isEmpty()) {
-        if (const auto chosen = Printers::pageSetupOf(printerName)) {
+        if (const auto chosen = Printers::pageSetupOf(printerName, pageSetupKey(layout.path))) {
             size = chosen->pageSize();
             landscape = chosen->orientation() == QPageLayout::Landscape;
         }
@@ -531,6 +539,47 @@ void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printe
         printer.setDuplex(*duplex);
     if (color)
         printer.setColorMode(*color);
+}
+
+bool pageSetupForLayouts(const QString &printerName, const QStringList &layoutPaths, QWidget *parent)
+{
+    const QString name = printerOrThrow(printerName);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(name);
+    if (!layoutPaths.isEmpty())
+        setupPrinter(printer, readLayout(layoutPaths.first()), name);
+    const std::optional<QPageLayout> chosen = Printers::pageSetup(name, printer.pageLayout(), parent);
+    if (!chosen)
+        return false;
+    for (const QString &path : layoutPaths)
+        Printers::keepPageSetup(name, pageSetupKey(path), *chosen);
+    return true;
+}
+
+QStringList objectsOffPage(const Layout &layout, const QString &printerName, double dh, double dv)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
+    setupPrinter(printer, layout, printerName);
+    const QRectF sheet = printer.pageLayout().fullRect(QPageLayout::Millimeter);
+    const double width = sheet.width() * UnitsPerMm, height = sheet.height() * UnitsPerMm;
+    const double slack = UnitsPerMm / 2;   // half a millimetre
+    QStringList out;
+    for (const PagePlan &page : paginate(layout, 1, height)) {
+        for (const BandInstance &b : page) {
+            for (const LayoutObject &o : layout.objects) {
+                if (!isPrintedObject(o.objtype) || o.band != b.kind)
+                    continue;
+                const double x = layout.marginLeft + layout.hshift + dh + o.hpos;
+                const double y = b.top + layout.vshift + o.vpos + dv;
+                const bool off = x < -slack || y < -slack || x + o.width > width + slack || y + o.height > height + slack;
+                if (off && !out.contains(objectLabel(o)))
+                    out.append(objectLabel(o));
+            }
+        }
+    }
+    return out;
 }
 
 int renderReport(const Layout &layout, ReportSource &source, const Scope &scope, QPrinter &printer)
@@ -558,6 +607,7 @@ PrintResult printReport(const QString &layoutPath, ReportSource &source, const R
         setupPrinter(printer, layout, name);
         printer.setDocName(jobNameOf(layout, options));
         result.pages = renderer.run(&printer);
+        Printers::checkJobAccepted(name, layoutName(layout));
         ++result.jobs;
     }
     return result;
@@ -587,6 +637,8 @@ PrintResult printReportWithDialog(const QString &layoutPath, ReportSource &sourc
     printer.setFullPage(true);
     for (int copy = 0; copy < options.copies; ++copy) {
         result.pages = renderer.run(&printer);
+        if (!result.printer.isEmpty())
+            Printers::checkJobAccepted(result.printer, layoutName(layout));
         ++result.jobs;
     }
     return result;

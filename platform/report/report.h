@@ -72,8 +72,24 @@ PrintResult printReportToPdf(const QString &layoutPath, tbl::Cursor &cursor, con
 // Sets a printer up for a layout: the layout's paper and orientation, then
 // its printer setup text (`expr`), then the setup tied to this printer
 // (`tag`, when `tag2` names it), then the page setup the user confirmed for
-// this printer in this run; always the full sheet with zero margins.
+// this layout on this printer in this run; always the full sheet with zero
+// margins.
 void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printerName);
+
+// The page setup of layouts that print on one paper (the two layouts of a
+// bill form): the page-setup dialog of the printer (throws UnknownPrinter),
+// opened on the page the first layout prints on there now; what the user
+// confirms is kept for these layouts on that printer for the rest of the
+// run, while other layouts printed there keep their own paper. Returns
+// whether the user confirmed.
+bool pageSetupForLayouts(const QString &printerName, const QStringList &layoutPaths, QWidget *parent = nullptr);
+
+// The printed objects of a layout that would stand wholly or partly off the
+// sheet it prints on at `printerName` (its paper, or the page set up for it
+// there), with the whole printout moved `dh` units to the right and every
+// printed object `dv` units down, as the calibration moves them. Each is
+// named "record N (name)"; empty when everything is on the sheet.
+QStringList objectsOffPage(const Layout &layout, const QString &printerName, double dh = 0, double dv = 0);
 
 // Renders a layout over a source onto a printer already set up (one job).
 // Returns the number of pages. For callers that drive a QPrinter of their own.

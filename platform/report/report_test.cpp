@@ -487,7 +487,7 @@ TEST_F(RenderTest, UnknownPrinterIsAnErrorAndNothingIsPrinted)
         EXPECT_EQ(e.message(), QString::fromUtf8("La stampante \"Stampante che non esiste\" non è installata."));
     }
     EXPECT_THROW(Printers::setCurrent(QStringLiteral("Stampante che non esiste")), ReportError);
-    EXPECT_THROW(Printers::pageSetup(QStringLiteral("Stampante che non esiste")), ReportError);
+    EXPECT_THROW(Printers::pageSetup(QStringLiteral("Stampante che non esiste"), QPageLayout()), ReportError);
 }
 
 TEST_F(RenderTest, CancelInThePrinterDialogPrintsNothing)

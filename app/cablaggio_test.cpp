@@ -1,0 +1,126 @@
+// The bill window wired as the program wires it (cablaFinestra): "Stampa
+// Piano " opens the plan print dialog, whose "Anteprima" shows the preview
+// and whose "Salva e stampa" opens the printer dialog, here cancelled.
+#include "app/programma.h"
+
+#include "bill/billwindow.h"
+#include "bill/print_test_support.h"
+#include "bill/window_test_support.h"
+#include "calculators/stapianoammort.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/testing.h"
+#include "platform/forms/testing_app.h"
+#include "platform/report/printers.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+CAMBIALI_TEST_APPLICATION("cablaggio_tests")
+
+using forms::testing::MessageScript;
+using forms::testing::waitFor;
+
+namespace {
+
+class CablaggioTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        bill::testing::layOutFolder(m_dir.path());
+        m_before = bill::testing::enterProgramFolder(m_dir.path());
+        forms::session().settings() = tbl::Settings{};
+        forms::session().settings().defaultFolder = m_dir.path();
+        report::Printers::setDialogRunner({});
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        forms::session().closeAll();
+        forms::session().settings() = tbl::Settings{};
+        report::Printers::setDialogRunner({});
+        QDir::setCurrent(m_before);
+    }
+    void typeInto(QWidget *field, const QString &text)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(waitFor([&] { return field->hasFocus(); }));
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(field, Qt::Key_Delete);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Tab);
+    }
+
+    QTemporaryDir m_dir;
+    QString m_before;
+    std::unique_ptr<bill::BillWindow> m_window;
+};
+
+} // namespace
+
+TEST_F(CablaggioTest, StampaPianoOpensThePlanDialogWithPreviewAndPrinterDialog)
+{
+    m_window = std::make_unique<bill::BillWindow>();
+    bill::BillWindow &w = *m_window;
+    w.onEndProgram = [] {};
+    cablaFinestra(w);
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+
+    typeInto(w.scadenza1, QStringLiteral("28/04/2012"));
+    typeInto(w.txtCapitale, QStringLiteral("10000"));
+    typeInto(w.txtInteresse, QStringLiteral("6"));
+    typeInto(w.txtRate, QStringLiteral("12"));
+    QTest::mouseClick(w.cmdInteressi, Qt::LeftButton);
+    ASSERT_EQ(core::globals().clcrt, 1);
+
+    // The dialogs of the plan print, answered: the preview shown, the printer dialog cancelled.
+    QStringList dialogs;
+    double previewHeightMm = 0;
+    report::Printers::setDialogRunner([&](QDialog &d) {
+        if (auto *preview = qobject_cast<QPrintPreviewDialog *>(&d)) {
+            dialogs << QStringLiteral("anteprima");
+            // Shown for real (it draws its pages as it opens), then closed.
+            previewHeightMm = preview->printer()->pageLayout().fullRect(QPageLayout::Millimeter).height();
+            QTimer::singleShot(0, &d, &QDialog::reject);
+            return d.exec();
+        }
+        if (qobject_cast<QPrintDialog *>(&d)) {
+            dialogs << QStringLiteral("stampante");
+            return int(QDialog::Rejected);
+        }
+        dialogs << d.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    bool seen = false;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<calculators::StaPianoAmmort *>(QApplication::activeModalWidget()); }));
+        auto *plan = dynamic_cast<calculators::StaPianoAmmort *>(QApplication::activeModalWidget());
+        seen = true;
+        title = plan->windowTitle();
+        QTest::mouseClick(plan->command1, Qt::LeftButton);   // "Anteprima"
+        QTest::mouseClick(plan->command3, Qt::LeftButton);   // "Salva e stampa", dialog cancelled
+        QTest::mouseClick(plan->command4, Qt::LeftButton);   // "Indietro"
+    });
+    MessageScript boxes;
+    boxes.answer(forms::Answer::Yes);
+    QTest::mouseClick(w.command4, Qt::LeftButton);   // "Stampa Piano "
+
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(title, "Stampa piano di ammortamento");
+    EXPECT_EQ(dialogs, QStringList({"anteprima", "stampante"}));
+    EXPECT_NEAR(previewHeightMm, 297, 1);   // the plan's A4
+    ASSERT_EQ(boxes.count(), 1);   // only the question: no error
+    EXPECT_EQ(boxes.last().title, "Hai scelto di stampare il piano di ammortamento");
+    EXPECT_EQ(boxes.errorCount(), 0);
+    // The plan print table holds one row per bill.
+    tbl::Cursor &pa = forms::session().open(QStringLiteral("pianoammort"), QStringLiteral("pa"), tbl::OpenMode::Shared);
+    EXPECT_EQ(pa.recordCount(), 12);
+    forms::session().close(QStringLiteral("pa"));
+}
