@@ -49,7 +49,7 @@ void stampaFaxsimile(BillWindow &w)
     options.parent = &w;
     options.jobName = QStringLiteral("Faxsimile %1").arg(righe.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
     const report::PrintResult r =
-        report::printReportWithDialog(report::layoutFileName(cartellaProgramma(), layout), print, options);
+        report::print(report::layoutFileName(cartellaProgramma(), layout), print, report::withDialog(), options);
     ultimo().stampata = !r.cancelled;
     billRecordCurrent(s);
 

@@ -63,7 +63,7 @@ protected:
     {
         const QString pdf = m_dir.filePath((name.isEmpty() ? layout : name) + QStringLiteral(".pdf"));
         tbl::Cursor &print = m_s.cursor("stacambiale");
-        report::printReportToPdf(report::layoutFileName(m_folder, layout), print, pdf);
+        report::print(report::layoutFileName(m_folder, layout), print, report::toPdf(pdf));
         const PdfText t = report::testing::readPdfText(pdf);
         EXPECT_TRUE(t.ok) << t.error.toStdString();
         const QString pictures = qEnvironmentVariable("CAMBIALI_PICTURES_DIR");
@@ -237,7 +237,7 @@ TEST_F(PrintLayoutsTest, BackOfTheBill)
     t.set("rt_rg24", "Ultima riga");
     t.commit();
     const QString pdf = m_dir.filePath("retro.pdf");
-    report::printReportToPdf(report::layoutFileName(m_folder, "ruecktextcx"), t, pdf);
+    report::print(report::layoutFileName(m_folder, "ruecktextcx"), t, report::toPdf(pdf));
     const PdfText text = report::testing::readPdfText(pdf);
     ASSERT_EQ(text.pages.size(), 1);
     const PdfWord first = wordOn(text, 1, QString(52, QLatin1Char('X')));

@@ -348,10 +348,9 @@ void PrintPanel::salvaEStampa()
     tbl::Cursor &print = s.cursor(kPrintAlias);
     print.clearOrder();
     report::RunOptions options;
-    options.printer = printer;
     options.parent = &m_w;
     options.jobName = QStringLiteral("Cambiali %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    report::printReport(report::layoutFileName(folder, layout), print, options);
+    report::print(report::layoutFileName(folder, layout), print, report::toPrinter(printer), options);
     billRecordCurrent(s);
     m_w.refresh();
 

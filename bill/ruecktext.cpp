@@ -91,7 +91,7 @@ void RueckTextWindow::stampa()
     options.parent = this;
     tbl::Cursor &t = forms::session().cursor(kTable);
     const report::PrintResult r =
-        report::printReportWithDialog(report::layoutFileName(cartellaProgramma(), QStringLiteral("ruecktextcx")), t, options);
+        report::print(report::layoutFileName(cartellaProgramma(), QStringLiteral("ruecktextcx")), t, report::withDialog(), options);
     if (r.cancelled) {
         forms::Notice::show(QStringLiteral("Stampa Annullata"), this, 1000);
         return;

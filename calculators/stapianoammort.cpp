@@ -137,14 +137,14 @@ void StaPianoAmmort::conPiano(Run run)
 void StaPianoAmmort::salvaEStampa()
 {
     conPiano([this](tbl::Cursor &piano, const report::RunOptions &options) {
-        report::printReportWithDialog(layoutPath(), piano, options);
+        report::print(layoutPath(), piano, report::withDialog(), options);
     });
 }
 
 void StaPianoAmmort::anteprima()
 {
     conPiano([this](tbl::Cursor &piano, const report::RunOptions &options) {
-        report::previewReport(layoutPath(), piano, options);
+        report::print(layoutPath(), piano, report::toPreview(), options);
     });
 }
 

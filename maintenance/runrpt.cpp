@@ -118,9 +118,8 @@ void runrpt(tbl::Session &session, const Stampa &stampaData, const Stampanti &st
             tbl::Cursor &table = session.use(layout.table.trimmed(), {}, tbl::OpenMode::Shared);
             report::RunOptions options;
             options.scope.nextRows = rows;
-            options.printer = printer;
             report::Printers::setCurrent(printer);
-            report::printReport(path, table, options);
+            report::print(path, table, report::toPrinter(printer), options);
         };
     }
 

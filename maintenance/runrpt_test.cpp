@@ -145,7 +145,7 @@ TEST(Runrpt, TheShippedLayoutPrintsTheBills)
     Cartella c;
     tbl::Cursor &t = c.session.open(QStringLiteral("stacambiale"), {}, tbl::OpenMode::Shared);
     const QString pdf = QDir(c.dir.path()).filePath(QStringLiteral("prova.pdf"));
-    report::printReportToPdf(c.layout, t, pdf);
+    report::print(c.layout, t, report::toPdf(pdf));
     const auto text = report::testing::readPdfText(pdf);
     ASSERT_TRUE(text.ok) << text.error.toStdString();
     EXPECT_EQ(text.find(QStringLiteral("CAMBIALE")).size(), 3);

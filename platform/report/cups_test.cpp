@@ -146,9 +146,8 @@ TEST_F(CupsTest, PrintsByNameAndTheQueueWritesThePdf)
     const QString token = uniqueToken();
     MemorySource source = rows(token);
     RunOptions options;
-    options.printer = QStringLiteral("CambialiPDF");
     options.jobName = token;
-    const PrintResult r = printReport(m_layout, source, options);
+    const PrintResult r = print(m_layout, source, toPrinter(QStringLiteral("CambialiPDF")), options);
     EXPECT_EQ(r.printer, "CambialiPDF");
     EXPECT_EQ(r.jobs, 1);
     const QStringList fresh = waitForPdfs(m_pdfDir, token, 1);
@@ -162,7 +161,7 @@ TEST_F(CupsTest, PrintsByNameAndTheQueueWritesThePdf)
     // as a picture, with the same layout printed straight to PDF.
     const QString reference = m_dir.filePath("riferimento.pdf");
     MemorySource again = rows(token);
-    printReportToPdf(m_layout, again, reference);
+    print(m_layout, again, toPdf(reference));
     const QImage queued = renderPdfPage(fresh.first(), 1, 254);   // 10 pixels per millimetre
     const QImage direct = renderPdfPage(reference, 1, 254);
     ASSERT_FALSE(queued.isNull());
@@ -199,7 +198,7 @@ TEST_F(CupsTest, TheCurrentPrinterTakesThePrintsAndCopiesAreSeparateJobs)
     RunOptions options;
     options.copies = 3;
     options.jobName = token;
-    const PrintResult r = printReport(m_layout, source, options);
+    const PrintResult r = print(m_layout, source, toPrinter(), options);
     EXPECT_EQ(r.printer, "CambialiFile");
     EXPECT_EQ(r.jobs, 3);
     const QStringList fresh = waitForPdfs(m_fileDir, token, 3);
@@ -214,9 +213,8 @@ TEST_F(CupsTest, AnUnknownNameNeverPrintsElsewhere)
     const QString token = uniqueToken();
     MemorySource source = rows(token);
     RunOptions options;
-    options.printer = QStringLiteral("CambialiPDFX");
     options.jobName = token;
-    EXPECT_THROW(printReport(m_layout, source, options), ReportError);
+    EXPECT_THROW(print(m_layout, source, toPrinter(QStringLiteral("CambialiPDFX")), options), ReportError);
     EXPECT_TRUE(waitForPdfs(m_pdfDir, token, 1, 2).isEmpty());
     EXPECT_TRUE(waitForPdfs(m_fileDir, token, 1, 1).isEmpty());
 }
@@ -245,9 +243,8 @@ TEST_F(CupsTest, PageSetupCarriesIntoThatLayoutsNextPrintOnThatPrinter)
     const QString token = uniqueToken();
     MemorySource source = rows(token);
     RunOptions options;
-    options.printer = QStringLiteral("CambialiFile");
     options.jobName = token;
-    printReport(m_layout, source, options);
+    print(m_layout, source, toPrinter(QStringLiteral("CambialiFile")), options);
     const QStringList fresh = waitForPdfs(m_fileDir, token, 1);
     ASSERT_EQ(fresh.size(), 1);
     const PdfText t = readPdfText(fresh.first());
@@ -299,10 +296,9 @@ TEST_F(CupsTest, AJobTheQueueRefusesIsAnErrorNeverASuccess)
     const QString token = uniqueToken();
     MemorySource source = rows(token);
     RunOptions options;
-    options.printer = refusing;
     options.jobName = token;
     try {
-        printReport(m_layout, source, options);
+        print(m_layout, source, toPrinter(refusing), options);
         ADD_FAILURE() << "la stampa rifiutata risulta riuscita";
     } catch (const ReportError &e) {
         EXPECT_EQ(e.kind(), ReportError::Kind::Printer);
@@ -318,11 +314,10 @@ TEST_F(CupsTest, AJobTheQueueRefusesIsAnErrorNeverASuccess)
         return int(QDialog::Accepted);
     });
     MemorySource again = rows(token);
-    EXPECT_THROW(printReportWithDialog(m_layout, again, {}), ReportError);
+    EXPECT_THROW(print(m_layout, again, withDialog()), ReportError);
     // A queue that takes the job right after: no error left over.
     MemorySource third = rows(token);
-    options.printer = QStringLiteral("CambialiFile");
-    EXPECT_EQ(printReport(m_layout, third, options).jobs, 1);
+    EXPECT_EQ(print(m_layout, third, toPrinter(QStringLiteral("CambialiFile")), options).jobs, 1);
     EXPECT_EQ(waitForPdfs(m_fileDir, token, 1).size(), 1);
     EXPECT_TRUE(waitForPdfs(m_fileDir, token, 2, 2).size() == 1);   // the refused ones never got there
 }

@@ -35,10 +35,29 @@ namespace tbl { class Cursor; }
 
 namespace report {
 
+// Where a run prints.
+struct Output {
+    enum class Target {
+        Printer,   // a printer by name (or the current printer), without a dialog; an unknown
+                   // name is ReportError(UnknownPrinter), never a print elsewhere
+        Dialog,    // after the printer dialog, opened on `printer` (else the current printer);
+                   // Cancel prints nothing and gives cancelled = true
+        Preview,   // the print preview, from which the user may print
+        Pdf,       // a PDF file (one file; copies are not repeated in it)
+    };
+    Target target = Target::Printer;
+    QString printer{};   // the printer printed on or the dialogs open on; empty: the current printer
+    QString pdfFile{};   // Pdf: the file written
+};
+
+inline Output toPrinter(const QString &name = {}) { return {.target = Output::Target::Printer, .printer = name}; }
+inline Output withDialog(const QString &printer = {}) { return {.target = Output::Target::Dialog, .printer = printer}; }
+inline Output toPreview(const QString &printer = {}) { return {.target = Output::Target::Preview, .printer = printer}; }
+inline Output toPdf(const QString &file) { return {.target = Output::Target::Pdf, .pdfFile = file}; }
+
 struct RunOptions {
     Scope scope;            // order tag and "next N rows"
     int copies = 1;         // printers: N separate jobs; below 1 nothing is printed
-    QString printer;        // printReport: the printer's name; empty: the current printer
     QString jobName;        // empty: the layout's base name
     QWidget *parent = nullptr;   // of the dialogs
 };
@@ -50,24 +69,10 @@ struct PrintResult {
     int jobs = 0;           // jobs sent
 };
 
-// To a printer by name (or the current printer), without a dialog. An
-// unknown name is ReportError(UnknownPrinter), never a print elsewhere.
-PrintResult printReport(const QString &layoutPath, ReportSource &source, const RunOptions &options = {});
-// After the printer dialog, opened on the current printer; Cancel prints
-// nothing and gives cancelled = true.
-PrintResult printReportWithDialog(const QString &layoutPath, ReportSource &source, const RunOptions &options = {});
-// The print preview, from which the user may print.
-PrintResult previewReport(const QString &layoutPath, ReportSource &source, const RunOptions &options = {});
-// To a PDF file (one file; copies are not repeated in it).
-PrintResult printReportToPdf(const QString &layoutPath, ReportSource &source, const QString &pdfPath,
-                             const RunOptions &options = {});
-
-// The same over an open table (through CursorSource).
-PrintResult printReport(const QString &layoutPath, tbl::Cursor &cursor, const RunOptions &options = {});
-PrintResult printReportWithDialog(const QString &layoutPath, tbl::Cursor &cursor, const RunOptions &options = {});
-PrintResult previewReport(const QString &layoutPath, tbl::Cursor &cursor, const RunOptions &options = {});
-PrintResult printReportToPdf(const QString &layoutPath, tbl::Cursor &cursor, const QString &pdfPath,
-                             const RunOptions &options = {});
+// Prints a layout over a source (or over an open table, through
+// CursorSource) to an output.
+PrintResult print(const QString &layoutPath, ReportSource &source, const Output &output, const RunOptions &options = {});
+PrintResult print(const QString &layoutPath, tbl::Cursor &cursor, const Output &output, const RunOptions &options = {});
 
 // Sets a printer up for a layout: the layout's paper and orientation, then
 // its printer setup text (`expr`), then the setup tied to this printer

@@ -48,7 +48,7 @@ protected:
                    PrintResult *result = nullptr)
     {
         const QString pdf = m_dir.filePath(QStringLiteral("out%1.pdf").arg(++m_count));
-        const PrintResult r = printReportToPdf(layoutFile, source, pdf, options);
+        const PrintResult r = print(layoutFile, source, toPdf(pdf), options);
         if (result)
             *result = r;
         m_lastPdf = pdf;
@@ -388,7 +388,7 @@ TEST_F(RenderTest, ExpressionErrorsNameTheLayoutAndTheObject)
         "field band=detail hpos=10mm vpos=0 width=80mm height=5mm expr=\"manca + 1\" name=importo\n"));
     MemorySource source = rows(1);
     try {
-        printReportToPdf(file, source, m_dir.filePath("x.pdf"));
+        print(file, source, toPdf(m_dir.filePath("x.pdf")));
         FAIL();
     } catch (const ReportError &e) {
         EXPECT_EQ(e.kind(), ReportError::Kind::Expression);
@@ -424,7 +424,7 @@ TEST_F(RenderTest, PictureIsScaledIntoItsBox)
         "image band=detail hpos=20mm vpos=10mm width=40mm height=40mm file=\"immagini\\\\manca.png\"\n"),
         QStringLiteral("manca"));
     try {
-        printReportToPdf(missing, source, m_dir.filePath("y.pdf"));
+        print(missing, source, toPdf(m_dir.filePath("y.pdf")));
         FAIL();
     } catch (const ReportError &e) {
         EXPECT_EQ(e.kind(), ReportError::Kind::Image);
@@ -477,10 +477,8 @@ TEST_F(RenderTest, UnknownPrinterIsAnErrorAndNothingIsPrinted)
 {
     const QString file = layout(QStringLiteral("layout paper=A4\nband detail height=10mm\n"));
     MemorySource source = rows(1);
-    RunOptions options;
-    options.printer = QStringLiteral("Stampante che non esiste");
     try {
-        printReport(file, source, options);
+        print(file, source, toPrinter(QStringLiteral("Stampante che non esiste")));
         FAIL();
     } catch (const ReportError &e) {
         EXPECT_EQ(e.kind(), ReportError::Kind::UnknownPrinter);
@@ -505,7 +503,7 @@ TEST_F(RenderTest, CancelInThePrinterDialogPrintsNothing)
             print->printer()->setOutputFileName(pdf);   // what a choice would print to
         return int(QDialog::Rejected);
     });
-    const PrintResult r = printReportWithDialog(file, source);
+    const PrintResult r = print(file, source, withDialog());
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(r.cancelled);
     EXPECT_EQ(r.jobs, 0);
@@ -531,14 +529,14 @@ TEST_F(RenderTest, ThePrinterDialogsChoiceIsPrintedOnAsManyJobsAsCopies)
     });
     RunOptions options;
     options.copies = 2;
-    const PrintResult r = printReportWithDialog(file, source, options);
+    const PrintResult r = print(file, source, withDialog(), options);
     EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(r.jobs, 2);
     const PdfText t = readPdfText(pdf);
     EXPECT_EQ(t.pageText(1), "Riga1 Riga2");
     EXPECT_NEAR(only(t, "Riga1").leftMm(), 10, Tolerance);
     options.copies = 0;
-    EXPECT_EQ(printReportWithDialog(file, source, options).jobs, 0);
+    EXPECT_EQ(print(file, source, withDialog(), options).jobs, 0);
 }
 
 TEST_F(RenderTest, PreviewShowsThePages)
@@ -564,7 +562,7 @@ TEST_F(RenderTest, PreviewShowsThePages)
         dialog.close();
         return int(QDialog::Rejected);
     });
-    const PrintResult r = previewReport(file, source);
+    const PrintResult r = print(file, source, toPreview());
     EXPECT_EQ(pages, 3);
     EXPECT_EQ(r.pages, 3);
 
@@ -573,6 +571,6 @@ TEST_F(RenderTest, PreviewShowsThePages)
         "layout paper=A4\nband detail height=10mm\nfield band=detail hpos=10mm vpos=0 width=40mm height=5mm expr=\"manca\"\n"),
         QStringLiteral("rotto"));
     pages = -1;
-    EXPECT_THROW(previewReport(bad, source), ReportError);
+    EXPECT_THROW(print(bad, source, toPreview()), ReportError);
     EXPECT_EQ(pages, -1);
 }

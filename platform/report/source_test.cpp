@@ -65,7 +65,7 @@ protected:
     QString print(const RunOptions &options = {})
     {
         const QString pdf = dir.filePath(QStringLiteral("out%1.pdf").arg(++count));
-        printReportToPdf(layoutFile, *cursor, pdf, options);
+        report::print(layoutFile, *cursor, toPdf(pdf), options);
         const PdfText t = readPdfText(pdf);
         EXPECT_TRUE(t.ok) << t.error.toStdString();
         return t.pageText(1);
@@ -165,7 +165,7 @@ TEST_F(CursorReportTest, TheExampleLayoutPrintsAList)
     }
     tbl::Cursor &list = session.open(QStringLiteral("elenco"));
     const QString pdf = dir.filePath("esempio.pdf");
-    const PrintResult r = printReportToPdf(example, list, pdf);
+    const PrintResult r = report::print(example, list, toPdf(pdf));
     EXPECT_EQ(r.pages, 2);
     const PdfText t = readPdfText(pdf);
     ASSERT_EQ(t.pages.size(), 2);
