@@ -6,6 +6,7 @@
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "core/importo_lettere.h"
+#include "core/legameconfig.h"
 #include "core/scadenze.h"
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"
@@ -65,9 +66,9 @@ private:
 
 // A `config` record addressed by number; `descriz` written with every state
 // when given.
-forms::ConfigBinding configRecord(int recno, const QString &descriz = QString())
+core::LegameConfig configRecord(int recno, const QString &descriz = QString())
 {
-    forms::ConfigBinding b;
+    core::LegameConfig b;
     b.recno = recno;
     if (!descriz.isEmpty()) {
         b.descrizOn = descriz;

@@ -6,6 +6,7 @@
 #include "bill/ruecktext.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
+#include "core/legameconfig.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
@@ -24,9 +25,9 @@ namespace bill {
 
 namespace {
 
-forms::ConfigBinding dimensioneRecord()
+core::LegameConfig dimensioneRecord()
 {
-    forms::ConfigBinding b;
+    core::LegameConfig b;
     b.recno = core::config::kDimensione;
     b.descrizOn = QStringLiteral("Cx");
     b.descrizOff = QString();

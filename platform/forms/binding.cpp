@@ -69,38 +69,32 @@ void Binding::write(const Value &value) const
     c->set(m_field, value);
 }
 
-int ConfigBinding::readStato() const
+Value RecordBinding::read() const
 {
-    tbl::Cursor *c = session().find(alias);
-    if (!c || recno < 1 || recno > c->recordCount())
-        return 0;
-    const int f = c->fieldIndex(QStringLiteral("stato"));
+    tbl::Cursor *c = session().find(m_alias);
+    if (!c || m_recno < 1 || m_recno > c->recordCount())
+        return {};
+    const int f = c->fieldIndex(m_field);
     if (f < 0)
-        return 0;
-    return int(c->valueAt(recno, f).toDecimal().wholePart());
+        return {};
+    return c->valueAt(m_recno, f);
 }
 
-void ConfigBinding::write(int stato) const
+void RecordBinding::writeFields(const QList<std::pair<QString, Value>> &values) const
 {
-    tbl::Cursor *c = session().find(alias);
+    tbl::Cursor *c = session().find(m_alias);
     if (!c)
         throw tbl::TableError(tbl::TableError::Kind::NotFound,
-                              QStringLiteral("Tabella non aperta: %1").arg(alias));
-    if (recno < 1 || recno > c->recordCount())
+                              QStringLiteral("Tabella non aperta: %1").arg(m_alias));
+    if (m_recno < 1 || m_recno > c->recordCount())
         throw tbl::TableError(tbl::TableError::Kind::NotFound,
-                              QStringLiteral("Record %1 di %2 inesistente").arg(recno).arg(alias));
-    const int fStato = c->fieldIndex(QStringLiteral("stato"));
-    if (fStato < 0)
-        throw tbl::TableError(tbl::TableError::Kind::NotFound,
-                              QStringLiteral("Campo stato inesistente in %1").arg(alias));
-    c->setAt(recno, fStato, Value(text::Decimal(stato)));
-    const std::optional<QString> &d = stato ? descrizOn : descrizOff;
-    if (d) {
-        const int fDescriz = c->fieldIndex(QStringLiteral("descriz"));
-        if (fDescriz < 0)
+                              QStringLiteral("Record %1 di %2 inesistente").arg(m_recno).arg(m_alias));
+    for (const auto &[field, value] : values) {
+        const int f = c->fieldIndex(field);
+        if (f < 0)
             throw tbl::TableError(tbl::TableError::Kind::NotFound,
-                                  QStringLiteral("Campo descriz inesistente in %1").arg(alias));
-        c->setAt(recno, fDescriz, Value(*d));
+                                  QStringLiteral("Campo %1 inesistente in %2").arg(field, m_alias));
+        c->setAt(m_recno, f, value);
     }
     c->commit();
 }

@@ -3,15 +3,18 @@
 //
 // A binding names a table by its alias and a field by its name; it looks the
 // cursor up in the session at every use, so a table closed and opened again
-// under the same alias (as windows do with `config`) keeps working. Reading
+// under the same alias (as windows do with their settings tables) keeps working. Reading
 // gives the current row's value (the buffered one when a change is pending),
 // the field's empty value at end of file and a null Value while the alias is
 // not open. Writing goes into the cursor's buffer (Cursor::set): committing
 // is the window's business, usually in a lost-focus handler.
 #include "platform/table/session.h"
 
+#include <QList>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <utility>
 
 class QWidget;
 
@@ -46,19 +49,38 @@ private:
     QString m_field;
 };
 
-// A settings record of `config`, addressed by its record number: the number
-// `stato` and, optionally, a text `descriz` written together with it.
-struct ConfigBinding {
-    int recno = 0;
-    std::optional<QString> descrizOn;    // written with stato 1 (nullopt: leave descriz alone)
-    std::optional<QString> descrizOff;   // written with stato 0
-    QString alias = QStringLiteral("config");
+// A value a control shows and edits that is not a field of the current row:
+// a check box or option group bound to one reads it at every refresh and
+// writes it at every click (a check box writes 1 or 0, an option group the
+// number of the option chosen, 0 for none).
+class ValueBinding {
+public:
+    virtual ~ValueBinding() = default;
+    virtual Value read() const = 0;
+    // Throws what storing throws (tbl::TableError for a table).
+    virtual void write(const Value &value) const = 0;
+};
 
-    bool isBound() const { return recno > 0; }
-    int readStato() const;               // 0 while `config` is not open or the record is missing
-    // Writes stato (and descriz when given) into the record and commits
-    // `config` at once. Throws tbl::TableError.
-    void write(int stato) const;
+// One field of one record, addressed by its record number whatever the
+// current row: settings kept one per record. Written values are committed at
+// once; the table's current row stays where it is.
+class RecordBinding : public ValueBinding {
+public:
+    RecordBinding(QString alias, int recno, QString field)
+        : m_alias(std::move(alias)), m_recno(recno), m_field(std::move(field)) {}
+
+    // Null while the alias is not open or has no such record or field.
+    Value read() const override;
+    void write(const Value &value) const override { writeFields({{m_field, value}}); }
+    // Writes fields of the same record together, then commits the table once.
+    // Throws tbl::TableError: NotFound while the alias is not open, for a
+    // record or a field it does not have; whatever the cursor throws.
+    void writeFields(const QList<std::pair<QString, Value>> &values) const;
+
+private:
+    QString m_alias;
+    int m_recno;
+    QString m_field;
 };
 
 // Implemented by every control that shows a bound value: refresh() re-reads

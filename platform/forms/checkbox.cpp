@@ -33,23 +33,21 @@ CheckBox::CheckBox(QWidget *parent, const QString &objectName, const QString &ca
 CheckBox &CheckBox::bind(const QString &alias, const QString &field)
 {
     m_binding = Binding(alias, field);
-    m_config = {};
+    m_value.reset();
     return *this;
 }
 
-CheckBox &CheckBox::bindConfig(int recno, std::optional<QString> descrizOn, std::optional<QString> descrizOff)
+CheckBox &CheckBox::bind(std::shared_ptr<const ValueBinding> value)
 {
     m_binding = {};
-    m_config.recno = recno;
-    m_config.descrizOn = std::move(descrizOn);
-    m_config.descrizOff = std::move(descrizOff);
+    m_value = std::move(value);
     return *this;
 }
 
 void CheckBox::write(bool on)
 {
-    if (m_config.isBound()) {
-        m_config.write(on ? 1 : 0);
+    if (m_value) {
+        m_value->write(Value(text::Decimal(on ? 1 : 0)));
     } else if (m_binding.isBound()) {
         const auto f = m_binding.fieldDef();
         if (f && kindOf(*f) == ValueKind::Number)
@@ -67,8 +65,8 @@ void CheckBox::setValue(bool on)
 
 void CheckBox::refresh()
 {
-    if (m_config.isBound()) {
-        setChecked(m_config.readStato() == 1);
+    if (m_value) {
+        setChecked(int(m_value->read().toDecimal().wholePart()) == 1);
     } else if (m_binding.isBound()) {
         const Value v = m_binding.read();
         setChecked(v.isNumeric() ? !v.toDecimal().isZero() : v.toBool());
@@ -122,15 +120,14 @@ int OptionGroup::count() const
 OptionGroup &OptionGroup::bind(const QString &alias, const QString &field)
 {
     m_binding = Binding(alias, field);
-    m_config = {};
+    m_value.reset();
     return *this;
 }
 
-OptionGroup &OptionGroup::bindConfig(int recno)
+OptionGroup &OptionGroup::bind(std::shared_ptr<const ValueBinding> value)
 {
     m_binding = {};
-    m_config = {};
-    m_config.recno = recno;
+    m_value = std::move(value);
     return *this;
 }
 
@@ -152,12 +149,17 @@ void OptionGroup::showValue(int v)
     m_group->setExclusive(true);
 }
 
-void OptionGroup::setValue(int v)
+void OptionGroup::write(int v)
 {
-    if (m_config.isBound())
-        m_config.write(v);
+    if (m_value)
+        m_value->write(Value(text::Decimal(v)));
     else if (m_binding.isBound())
         m_binding.write(Value(text::Decimal(v)));
+}
+
+void OptionGroup::setValue(int v)
+{
+    write(v);
     showValue(v);
 }
 
@@ -165,10 +167,7 @@ void OptionGroup::chosen(int v)
 {
     const bool ok = guard(
         [&] {
-            if (m_config.isBound())
-                m_config.write(v);
-            else if (m_binding.isBound())
-                m_binding.write(Value(text::Decimal(v)));
+            write(v);
         },
         this);
     if (!ok) {
@@ -181,8 +180,8 @@ void OptionGroup::chosen(int v)
 
 void OptionGroup::refresh()
 {
-    if (m_config.isBound())
-        showValue(m_config.readStato());
+    if (m_value)
+        showValue(int(m_value->read().toDecimal().wholePart()));
     else if (m_binding.isBound())
         showValue(int(m_binding.read().toDecimal().wholePart()));
 }

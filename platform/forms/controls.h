@@ -168,16 +168,15 @@ private:
 };
 
 // ----------------------------------------------------------------- CheckBox
-// Bound to a logical field (or a number 0/1), or to a `config` record: a
-// click writes stato 1/0 (and descriz when given) and commits `config`.
+// Bound to a logical field (or a number 0/1), or to a ValueBinding, which a
+// click writes 1 or 0 (ticked when it reads 1).
 class CheckBox : public QCheckBox, public Bindable {
     Q_OBJECT
 public:
     CheckBox(QWidget *parent, const QString &objectName, const QString &caption);
 
     CheckBox &bind(const QString &alias, const QString &field);
-    CheckBox &bindConfig(int recno, std::optional<QString> descrizOn = std::nullopt,
-                         std::optional<QString> descrizOff = std::nullopt);
+    CheckBox &bind(std::shared_ptr<const ValueBinding> value);
     bool value() const { return isChecked(); }
     void setValue(bool on);      // ticks and writes, like a click without the handler
     void refresh() override;
@@ -191,14 +190,13 @@ protected:
 private:
     void write(bool on);
     Binding m_binding;
-    ConfigBinding m_config;
+    std::shared_ptr<const ValueBinding> m_value;
     Handler m_click, m_lostFocus;
 };
 
 // -------------------------------------------------------------- OptionGroup
 // Radio buttons with the values 1..n in the order they are added (0: none
-// chosen). Bound to a number field or to the stato of a `config` record
-// (written and committed at a click).
+// chosen). Bound to a number field or to a ValueBinding (written at a click).
 class OptionGroup : public QFrame, public Bindable {
     Q_OBJECT
 public:
@@ -211,7 +209,7 @@ public:
     int count() const;
 
     OptionGroup &bind(const QString &alias, const QString &field);
-    OptionGroup &bindConfig(int recno);
+    OptionGroup &bind(std::shared_ptr<const ValueBinding> value);
     int value() const;
     void setValue(int value);   // chooses (0: none) and writes
     void refresh() override;
@@ -220,10 +218,11 @@ public:
 
 private:
     void chosen(int value);
+    void write(int value);
     void showValue(int value);
     QButtonGroup *m_group;
     Binding m_binding;
-    ConfigBinding m_config;
+    std::shared_ptr<const ValueBinding> m_value;
     Handler m_click;
 };
 

@@ -20,10 +20,16 @@ using tbl::FieldDef;
 
 namespace {
 
+// A setting of the demonstration: `stato` of a record of its `config` table.
+std::shared_ptr<const ValueBinding> setting(int recno)
+{
+    return std::make_shared<RecordBinding>(QStringLiteral("config"), recno, QStringLiteral("stato"));
+}
+
 class DemoWindow : public Window {
 public:
     DemoWindow() : Window(nullptr, QStringLiteral("DEMO"), QStringLiteral("Cambiali - dimostrazione"),
-                          Options{true, true, true})
+                          Options{.modal = true, .topLevel = true, .maximizeButton = true})
     {
         resize(980, 640);
         auto *outer = new QVBoxLayout(this);
@@ -39,7 +45,7 @@ public:
         menuTitle->setHandCursor(true);
         menuTitle->setMargin(3);
         auto *mode = new CheckBox(cm, QStringLiteral("Check1"), QStringLiteral("Compila da Archivi"));
-        mode->bindConfig(13);
+        mode->bind(setting(13));
         setHoverHighlight(mode, true, false);
         auto *help = new Button(cm, QStringLiteral("Command5"), QString(), icon(QStringLiteral("help")),
                                 QStringLiteral("Guida"));
@@ -127,15 +133,15 @@ public:
         auto *position = new OptionGroup(c1, QStringLiteral("Optiongroup4"));
         position->addOption(QStringLiteral("Stampa codice cambiale in basso"));
         position->addOption(QStringLiteral("Stampa codice cambiale in alto"));
-        position->bindConfig(4);
+        position->bind(setting(4));
         position->setFrameShape(QFrame::StyledPanel);
         grid->addWidget(position, row, 2, 1, 2);
         auto *options = new QVBoxLayout;
         auto *numbering = new CheckBox(c1, QStringLiteral("Check1"), QStringLiteral("Codice cambiale con numerazione  X/Y"));
-        numbering->bindConfig(1, QStringLiteral("Stampa codice"), QStringLiteral("Stampa codice"));
+        numbering->bind(setting(1));
         numbering->setToolTip(QStringLiteral("Stampa codice cambiale e numerazione  X/Y"));
         auto *archiving = new CheckBox(c1, QStringLiteral("Check3"), QStringLiteral("Archivia cambiali in stampa"));
-        archiving->bindConfig(2);
+        archiving->bind(setting(2));
         auto *manual = new CheckBox(c1, QStringLiteral("Check2"), QStringLiteral("Modifica Manuale Importi e Scadenze"));
         options->addWidget(numbering);
         options->addWidget(archiving);

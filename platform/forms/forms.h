@@ -5,7 +5,7 @@
 //   controls.h    TextBox, EditBox, CheckBox, OptionGroup, ComboBox, Spinner,
 //                 Button (+ icon()), Label, SearchBox, Timer
 //   grid.h        Grid over a cursor (CursorModel)
-//   binding.h     Binding to a field, ConfigBinding to a `config` record, refreshAll
+//   binding.h     Binding to a field, ValueBinding / RecordBinding to any other value, refreshAll
 //   masks.h       numeric and text input masks
 //   messagebox.h  MessageBox (questions, notices, errors), Notice (transient)
 //   popupmenu.h   PopupMenu dropping below a button or label
