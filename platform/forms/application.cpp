@@ -18,7 +18,7 @@ namespace {
 QSet<QString> g_pendingErrors;
 } // namespace
 
-bool installaTraduzioneQt(const QString &folder)
+bool installQtTranslation(const QString &folder)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
@@ -34,7 +34,7 @@ bool installaTraduzioneQt(const QString &folder)
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
-    installaTraduzioneQt();
+    installQtTranslation();
 }
 
 bool Application::notify(QObject *receiver, QEvent *event)

@@ -23,11 +23,11 @@ namespace forms {
 // catalogue from `folder` (Qt's translations folder unless told), "qtbase_it"
 // or else "qt_it". A missing catalogue leaves them in English and is never a
 // reason not to start; returns whether one was installed.
-bool installaTraduzioneQt(const QString &folder = QString());
+bool installQtTranslation(const QString &folder = QString());
 
 class Application : public QApplication {
 public:
-    // Installs Qt's Italian catalogue (installaTraduzioneQt).
+    // Installs Qt's Italian catalogue (installQtTranslation).
     Application(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 };

@@ -40,8 +40,8 @@ TEST(QtInItaliano, AMissingCatalogueLeavesQtAsItWas)
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
     const QString before = cancelText();
-    EXPECT_FALSE(forms::installaTraduzioneQt(empty.path()));
-    EXPECT_FALSE(forms::installaTraduzioneQt(QDir(empty.path()).filePath("non-esiste")));
+    EXPECT_FALSE(forms::installQtTranslation(empty.path()));
+    EXPECT_FALSE(forms::installQtTranslation(QDir(empty.path()).filePath("non-esiste")));
     EXPECT_EQ(cancelText().toStdString(), before.toStdString());
 
     // A damaged catalogue is no catalogue either.
@@ -49,6 +49,6 @@ TEST(QtInItaliano, AMissingCatalogueLeavesQtAsItWas)
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("non un catalogo");
     bad.close();
-    EXPECT_FALSE(forms::installaTraduzioneQt(empty.path()));
+    EXPECT_FALSE(forms::installQtTranslation(empty.path()));
     EXPECT_EQ(cancelText().toStdString(), before.toStdString());
 }
