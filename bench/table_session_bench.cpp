@@ -104,7 +104,7 @@ void BM_RawRead(benchmark::State &state)
 {
     Fixture &fx = fixture();
     for (auto _ : state) {
-        auto f = DbfFile::open(fx.path, {LockMode::Shared, true});
+        auto f = DbfFile::open(fx.path, {.lock = LockMode::Shared, .readOnly = true});
         const int n = f->recordCount();
         for (int r = 1; r <= n; ++r)
             benchmark::DoNotOptimize(f->read(r));
@@ -118,7 +118,7 @@ void BM_RawOpen(benchmark::State &state)
 {
     Fixture &fx = fixture();
     for (auto _ : state)
-        benchmark::DoNotOptimize(DbfFile::open(fx.path, {LockMode::Shared, true}));
+        benchmark::DoNotOptimize(DbfFile::open(fx.path, {.lock = LockMode::Shared, .readOnly = true}));
 }
 BENCHMARK(BM_RawOpen)->Unit(benchmark::kMillisecond);
 

@@ -110,7 +110,7 @@ inline void composeBill(tbl::Session &s, const QList<text::Decimal> &amounts)
 // The rows of a table of `folder`, read afresh from its file.
 inline QList<tbl::Record> fileRows(const QString &folder, const QString &table)
 {
-    auto f = tbl::DbfFile::open(QDir(folder).filePath(table + QStringLiteral(".dbf")), {tbl::LockMode::Shared, true});
+    auto f = tbl::DbfFile::open(QDir(folder).filePath(table + QStringLiteral(".dbf")), {.lock = tbl::LockMode::Shared, .readOnly = true});
     QList<tbl::Record> out;
     for (int r = 1; r <= f->recordCount(); ++r)
         out.append(f->read(r));

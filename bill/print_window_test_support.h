@@ -177,7 +177,7 @@ protected:
     text::Value at(const QString &table, const tbl::Record &r, const char *field)
     {
         auto f = tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")),
-                                    {tbl::LockMode::Shared, true});
+                                    {.lock = tbl::LockMode::Shared, .readOnly = true});
         return r.at(f->schema().indexOf(QString::fromLatin1(field)));
     }
 

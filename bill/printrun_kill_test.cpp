@@ -126,7 +126,7 @@ long printInChild(const QString &folder, long killAt)
 // The live rows of an archive table.
 int liveRows(const QString &folder, const QString &table)
 {
-    auto f = tbl::DbfFile::open(QDir(folder).filePath(table + QStringLiteral(".dbf")), {tbl::LockMode::Shared, true});
+    auto f = tbl::DbfFile::open(QDir(folder).filePath(table + QStringLiteral(".dbf")), {.lock = tbl::LockMode::Shared, .readOnly = true});
     int n = 0;
     for (int r = 1; r <= f->recordCount(); ++r)
         n += f->isDeleted(r) ? 0 : 1;
@@ -162,7 +162,7 @@ TEST(ArchiviazioneInterrotta, TheNextStartLeavesTheWholeSeriesOrNone)
 
         tbl::Session session;
         core::Globals g;
-        const core::EsitoAvvio start = core::startup(session, g, core::StartupOptions{folder, false});
+        const core::EsitoAvvio start = core::startup(session, g, core::StartupOptions{.folder = folder, .sviluppo = false});
         ASSERT_TRUE(start.ok) << start.messaggio.toStdString();
         EXPECT_TRUE(start.errori.isEmpty()) << start.errori.join(QLatin1Char('\n')).toStdString();
         session.closeAll();

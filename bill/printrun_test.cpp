@@ -55,7 +55,7 @@ protected:
     int fieldOf(const QString &table, const char *field)
     {
         auto f = tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")),
-                                    {tbl::LockMode::Shared, true});
+                                    {.lock = tbl::LockMode::Shared, .readOnly = true});
         return f->schema().indexOf(QString::fromLatin1(field));
     }
     Value at(const QString &table, const tbl::Record &r, const char *field) { return r.at(fieldOf(table, field)); }

@@ -106,7 +106,7 @@ protected:
     // A table as another reader finds it on disk.
     std::unique_ptr<tbl::DbfFile> leggi(const QString &table)
     {
-        return tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")), {tbl::LockMode::Shared, true});
+        return tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")), {.lock = tbl::LockMode::Shared, .readOnly = true});
     }
     Value campo(tbl::DbfFile &f, int recno, const char *field)
     {

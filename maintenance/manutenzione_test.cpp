@@ -73,7 +73,7 @@ struct Cartella {
     // Every physical row of a table (deleted ones too), one field.
     QStringList colonna(const QString &table, const QString &field)
     {
-        auto f = tbl::DbfFile::open(path(table + QStringLiteral(".dbf")), {tbl::LockMode::Shared, true});
+        auto f = tbl::DbfFile::open(path(table + QStringLiteral(".dbf")), {.lock = tbl::LockMode::Shared, .readOnly = true});
         const int i = f->schema().indexOf(field);
         QStringList out;
         for (int r = 1; r <= f->recordCount(); ++r)
@@ -82,7 +82,7 @@ struct Cartella {
     }
     int righe(const QString &table)
     {
-        return tbl::DbfFile::open(path(table + QStringLiteral(".dbf")), {tbl::LockMode::Shared, true})->recordCount();
+        return tbl::DbfFile::open(path(table + QStringLiteral(".dbf")), {.lock = tbl::LockMode::Shared, .readOnly = true})->recordCount();
     }
     QByteArray hash(const QString &file)
     {
@@ -195,7 +195,7 @@ TEST(ImportadatiCliente, EachTableHoldsExactlyTheCopysRowsInItsOrder)
     EXPECT_TRUE(QFileInfo(e.cartellaSicurezza).isDir());
     EXPECT_TRUE(QFileInfo::exists(QDir(e.cartellaSicurezza).filePath(QStringLiteral("clieana.fpt"))));
     auto saved = tbl::DbfFile::open(QDir(e.cartellaSicurezza).filePath(QStringLiteral("archbendeb.dbf")),
-                                    {tbl::LockMode::Shared, true});
+                                    {.lock = tbl::LockMode::Shared, .readOnly = true});
     ASSERT_EQ(saved->recordCount(), 1);
     EXPECT_EQ(saved->readField(1, 0).toText().trimmed(), QStringLiteral("vecchio"));
 }

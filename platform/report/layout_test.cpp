@@ -185,7 +185,7 @@ TEST_F(LayoutFileTest, WritesATableThatReadsBackAsTheSameLayout)
         EXPECT_EQ(l.objects[i].penColor, src.objects[i].penColor);
     }
     // Record 1 is the layout and printer-setup record.
-    auto f = openLayoutFile(file, {tbl::LockMode::Shared, true});
+    auto f = openLayoutFile(file, {.lock = tbl::LockMode::Shared, .readOnly = true});
     const tbl::Schema &s = f->schema();
     EXPECT_EQ(f->readField(1, s.indexOf("objtype")).toDecimal(), Decimal(1));
     EXPECT_EQ(f->readField(1, s.indexOf("objcode")).toDecimal(), Decimal(53));
@@ -279,7 +279,7 @@ TEST_F(LayoutFileTest, RefusesFilesThatAreNoLayout)
     {
         Layout l = compile(QString::fromUtf8(kSource));
         writeLayout(path("a.lay"), l);
-        auto f = openLayoutFile(path("a.lay"), {tbl::LockMode::Exclusive, false});
+        auto f = openLayoutFile(path("a.lay"), {.lock = tbl::LockMode::Exclusive, .readOnly = false});
         f->writeField(1, f->schema().indexOf("objtype"), text::Value(Decimal(5)));
     }
     try {
@@ -293,7 +293,7 @@ TEST_F(LayoutFileTest, RefusesFilesThatAreNoLayout)
     {
         Layout l = compile(QString::fromUtf8(kSource));
         writeLayout(path("b.lay"), l);
-        auto f = openLayoutFile(path("b.lay"), {tbl::LockMode::Exclusive, false});
+        auto f = openLayoutFile(path("b.lay"), {.lock = tbl::LockMode::Exclusive, .readOnly = false});
         f->writeField(3, f->schema().indexOf("objtype"), text::Value(Decimal(2)));   // the detail band
     }
     try {

@@ -94,12 +94,12 @@ QList<PagePlan> paginate(const Layout &layout, int rows, double pageHeight)
     int lastRow = -1;
     auto open = [&](int firstRow) {
         page.clear();
-        page.append({BandKind::PageHeader, firstRow, top});
+        page.append({.kind = BandKind::PageHeader, .row = firstRow, .top = top});
         y = top + headerH;
         details = 0;
     };
     auto close = [&]() {
-        page.append({BandKind::PageFooter, lastRow, footerTop});
+        page.append({.kind = BandKind::PageFooter, .row = lastRow, .top = footerTop});
         pages.append(page);
     };
     open(rows > 0 ? 0 : -1);
@@ -108,7 +108,7 @@ QList<PagePlan> paginate(const Layout &layout, int rows, double pageHeight)
             close();
             open(r);
         }
-        page.append({BandKind::Detail, r, y});
+        page.append({.kind = BandKind::Detail, .row = r, .top = y});
         y += detailH;
         ++details;
         lastRow = r;
@@ -118,7 +118,7 @@ QList<PagePlan> paginate(const Layout &layout, int rows, double pageHeight)
             close();
             open(lastRow);
         }
-        page.append({BandKind::Summary, lastRow, y});
+        page.append({.kind = BandKind::Summary, .row = lastRow, .top = y});
     }
     close();
     return pages;

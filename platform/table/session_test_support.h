@@ -55,7 +55,7 @@ struct Tables {
     // The file as another user sees it: a second, shared open.
     std::unique_ptr<DbfFile> reader(const QString &file) const
     {
-        return DbfFile::open(path(file), OpenOptions{LockMode::Shared, true});
+        return DbfFile::open(path(file), OpenOptions{.lock = LockMode::Shared, .readOnly = true});
     }
 };
 
