@@ -14,33 +14,33 @@
 //
 // A window is mostly declarations:
 //
-//   class ArchiveWindow : public forms::Window {
+//   class InvoiceWindow : public forms::Window {
 //   public:
-//       explicit ArchiveWindow(QWidget *parent)
-//           : Window(parent, "archcambiali", "Archivio Cambiali", Options{.modal = true, .movable = false})
+//       explicit InvoiceWindow(QWidget *parent)
+//           : Window(parent, "invoices", "Fatture", Options{.modal = true, .movable = false})
 //       {
-//           auto *bills = new forms::Grid(this, "Grid2");
-//           bills->setRecordSource("archcambiali");
-//           bills->addColumn("Beneficiario", "beneficiar", 160);
-//           bills->addColumn("Inc.", "incasso", 40);          // a logical field: a check box
-//           bills->onRowChanged([this] { refresh(); });
-//           auto *collected = new forms::CheckBox(this, "Check1", "Incassata:");
-//           collected->bind("archcambiali", "incasso");
-//           collected->onClick([this] { commitBills(); });
-//           auto *bank = new forms::TextBox(this, "Text10");
-//           bank->bind("archcambiali", "bancainca");
+//           auto *list = new forms::Grid(this, "Grid1");
+//           list->setRecordSource("invoices");
+//           list->addColumn("Cliente", "customer", 160);
+//           list->addColumn("Pag.", "paid", 40);              // a logical field: a check box
+//           list->onRowChanged([this] { refresh(); });
+//           auto *paid = new forms::CheckBox(this, "Check1", "Pagata:");
+//           paid->bind("invoices", "paid");
+//           paid->onClick([this] { commitInvoices(); });
+//           auto *bank = new forms::TextBox(this, "Text1");
+//           bank->bind("invoices", "bank");
 //           bank->setMaxLength(50);
-//           bank->onLostFocus([this] { commitBills(); });
-//           auto *close = new forms::Button(this, "Command4", "Chiudi", forms::icon("exit"));
+//           bank->onLostFocus([this] { commitInvoices(); });
+//           auto *close = new forms::Button(this, "Command1", "Chiudi", forms::icon("exit"));
 //           close->onClick([this] { /* close the tables */ closeWindow(); });
 //           setExitButton(close);   // Escape and the title bar's close run "Chiudi"
 //       }
 //   protected:
 //       void onLoad() override { /* open the tables: throws -> error box, no window */ }
-//       void onGotFocus() override { /* first series, filter the bills */ refresh(); }
+//       void onGotFocus() override { /* filter the invoices */ refresh(); }
 //   };
 //
-//   ArchiveWindow w(this);
+//   InvoiceWindow w(this);
 //   w.exec();   // modal: returns when "Chiudi" has closed it
 #include "platform/forms/application.h"
 #include "platform/forms/binding.h"
