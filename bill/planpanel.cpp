@@ -1,9 +1,10 @@
 #include "bill/planpanel.h"
 
 #include "bill/billwindow.h"
+#include "core/datamodel.h"
 #include "core/globals.h"
-#include "core/scadenze.h"
 #include "core/pianotabelle.h"
+#include "core/scadenze.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/messagebox.h"
 #include "platform/table/session.h"
@@ -17,8 +18,8 @@ using text::Decimal;
 
 namespace {
 
-const QString kPiano = QStringLiteral("ammortamento");
-const QString kStampaPiano = QStringLiteral("pianoammort");
+const QString kPiano = core::tabelle::ammortamento;
+const QString kStampaPiano = core::tabelle::pianoammort;
 
 // Closes a table at the end of an action, also when it fails, if the action
 // opened it (or always, when told so).
@@ -90,7 +91,7 @@ void PlanPanel::calcolaPiano()
     w.text1->setValue(text::formatPicture(piano.totale, QStringLiteral("9,999,999,999.99")).trimmed());
 
     tbl::Cursor &series = w.seriesCursor();
-    const int fData = series.fieldIndex(QStringLiteral("data_scad"));
+    const int fData = series.fieldIndex(core::campi::data_scad);
     QList<QDate> dates;
     for (int r : series.visibleRecnos(true))
         dates << series.valueAt(r, fData).toDate();
@@ -144,7 +145,7 @@ void PlanPanel::stampaPiano()
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime run(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     tbl::Cursor &bill = w.billCursor();
-    tbl::Cursor &print = s.cursor(QStringLiteral("stacambiale"));
+    tbl::Cursor &print = s.cursor(core::tabelle::stacambiale);
     piani::preparaRighePiano(bill, series, print, o, run);
     bill.go(1);
 

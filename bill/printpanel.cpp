@@ -297,7 +297,7 @@ QString PrintPanel::controlla(const CoppiaLayout &coppia) const
 
 bool PrintPanel::confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm)
 {
-    const bool iva = conPartitaIva(m_w.billCursor().get(QStringLiteral("pariva")).toText());
+    const bool iva = conPartitaIva(m_w.billCursor().get(core::campi::pariva).toText());
     const report::Layout layout = report::readLayout(report::layoutFileName(cartellaProgramma(), coppia.scelto(iva)));
     const QStringList fuori =
         report::objectsOffPage(layout, report::Printers::resolve(stampanteScelta()),

@@ -2,6 +2,7 @@
 
 #include "bill/billwindow.h"
 #include "bill/printpanel.h"
+#include "core/datamodel.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
@@ -19,7 +20,7 @@ namespace bill {
 
 namespace {
 
-const QString kTable = QStringLiteral("ruecktext");
+const QString kTable = core::tabelle::ruecktext;
 
 } // namespace
 

@@ -195,8 +195,8 @@ QStringList ricostruisciTag(Session &session)
 
 QStringList tabelleIndispensabili()
 {
-    return {QStringLiteral("config"), QStringLiteral("scadenze"), QStringLiteral("stacambiale"),
-            QStringLiteral("modulocambiale")};
+    return {tabelle::config, tabelle::scadenze, tabelle::stacambiale,
+            tabelle::modulocambiale};
 }
 
 EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
@@ -278,23 +278,23 @@ EsitoUscita exitPath(Session &session, Globals &g, int promessa, const Notice &n
     };
     // 1-4. the bill record
     step([&] {
-        tbl::Cursor *bill = session.find(QStringLiteral("modulocambiale"));
+        tbl::Cursor *bill = session.find(tabelle::modulocambiale);
         if (!bill)
-            bill = &session.open(QStringLiteral("modulocambiale"), QStringLiteral("modulocambiale"), OpenMode::Exclusive);
+            bill = &session.open(tabelle::modulocambiale, tabelle::modulocambiale, OpenMode::Exclusive);
         bill->commit();
         if (bill->recordCount() == 0)
             bill->appendBlank();
         bill->go(1);
-        for (const char *f : {"avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf"})
-            bill->set(QString::fromLatin1(f), QString());
-        bill->set(QStringLiteral("pagare"), pagare_da_scelta(promessa));
-        bill->set(QStringLiteral("nr_record"), text::Decimal(1));
+        for (const QString &f : {campi::avallo1nc, campi::avallo1cf, campi::avallo2nc, campi::avallo2cf})
+            bill->set(f, QString());
+        bill->set(campi::pagare, pagare_da_scelta(promessa));
+        bill->set(campi::nr_record, text::Decimal(1));
         bill->commit();
         session.close(bill->alias());
     });
     // 5. the series
     step([&] {
-        if (tbl::Cursor *series = session.find(QStringLiteral("scadenze"))) {
+        if (tbl::Cursor *series = session.find(tabelle::scadenze)) {
             series->commit();
             session.close(series->alias());
         }

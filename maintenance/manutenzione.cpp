@@ -1,5 +1,6 @@
 #include "maintenance/manutenzione.h"
 
+#include "core/datamodel.h"
 #include "maintenance/comando.h"
 
 #include "platform/table/session.h"
@@ -111,7 +112,7 @@ Record rigaPerTabella(const Lavoro &l, int recno)
             continue;
         }
         Value v = tbl::coerceValue(f, from.at(j));
-        if (l.imp.noteSenzaSpazi && f.name.compare(QLatin1String("varie"), Qt::CaseInsensitive) == 0)
+        if (l.imp.noteSenzaSpazi && f.name.compare(core::campi::varie, Qt::CaseInsensitive) == 0)
             v = Value(senzaSpazi(v.toText()));
         out.append(DbfFile::storeValue(f, v));
     }
@@ -122,9 +123,9 @@ Record rigaPerTabella(const Lavoro &l, int recno)
 
 QStringList tabelleArchivio()
 {
-    return {QStringLiteral("archbendeb"), QStringLiteral("archcambiali"), QStringLiteral("clieana"),
-            QStringLiteral("distinta"), QStringLiteral("starchivio"), QStringLiteral("stascadenze"),
-            QStringLiteral("pianoammort"), QStringLiteral("pianoammort01")};
+    return {core::tabelle::archbendeb, core::tabelle::archcambiali, core::tabelle::clieana,
+            core::tabelle::distinta, core::tabelle::starchivio, core::tabelle::stascadenze,
+            core::tabelle::pianoammort, core::tabelle::pianoammort01};
 }
 
 void svuota_archivio(Session &session)
@@ -144,10 +145,10 @@ void svuota_archivio(Session &session)
 QList<Importazione> importazioniCliente()
 {
     QList<Importazione> list;
-    for (const char *name : {"archbendeb", "archcambiali", "clieana", "config", "distinta", "modulocambiale",
-                             "starchivio", "stascadenze"}) {
-        const QString n = QString::fromLatin1(name);
-        list.append({n, n + QStringLiteral("_cliente"), n == QLatin1String("clieana")});
+    namespace t = core::tabelle;
+    for (const QString &n : {t::archbendeb, t::archcambiali, t::clieana, t::config, t::distinta, t::modulocambiale,
+                             t::starchivio, t::stascadenze}) {
+        list.append({n, n + QStringLiteral("_cliente"), n == core::tabelle::clieana});
     }
     return list;
 }
@@ -231,7 +232,7 @@ EsitoImportazione importadati_cliente(Session &session)
 
 EsitoImportazione importadati(Session &session)
 {
-    return importaTabelle(session, {{QStringLiteral("stascadenze"), QStringLiteral("stascadenzefon"), false}});
+    return importaTabelle(session, {{core::tabelle::stascadenze, QStringLiteral("stascadenzefon"), false}});
 }
 
 } // namespace maintenance
