@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/importo_lettere.h"
 #include "core/scadenze.h"
+#include "core/serie.h"
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"
 #include "platform/text/picture.h"
@@ -366,20 +367,14 @@ void BillWindow::prendiPianoVariabile()
     auto &g = core::globals();
     g.crc3 = 0;
     tbl::Cursor &series = seriesCursor();
-    const std::vector<int> rows = series.visibleRecnos(true);
-    if (rows.empty())
+    const core::RiepilogoSerie serie = core::riepilogo_serie(series);
+    if (serie.vuota())
         return;
-    const int fNr = series.fieldIndex(core::campi::nr_mod);
-    const int fData = series.fieldIndex(core::campi::data_scad);
-    const int fImporto = series.fieldIndex(core::campi::importo);
-    impCifre1->setValue(series.valueAt(rows.front(), fImporto));
-    scadenza1->setValue(series.valueAt(rows.front(), fData));
-    text4->setValue(series.valueAt(rows.back(), fData).toDate());
-    text2->setValue(QString::number(series.valueAt(rows.back(), fNr).toDecimal().wholePart()));
-    Decimal total(0);
-    for (int r : rows)
-        total = total + series.valueAt(r, fImporto).toDecimal();
-    setTolate(total);
+    impCifre1->setValue(serie.primoImporto);
+    scadenza1->setValue(serie.scadenze.front());
+    text4->setValue(serie.scadenze.back());
+    text2->setValue(QString::number(serie.ultimoNumero.wholePart()));
+    setTolate(serie.totale);
     series.goTop();
 }
 
@@ -485,35 +480,16 @@ void BillWindow::calcolaRate()
         return;
     }
 
-    tbl::Cursor &series = s.cursor(kSeries);
-    series.zap();
+    core::scrivi_serie(s.cursor(kSeries), serie, importo, parole);
     g.clcrt = 1;
     if (serie.regolaCambiata || scadenzaTipo->value() != serie.regola)
         scadenzaTipo->setValue(serie.regola);
     if (serie.rateImpostateAUno)
         text2->setValue(QStringLiteral("1"));
-
-    for (int n = 1; n <= serie.rate; ++n) {
-        series.appendBlank();
-        series.set(core::campi::nr_mod, Decimal(n));
-        series.set(core::campi::data_scad, serie.scadenze.at(n - 1));
-        series.set(core::campi::importo, importo);
-        series.commit();
-    }
-    grid1->refresh();
-
     setTolate(Decimal(serie.rate) * importo);
     if (const auto bollo = core::calcola_bollo(importo, g.xmil))
         setBollo(*bollo);
-
-    const std::vector<int> rows = series.visibleRecnos(true);
-    const int fWords = series.fieldIndex(core::campi::implett);
-    for (int r : rows)
-        series.setAt(r, fWords, parole);
-    series.commit();
-    if (!rows.empty())
-        text4->setValue(series.valueAt(rows.back(), series.fieldIndex(core::campi::data_scad)).toDate());
-    series.goTop();
+    text4->setValue(serie.scadenze.back());
     grid1->refresh();
 }
 
@@ -522,17 +498,7 @@ void BillWindow::ricalcolaSerie()
     // The series may be gone already (the exit closed every table).
     if (!forms::session().isOpen(kSeries))
         return;
-    tbl::Cursor &series = seriesCursor();
-    const int fImporto = series.fieldIndex(core::campi::importo);
-    const int fWords = series.fieldIndex(core::campi::implett);
-    Decimal total(0);
-    for (int r : series.visibleRecnos(true)) {
-        const Decimal importo = series.valueAt(r, fImporto).toDecimal();
-        series.setAt(r, fWords, core::importo_lettere(importo));
-        series.commit();
-        total = total + importo;
-    }
-    setTolate(total);
+    setTolate(core::ricalcola_serie(seriesCursor()));
     grid1->viewport()->update();
 }
 

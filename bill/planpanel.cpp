@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/pianotabelle.h"
 #include "core/scadenze.h"
+#include "core/serie.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/messagebox.h"
 #include "platform/table/session.h"
@@ -90,12 +91,7 @@ void PlanPanel::calcolaPiano()
     w.calcolaRate();
     w.text1->setValue(text::formatPicture(piano.totale, QStringLiteral("9,999,999,999.99")).trimmed());
 
-    tbl::Cursor &series = w.seriesCursor();
-    const int fData = series.fieldIndex(core::campi::data_scad);
-    QList<QDate> dates;
-    for (int r : series.visibleRecnos(true))
-        dates << series.valueAt(r, fData).toDate();
-    piani::scriviScadenze(plan, dates);
+    piani::scriviScadenze(plan, core::riepilogo_serie(w.seriesCursor()).scadenze);
     piani::calcola_quote(plan);
 }
 
