@@ -3,6 +3,7 @@
 #include "bill/billwindow.h"
 #include "bill/facsimile.h"
 #include "bill/offsets.h"
+#include "bill/opzioni.h"
 #include "bill/ruecktext.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
@@ -13,7 +14,6 @@
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -56,28 +56,6 @@ forms::Spinner *spinner(QWidget *parent, const QString &name, int range)
 const QString kNoSeries = QStringLiteral("Attenzione!\n\rInserire almeno una rata e\n\rpremere 'Calcola Rate'");
 
 } // namespace
-
-OpzioniStampa leggiOpzioni(const BillWindow &w)
-{
-    OpzioniStampa o;
-    o.promessa = w.optiongroup3->value();
-    o.posizioneCodice = w.optiongroup4->value() == 2 ? 2 : 1;
-    o.numerazione = w.checkNumerazione->isChecked();
-    o.archivia = w.check3->isChecked();
-    o.simbolo = w.check5->isChecked();
-    o.testoSimbolo = w.text5->text();
-    for (int i = 0; i < NonStampareCount; ++i)
-        o.nonStampare[i] = w.nonStampare[i] && w.nonStampare[i]->isChecked();
-    return o;
-}
-
-QString cartellaProgramma()
-{
-    const QString lavoro = core::globals().lavoro;
-    if (!lavoro.isEmpty())
-        return QDir(lavoro).absolutePath();
-    return QDir::currentPath();
-}
 
 PrintPanel::PrintPanel(BillWindow &window) : QObject(&window), m_w(window)
 {
@@ -259,7 +237,7 @@ void PrintPanel::impostaPagina()
     report::Printers::setCurrent(name);
     // The page of the paper format chosen now, for its two layouts only.
     const CoppiaLayout coppia = coppiaLayout(check1->isChecked());
-    const QString folder = cartellaProgramma();
+    const QString folder = core::globals().cartellaProgramma();
     report::pageSetupForLayouts(
         name, {report::layoutFileName(folder, coppia.senzaIva), report::layoutFileName(folder, coppia.conIva)}, &m_w);
 }
@@ -277,7 +255,7 @@ QString PrintPanel::controlla(const CoppiaLayout &coppia) const
     if (report::Printers::resolve(printer).isEmpty())
         return QStringLiteral("La stampante \"%1\" non è installata.\n\rScegliere un'altra stampante dall'elenco.")
             .arg(combo1->currentText().trimmed());
-    const QString folder = cartellaProgramma();
+    const QString folder = core::globals().cartellaProgramma();
     for (const QString &layout : {coppia.senzaIva, coppia.conIva}) {
         if (!QFileInfo::exists(report::layoutFileName(folder, layout)))
             return QStringLiteral("Il layout di stampa \"%1\" non si trova nella cartella del programma:\n\r"
@@ -298,7 +276,7 @@ QString PrintPanel::controlla(const CoppiaLayout &coppia) const
 bool PrintPanel::confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm)
 {
     const bool iva = conPartitaIva(m_w.billCursor().get(core::campi::pariva).toText());
-    const report::Layout layout = report::readLayout(report::layoutFileName(cartellaProgramma(), coppia.scelto(iva)));
+    const report::Layout layout = report::readLayout(report::layoutFileName(core::globals().cartellaProgramma(), coppia.scelto(iva)));
     const QStringList fuori =
         report::objectsOffPage(layout, report::Printers::resolve(stampanteScelta()),
                                double(orizzontaleMm) * report::CalibrationUnitsPerMm,
@@ -340,7 +318,7 @@ void PrintPanel::salvaEStampa()
 
     // 14. Both layouts of the pair moved by the pair's offsets, then the
     // spinners back to 0; the layout printed without a dialog.
-    const QString folder = cartellaProgramma();
+    const QString folder = core::globals().cartellaProgramma();
     sposta_report(folder, coppia, h->value(), v->value());
     h->setValue(0);
     v->setValue(0);
@@ -365,7 +343,7 @@ void PrintPanel::resettaMargini()
                                             QStringLiteral("Questa opzione resetta i margini di stampa\n\rSi vuole procedere?"));
     if (!yes)
         return;
-    const QStringList rewritten = resetta_margini(forms::session(), cartellaProgramma());
+    const QStringList rewritten = resetta_margini(forms::session(), core::globals().cartellaProgramma());
     for (forms::Spinner *sp : {spin1, spin2, spin3, spin4})
         sp->setValue(0);
     // An empty snapshot resets nothing: the user is told so.

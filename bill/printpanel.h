@@ -39,11 +39,6 @@ namespace bill {
 
 class BillWindow;
 
-// The options of the print as the bill window's controls hold them now.
-OpzioniStampa leggiOpzioni(const BillWindow &window);
-// The program folder, where the layouts are: `lavoro`, else the current folder.
-QString cartellaProgramma();
-
 class PrintPanel : public QObject {
 public:
     // Builds the panel's controls into window.c4 and sets window.onStampa.

@@ -1,8 +1,8 @@
 #include "bill/ruecktext.h"
 
 #include "bill/billwindow.h"
-#include "bill/printpanel.h"
 #include "core/datamodel.h"
+#include "core/globals.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
@@ -92,7 +92,7 @@ void RueckTextWindow::stampa()
     options.parent = this;
     tbl::Cursor &t = forms::session().cursor(kTable);
     const report::PrintResult r =
-        report::printReportWithDialog(report::layoutFileName(cartellaProgramma(), QStringLiteral("ruecktextcx")), t, options);
+        report::printReportWithDialog(report::layoutFileName(core::globals().cartellaProgramma(), QStringLiteral("ruecktextcx")), t, options);
     if (r.cancelled) {
         forms::Notice::show(QStringLiteral("Stampa Annullata"), this, 1000);
         return;

@@ -302,8 +302,7 @@ EsitoUscita exitPath(Session &session, Globals &g, int promessa, const Notice &n
     // 6. every table closed
     step([&] { session.closeAll(); });
     // 7-8. the backup of the program folder
-    const QString folder = g.lavoro.isEmpty() ? QDir::currentPath() : QDir::fromNativeSeparators(g.lavoro);
-    r.copia = copia_tabelle(folder, notice);
+    r.copia = copia_tabelle(g.cartellaProgramma(), notice);
     if (!r.copia.ok)
         r.ok = false;
     return r;
