@@ -548,7 +548,7 @@ void BillWindow::esci()
         });
     forms::Notice::hide();
     if (!esito.ok)
-        forms::MessageBox::error(this, esito.messaggio());
+        forms::MessageBox::error(this, esito.messaggio);
 
     closeWindow();
     if (g.tipoprg == 1) {

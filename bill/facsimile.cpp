@@ -51,7 +51,7 @@ void stampaFaxsimile(BillWindow &w)
     options.jobName = QStringLiteral("Faxsimile %1").arg(righe.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
     const report::PrintResult r =
         report::printReportWithDialog(report::layoutFileName(core::globals().cartellaProgramma(), layout), print, options);
-    ultimo().stampata = !r.cancelled;
+    ultimo().ok = !r.cancelled;
     billRecordCurrent(s);
 
     // Then the archive, also after a cancelled dialog.

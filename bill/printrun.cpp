@@ -431,13 +431,13 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     tbl::Cursor &bill = billAtRecord1(s);
     EsitoSerie esito;
 
-    // 1. The VAT number chooses the layout.
+    // The VAT number chooses the layout.
     esito.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
-    // 2. The bill's codes into the registry globals.
+    // The bill's codes into the registry globals, for the archive header.
     g.dom1cod = trimmed(bill, core::campi::cod_domi);
     g.deb1cod = trimmed(bill, core::campi::cod_debi);
     g.ben1cod = trimmed(bill, core::campi::cod_bene);
-    // 3. The bill record committed with its promise ending.
+    // The bill record committed with its promise ending, so the rows copy it.
     scriviPromessa(bill, opzioni.promessa);
 
     // The archive is opened before anything is written, so that an archive
@@ -447,16 +447,15 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     if (opzioni.archivia)
         archivio = apriArchivio(s);
 
-    // 5. The print work table emptied.
+    // The print work table emptied of the previous run.
     tbl::Cursor &print = s.cursor(kPrintAlias);
     emptyPrintTable(print);
-    // 7. The run's timestamp, once.
+    // The run's timestamp, once: every row and the archive share it.
     esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
-    // 8. The rows.
     prepara_stampa(s, opzioni, esito.timestamp);
     esito.righe = int(print.visibleRecnos(true).size());
 
-    // 10. Archiving: the series header from the bill record, one bill per
+    // Archiving: the series header from the bill record, one bill per
     // print row by name, before any blanking.
     if (archivio) {
         archivio->archivia(
@@ -481,10 +480,11 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
         esito.archiviata = true;
     }
 
-    // 11. The boxes the user ticked blank the print rows, not the archive.
+    // The boxes the user ticked blank the print rows, not the archive.
     applicaNonStampare(print, opzioni.nonStampare);
-    // 12. The bill record current again.
+    // The bill record current again, as the window shows it.
     billRecordCurrent(s);
+    esito.ok = true;
     return esito;
 }
 

@@ -119,6 +119,7 @@ QDateTime nuovoTimestamp(tbl::Cursor *archbendeb);
 
 // What a print run did.
 struct EsitoSerie {
+    bool ok = false;           // the rows were prepared (a failure throws)
     QDateTime timestamp;
     int righe = 0;             // bills printed (rows of scadenze)
     bool iva = false;          // the layout with the VAT number

@@ -161,8 +161,8 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
     for (const Importazione &imp : importazioni)
         lavori.append({imp, nullptr, nullptr, {}, {}});
 
-    // 1. Every copy and every table opens, every row of every copy reads
-    //    and fits its table: until here nothing has been changed.
+    // Every copy and every table opens, every row of every copy reads and
+    // fits its table: until here nothing has been changed.
     tbl::OpenOptions soloLettura;
     soloLettura.readOnly = true;
     for (Lavoro &l : lavori)
@@ -185,7 +185,8 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         l.file = fileDellaTabella(*l.tabella);
     }
 
-    // 2. The tables as they are now, into a safety folder.
+    // The tables as they are now, into a safety folder: a failure below
+    // puts them back from there.
     const QString folder = QFileInfo(lavori.isEmpty() ? session.settings().defaultFolder
                                                       : lavori.first().tabella->path())
                                .absolutePath();
@@ -195,7 +196,8 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         for (const QString &f : l.file)
             copiaFile(f, QDir(esito.cartellaSicurezza).filePath(QFileInfo(f).fileName()));
 
-    // 3. Emptied and refilled, without buffering.
+    // Emptied and refilled, without buffering: each row is on disk before
+    // the next.
     try {
         for (Lavoro &l : lavori) {
             l.tabella->setBuffering(tbl::Buffering::None);
@@ -222,6 +224,7 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         throw MaintenanceError(QStringLiteral("%1. Le tabelle sono state ripristinate com'erano (copie in %2)")
                                    .arg(why, QDir::toNativeSeparators(esito.cartellaSicurezza)));
     }
+    esito.ok = true;
     return esito;
 }
 
