@@ -247,29 +247,29 @@ void PrintPanel::indietro()
     chiudi(m_w.text2);
 }
 
-QString PrintPanel::controlla(const CoppiaLayout &coppia) const
+PrintPanel::Rifiuto PrintPanel::controlla(const CoppiaLayout &coppia) const
 {
     const QString printer = stampanteScelta();
     if (printer.isEmpty())
-        return QStringLiteral("Nessuna stampante scelta.\n\rScegliere la stampante dall'elenco \"Seleziona stampante\".");
+        return {QStringLiteral("Nessuna stampante scelta.\n\rScegliere la stampante dall'elenco \"Seleziona stampante\".")};
     if (report::Printers::resolve(printer).isEmpty())
-        return QStringLiteral("La stampante \"%1\" non è installata.\n\rScegliere un'altra stampante dall'elenco.")
-            .arg(combo1->currentText().trimmed());
+        return {QStringLiteral("La stampante \"%1\" non è installata.\n\rScegliere un'altra stampante dall'elenco.")
+            .arg(combo1->currentText().trimmed())};
     const QString folder = core::globals().cartellaProgramma();
     for (const QString &layout : {coppia.senzaIva, coppia.conIva}) {
         if (!QFileInfo::exists(report::layoutFileName(folder, layout)))
-            return QStringLiteral("Il layout di stampa \"%1\" non si trova nella cartella del programma:\n\r"
+            return {QStringLiteral("Il layout di stampa \"%1\" non si trova nella cartella del programma:\n\r"
                                   "la stampa non è stata eseguita.")
-                .arg(layout);
+                .arg(layout)};
     }
     tbl::Cursor &series = forms::session().cursor(kSeriesAlias);
     if (series.count(true) == 0)
-        return kNoSeries;
+        return {kNoSeries, QString()};
     // A queue that refuses jobs would leave an archived series never printed.
     if (!report::Printers::acceptsJobs(report::Printers::resolve(printer)))
-        return QStringLiteral("La stampante \"%1\" non accetta stampe in questo momento:\n\r"
+        return {QStringLiteral("La stampante \"%1\" non accetta stampe in questo momento:\n\r"
                               "la stampa non è stata eseguita. Scegliere un'altra stampante dall'elenco.")
-            .arg(combo1->currentText().trimmed());
+            .arg(combo1->currentText().trimmed())};
     return {};
 }
 
@@ -295,10 +295,9 @@ void PrintPanel::salvaEStampa()
     const CoppiaLayout coppia = coppiaLayout(cx);
 
     // Nothing is touched when the print cannot be made.
-    const QString refusal = controlla(coppia);
-    if (!refusal.isEmpty()) {
-        forms::MessageBox::notice(&m_w, refusal, refusal.startsWith(QLatin1String("Attenzione!")) ? QString()
-                                                                                               : QStringLiteral("Attenzione!"));
+    const Rifiuto rifiuto = controlla(coppia);
+    if (!rifiuto.messaggio.isEmpty()) {
+        forms::MessageBox::notice(&m_w, rifiuto.messaggio, rifiuto.titolo);
         return;
     }
 
@@ -312,11 +311,11 @@ void PrintPanel::salvaEStampa()
     const QString layout = coppia.scelto(m_ultima.iva);
     m_ultimoLayout = layout;
 
-    // 13. The printer, by name, current from now on.
+    // The printer, by name, current from now on (the next print offers it).
     const QString printer = stampanteScelta();
     report::Printers::setCurrent(printer);
 
-    // 14. Both layouts of the pair moved by the pair's offsets, then the
+    // Both layouts of the pair moved by the pair's offsets, then the
     // spinners back to 0; the layout printed without a dialog.
     const QString folder = core::globals().cartellaProgramma();
     sposta_report(folder, coppia, h->value(), v->value());
@@ -333,7 +332,6 @@ void PrintPanel::salvaEStampa()
     billRecordCurrent(s);
     m_w.refresh();
 
-    // 15. The panel closes.
     chiudi();
 }
 
