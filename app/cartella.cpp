@@ -66,7 +66,7 @@ int main(int argc, char **argv)
     const QString folder = QDir(args[0]).absolutePath();
     const core::EsitoCartella r = core::creaCartella(folder);
     if (!r.ok) {
-        err(r.errore);
+        err(r.messaggio);
         return 1;
     }
     bool ok = true;

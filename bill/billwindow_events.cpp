@@ -8,6 +8,7 @@
 #include "core/importo_lettere.h"
 #include "core/legameconfig.h"
 #include "core/scadenze.h"
+#include "core/serie.h"
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"
 #include "platform/text/picture.h"
@@ -25,10 +26,10 @@ using text::Value;
 
 namespace {
 
-const QString kBill = QStringLiteral("modulocambiale");
-const QString kSeries = QStringLiteral("scadenze");
-const QString kPrint = QStringLiteral("stacambiale");
-const QString kConfig = QStringLiteral("config");
+const QString kBill = core::tabelle::modulocambiale;
+const QString kSeries = core::tabelle::scadenze;
+const QString kPrint = core::tabelle::stacambiale;
+const QString kConfig = core::tabelle::config;
 
 // The largest amount a bill holds: `imp_cifre` and `importo` are N(10,2).
 const Decimal kMaxImporto = Decimal::fromUnits(999999999, 2);
@@ -196,7 +197,7 @@ void BillWindow::onLoad()
     auto descriz = [&](int recno) {
         if (recno > config.recordCount())
             return QString();
-        return config.valueAt(recno, config.fieldIndex(QStringLiteral("descriz"))).toText().trimmed();
+        return config.valueAt(recno, config.fieldIndex(core::campi::descriz)).toText().trimmed();
     };
     g.symbolcif = descriz(core::config::kSimbolo);
     setWindowTitle(descriz(core::config::kTitolo));
@@ -295,9 +296,9 @@ void BillWindow::applicaModoArchivi(bool on)
     g.ben1cod.clear();
     tbl::Cursor &bill = billCursor();
     if (!bill.eof()) {
-        bill.set(QStringLiteral("cod_domi"), QString());
-        bill.set(QStringLiteral("cod_debi"), QString());
-        bill.set(QStringLiteral("cod_bene"), QString());
+        bill.set(core::campi::cod_domi, QString());
+        bill.set(core::campi::cod_debi, QString());
+        bill.set(core::campi::cod_bene, QString());
     }
     commitBill();
     refresh();
@@ -307,29 +308,29 @@ void BillWindow::consegnaDebitore()
 {
     auto &g = core::globals();
     tbl::Cursor &bill = billCursor();
-    bill.set(QStringLiteral("cod_debi"), g.deb1cod);
-    bill.set(QStringLiteral("deb_nome"), g.debnome);
-    bill.set(QStringLiteral("deb_cf"), g.debcf);
-    bill.set(QStringLiteral("deb_ind"), g.debind);
-    bill.set(QStringLiteral("deb_citta"), g.debcitta);
-    bill.set(QStringLiteral("deb_cap"), g.debcap);
-    bill.set(QStringLiteral("deb_prov"), g.debprov);
-    bill.set(QStringLiteral("pariva"), g.par_iva);
+    bill.set(core::campi::cod_debi, g.deb1cod);
+    bill.set(core::campi::deb_nome, g.debnome);
+    bill.set(core::campi::deb_cf, g.debcf);
+    bill.set(core::campi::deb_ind, g.debind);
+    bill.set(core::campi::deb_citta, g.debcitta);
+    bill.set(core::campi::deb_cap, g.debcap);
+    bill.set(core::campi::deb_prov, g.debprov);
+    bill.set(core::campi::pariva, g.par_iva);
     if (g.compav1) {
-        bill.set(QStringLiteral("avallo1nc"), g.av1);
-        bill.set(QStringLiteral("avallo1cf"), g.avcf1);
+        bill.set(core::campi::avallo1nc, g.av1);
+        bill.set(core::campi::avallo1cf, g.avcf1);
     }
     if (g.compav2) {
-        bill.set(QStringLiteral("avallo2nc"), g.av2);
-        bill.set(QStringLiteral("avallo2cf"), g.avcf2);
+        bill.set(core::campi::avallo2nc, g.av2);
+        bill.set(core::campi::avallo2cf, g.avcf2);
     }
     if (g.compfi1) {
-        bill.set(QStringLiteral("firma1nc"), g.av1);
-        bill.set(QStringLiteral("firma1cf"), g.avcf1);
+        bill.set(core::campi::firma1nc, g.av1);
+        bill.set(core::campi::firma1cf, g.avcf1);
     }
     if (g.compfi2) {
-        bill.set(QStringLiteral("firma2nc"), g.av2);
-        bill.set(QStringLiteral("firma2cf"), g.avcf2);
+        bill.set(core::campi::firma2nc, g.av2);
+        bill.set(core::campi::firma2cf, g.avcf2);
     }
     g.compav1 = g.compav2 = g.compfi1 = g.compfi2 = false;
     g.daticlieana = 0;
@@ -340,14 +341,14 @@ void BillWindow::consegnaDomicilio()
 {
     auto &g = core::globals();
     tbl::Cursor &bill = billCursor();
-    bill.set(QStringLiteral("cod_domi"), g.dom1cod);
-    bill.set(QStringLiteral("dom_nome"), g.dom1banca);
-    bill.set(QStringLiteral("abi"), g.dom1abi);
-    bill.set(QStringLiteral("cab"), g.dom1cab);
-    bill.set(QStringLiteral("dom_citta"), g.dom1citta);
-    bill.set(QStringLiteral("dom_cap"), g.dom1cap);
-    bill.set(QStringLiteral("dom_prov"), g.dom1prov);
-    bill.set(QStringLiteral("ris002"), g.dom1paese);
+    bill.set(core::campi::cod_domi, g.dom1cod);
+    bill.set(core::campi::dom_nome, g.dom1banca);
+    bill.set(core::campi::abi, g.dom1abi);
+    bill.set(core::campi::cab, g.dom1cab);
+    bill.set(core::campi::dom_citta, g.dom1citta);
+    bill.set(core::campi::dom_cap, g.dom1cap);
+    bill.set(core::campi::dom_prov, g.dom1prov);
+    bill.set(core::campi::ris002, g.dom1paese);
     g.datidomicilio = 0;
     refresh();
 }
@@ -356,8 +357,8 @@ void BillWindow::consegnaBeneficiario()
 {
     auto &g = core::globals();
     tbl::Cursor &bill = billCursor();
-    bill.set(QStringLiteral("cod_bene"), g.ben1cod);
-    bill.set(QStringLiteral("beneficiar"), g.bennome);
+    bill.set(core::campi::cod_bene, g.ben1cod);
+    bill.set(core::campi::beneficiar, g.bennome);
     g.datibenef = 0;
     refresh();
 }
@@ -367,20 +368,14 @@ void BillWindow::prendiPianoVariabile()
     auto &g = core::globals();
     g.crc3 = 0;
     tbl::Cursor &series = seriesCursor();
-    const std::vector<int> rows = series.visibleRecnos(true);
-    if (rows.empty())
+    const core::RiepilogoSerie serie = core::riepilogo_serie(series);
+    if (serie.vuota())
         return;
-    const int fNr = series.fieldIndex(QStringLiteral("nr_mod"));
-    const int fData = series.fieldIndex(QStringLiteral("data_scad"));
-    const int fImporto = series.fieldIndex(QStringLiteral("importo"));
-    impCifre1->setValue(series.valueAt(rows.front(), fImporto));
-    scadenza1->setValue(series.valueAt(rows.front(), fData));
-    text4->setValue(series.valueAt(rows.back(), fData).toDate());
-    text2->setValue(QString::number(series.valueAt(rows.back(), fNr).toDecimal().wholePart()));
-    Decimal total(0);
-    for (int r : rows)
-        total = total + series.valueAt(r, fImporto).toDecimal();
-    setTolate(total);
+    impCifre1->setValue(serie.primoImporto);
+    scadenza1->setValue(serie.scadenze.front());
+    text4->setValue(serie.scadenze.back());
+    text2->setValue(QString::number(serie.ultimoNumero.wholePart()));
+    setTolate(serie.totale);
     series.goTop();
 }
 
@@ -433,7 +428,7 @@ void BillWindow::writeConfigDescriz(int recno, const QString &descriz)
     if (recno > config.recordCount())
         throw tbl::TableError(tbl::TableError::Kind::NotFound,
                               QStringLiteral("Record %1 di config inesistente").arg(recno));
-    config.setAt(recno, config.fieldIndex(QStringLiteral("descriz")), descriz);
+    config.setAt(recno, config.fieldIndex(core::campi::descriz), descriz);
     config.commit();
 }
 
@@ -486,35 +481,16 @@ void BillWindow::calcolaRate()
         return;
     }
 
-    tbl::Cursor &series = s.cursor(kSeries);
-    series.zap();
+    core::scrivi_serie(s.cursor(kSeries), serie, importo, parole);
     g.clcrt = 1;
     if (serie.regolaCambiata || scadenzaTipo->value() != serie.regola)
         scadenzaTipo->setValue(serie.regola);
     if (serie.rateImpostateAUno)
         text2->setValue(QStringLiteral("1"));
-
-    for (int n = 1; n <= serie.rate; ++n) {
-        series.appendBlank();
-        series.set(QStringLiteral("nr_mod"), Decimal(n));
-        series.set(QStringLiteral("data_scad"), serie.scadenze.at(n - 1));
-        series.set(QStringLiteral("importo"), importo);
-        series.commit();
-    }
-    grid1->refresh();
-
     setTolate(Decimal(serie.rate) * importo);
     if (const auto bollo = core::calcola_bollo(importo, g.xmil))
         setBollo(*bollo);
-
-    const std::vector<int> rows = series.visibleRecnos(true);
-    const int fWords = series.fieldIndex(QStringLiteral("implett"));
-    for (int r : rows)
-        series.setAt(r, fWords, parole);
-    series.commit();
-    if (!rows.empty())
-        text4->setValue(series.valueAt(rows.back(), series.fieldIndex(QStringLiteral("data_scad"))).toDate());
-    series.goTop();
+    text4->setValue(serie.scadenze.back());
     grid1->refresh();
 }
 
@@ -523,17 +499,7 @@ void BillWindow::ricalcolaSerie()
     // The series may be gone already (the exit closed every table).
     if (!forms::session().isOpen(kSeries))
         return;
-    tbl::Cursor &series = seriesCursor();
-    const int fImporto = series.fieldIndex(QStringLiteral("importo"));
-    const int fWords = series.fieldIndex(QStringLiteral("implett"));
-    Decimal total(0);
-    for (int r : series.visibleRecnos(true)) {
-        const Decimal importo = series.valueAt(r, fImporto).toDecimal();
-        series.setAt(r, fWords, core::importo_lettere(importo));
-        series.commit();
-        total = total + importo;
-    }
-    setTolate(total);
+    setTolate(core::ricalcola_serie(seriesCursor()));
     grid1->viewport()->update();
 }
 
@@ -550,15 +516,16 @@ void BillWindow::resetCampi()
         return;
     for (forms::CheckBox *box : nonStampare)
         box->setChecked(false);
-    static const char *const fields[] = {
-        "luogodata", "beneficiar", "dom_nome",  "dom_citta", "dom_cap",   "ris002",    "dom_prov",
-        "abi",       "cab",        "deb_nome",  "deb_cf",    "pariva",    "deb_ind",   "deb_citta",
-        "deb_cap",   "deb_prov",   "dom_ind",   "avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf",
-        "firma1nc",  "firma1cf",   "firma2nc",  "firma2cf",  "cod_bene",  "cod_domi",  "cod_debi",
+    namespace c = core::campi;
+    static const QString *const fields[] = {
+        &c::luogodata, &c::beneficiar, &c::dom_nome, &c::dom_citta, &c::dom_cap, &c::ris002, &c::dom_prov,
+        &c::abi, &c::cab, &c::deb_nome, &c::deb_cf, &c::pariva, &c::deb_ind, &c::deb_citta, &c::deb_cap,
+        &c::deb_prov, &c::dom_ind, &c::avallo1nc, &c::avallo1cf, &c::avallo2nc, &c::avallo2cf, &c::firma1nc,
+        &c::firma1cf, &c::firma2nc, &c::firma2cf, &c::cod_bene, &c::cod_domi, &c::cod_debi,
     };
     tbl::Cursor &bill = billCursor();
-    for (const char *f : fields)
-        bill.set(QString::fromLatin1(f), QString());
+    for (const QString *f : fields)
+        bill.set(*f, QString());
     refresh();
 }
 
@@ -582,7 +549,7 @@ void BillWindow::esci()
         });
     forms::Notice::hide();
     if (!esito.ok)
-        forms::MessageBox::error(this, esito.messaggio());
+        forms::MessageBox::error(this, esito.messaggio);
 
     closeWindow();
     if (g.tipoprg == 1) {

@@ -1,7 +1,8 @@
 #include "bill/facsimile.h"
 
 #include "bill/billwindow.h"
-#include "bill/printpanel.h"
+#include "bill/opzioni.h"
+#include "core/globals.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/messagebox.h"
 #include "platform/report/layout.h"
@@ -49,8 +50,8 @@ void stampaFaxsimile(BillWindow &w)
     options.parent = &w;
     options.jobName = QStringLiteral("Faxsimile %1").arg(righe.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
     const report::PrintResult r =
-        report::print(report::layoutFileName(cartellaProgramma(), layout), print, report::withDialog(), options);
-    ultimo().stampata = !r.cancelled;
+        report::print(report::layoutFileName(core::globals().cartellaProgramma(), layout), print, report::withDialog(), options);
+    ultimo().ok = !r.cancelled;
     billRecordCurrent(s);
 
     // Then the archive, also after a cancelled dialog.

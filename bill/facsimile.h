@@ -23,7 +23,7 @@ void installaFaxsimile(BillWindow &window);
 // What the last facsimile print did (for the window's tests).
 struct EsitoFaxsimile {
     bool eseguita = false;      // the user answered Yes
-    bool stampata = false;      // the printer dialog was confirmed
+    bool ok = false;            // the printer dialog was confirmed
     bool archiviata = false;
     QString layout;
     QDateTime timestamp;

@@ -61,7 +61,7 @@ TEST_F(FacsimileTest, ACancelledDialogPrintsNothingAndTheSeriesIsArchivedAllTheS
     answerDialog(false);
     runFacsimile();
     EXPECT_EQ(m_dialogs, 1);
-    EXPECT_FALSE(bill::ultimoFaxsimile().stampata);
+    EXPECT_FALSE(bill::ultimoFaxsimile().ok);
     EXPECT_TRUE(bill::ultimoFaxsimile().archiviata);
     EXPECT_EQ(bill::ultimoFaxsimile().layout, "stacambiale28a");
     // The archive keeps the debtor; the print rows do not; no issue date.
@@ -115,7 +115,7 @@ TEST_F(FacsimileTest, PrintsTheVatLayoutOnThePrinterChosenInTheDialog)
     setTicked(win.nonStampare[bill::NoScadenza], true);
     answerDialog(true, "CambialiFile");
     runFacsimile();
-    EXPECT_TRUE(bill::ultimoFaxsimile().stampata);
+    EXPECT_TRUE(bill::ultimoFaxsimile().ok);
     EXPECT_EQ(bill::ultimoFaxsimile().layout, "stacambiale29a");
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());   // archiving off
     // The dialog's choice is not made the current printer.

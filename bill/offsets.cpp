@@ -1,5 +1,6 @@
 #include "bill/offsets.h"
 
+#include "core/datamodel.h"
 #include "platform/report/errors.h"
 #include "platform/report/layout.h"
 #include "platform/report/layoutfile.h"
@@ -21,7 +22,7 @@ using text::Value;
 
 namespace {
 
-const QString kSnapshot = QStringLiteral("reportreset");
+const QString kSnapshot = core::tabelle::reportreset;
 
 tbl::TableError ioError(const QString &message)
 {
@@ -179,10 +180,10 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
     {
         const bool wasOpen = s.isOpen(kSnapshot);
         tbl::Cursor &t = s.use(kSnapshot, kSnapshot, tbl::OpenMode::Default);
-        const int fType = t.fieldIndex(QStringLiteral("objtype"));
-        const int fV = t.fieldIndex(QStringLiteral("vpos"));
-        const int fH = t.fieldIndex(QStringLiteral("hpos"));
-        const int fKey = t.fieldIndex(QStringLiteral("nmf"));
+        const int fType = t.fieldIndex(core::campi::objtype);
+        const int fV = t.fieldIndex(core::campi::vpos);
+        const int fH = t.fieldIndex(core::campi::hpos);
+        const int fKey = t.fieldIndex(core::campi::nmf);
         if (fType < 0 || fV < 0 || fH < 0 || fKey < 0) {
             if (!wasOpen)
                 s.close(kSnapshot);
@@ -243,10 +244,10 @@ void crea_reportreset(const QString &folder)
     for (const auto &[key, positions] : snapshot) {
         for (const report::RecordPosition &p : positions) {
             t.appendBlank();
-            t.set(QStringLiteral("objtype"), Decimal(p.objtype));
-            t.set(QStringLiteral("vpos"), p.vpos);
-            t.set(QStringLiteral("hpos"), p.hpos);
-            t.set(QStringLiteral("nmf"), key);
+            t.set(core::campi::objtype, Decimal(p.objtype));
+            t.set(core::campi::vpos, p.vpos);
+            t.set(core::campi::hpos, p.hpos);
+            t.set(core::campi::nmf, key);
         }
         t.commit();
     }

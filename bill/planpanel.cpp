@@ -1,9 +1,11 @@
 #include "bill/planpanel.h"
 
 #include "bill/billwindow.h"
+#include "core/datamodel.h"
 #include "core/globals.h"
-#include "core/scadenze.h"
 #include "core/pianotabelle.h"
+#include "core/scadenze.h"
+#include "core/serie.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/messagebox.h"
 #include "platform/table/session.h"
@@ -17,8 +19,8 @@ using text::Decimal;
 
 namespace {
 
-const QString kPiano = QStringLiteral("ammortamento");
-const QString kStampaPiano = QStringLiteral("pianoammort");
+const QString kPiano = core::tabelle::ammortamento;
+const QString kStampaPiano = core::tabelle::pianoammort;
 
 // Closes a table at the end of an action, also when it fails, if the action
 // opened it (or always, when told so).
@@ -89,12 +91,7 @@ void PlanPanel::calcolaPiano()
     w.calcolaRate();
     w.text1->setValue(text::formatPicture(piano.totale, QStringLiteral("9,999,999,999.99")).trimmed());
 
-    tbl::Cursor &series = w.seriesCursor();
-    const int fData = series.fieldIndex(QStringLiteral("data_scad"));
-    QList<QDate> dates;
-    for (int r : series.visibleRecnos(true))
-        dates << series.valueAt(r, fData).toDate();
-    piani::scriviScadenze(plan, dates);
+    piani::scriviScadenze(plan, core::riepilogo_serie(w.seriesCursor()).scadenze);
     piani::calcola_quote(plan);
 }
 
@@ -144,7 +141,7 @@ void PlanPanel::stampaPiano()
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime run(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     tbl::Cursor &bill = w.billCursor();
-    tbl::Cursor &print = s.cursor(QStringLiteral("stacambiale"));
+    tbl::Cursor &print = s.cursor(core::tabelle::stacambiale);
     piani::preparaRighePiano(bill, series, print, o, run);
     bill.go(1);
 

@@ -27,7 +27,7 @@ inline QString sourceDir()
 inline void layOutTables(const QString &folder)
 {
     const core::EsitoCartella made = core::creaCartella(folder);
-    ASSERT_TRUE(made.ok) << made.errore.toStdString();
+    ASSERT_TRUE(made.ok) << made.messaggio.toStdString();
 }
 
 // Lays out `folder` as the program-folder tool does: tables, layouts, pictures.

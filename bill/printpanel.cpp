@@ -3,6 +3,7 @@
 #include "bill/billwindow.h"
 #include "bill/facsimile.h"
 #include "bill/offsets.h"
+#include "bill/opzioni.h"
 #include "bill/ruecktext.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
@@ -14,7 +15,6 @@
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,28 +57,6 @@ forms::Spinner *spinner(QWidget *parent, const QString &name, int range)
 const QString kNoSeries = QStringLiteral("Attenzione!\n\rInserire almeno una rata e\n\rpremere 'Calcola Rate'");
 
 } // namespace
-
-OpzioniStampa leggiOpzioni(const BillWindow &w)
-{
-    OpzioniStampa o;
-    o.promessa = w.optiongroup3->value();
-    o.posizioneCodice = w.optiongroup4->value() == 2 ? 2 : 1;
-    o.numerazione = w.checkNumerazione->isChecked();
-    o.archivia = w.check3->isChecked();
-    o.simbolo = w.check5->isChecked();
-    o.testoSimbolo = w.text5->text();
-    for (int i = 0; i < NonStampareCount; ++i)
-        o.nonStampare[i] = w.nonStampare[i] && w.nonStampare[i]->isChecked();
-    return o;
-}
-
-QString cartellaProgramma()
-{
-    const QString lavoro = core::globals().lavoro;
-    if (!lavoro.isEmpty())
-        return QDir(lavoro).absolutePath();
-    return QDir::currentPath();
-}
 
 PrintPanel::PrintPanel(BillWindow &window) : QObject(&window), m_w(window)
 {
@@ -260,7 +238,7 @@ void PrintPanel::impostaPagina()
     report::Printers::setCurrent(name);
     // The page of the paper format chosen now, for its two layouts only.
     const CoppiaLayout coppia = coppiaLayout(check1->isChecked());
-    const QString folder = cartellaProgramma();
+    const QString folder = core::globals().cartellaProgramma();
     report::pageSetupForLayouts(
         name, {report::layoutFileName(folder, coppia.senzaIva), report::layoutFileName(folder, coppia.conIva)}, &m_w);
 }
@@ -270,36 +248,36 @@ void PrintPanel::indietro()
     chiudi(m_w.text2);
 }
 
-QString PrintPanel::controlla(const CoppiaLayout &coppia) const
+PrintPanel::Rifiuto PrintPanel::controlla(const CoppiaLayout &coppia) const
 {
     const QString printer = stampanteScelta();
     if (printer.isEmpty())
-        return QStringLiteral("Nessuna stampante scelta.\n\rScegliere la stampante dall'elenco \"Seleziona stampante\".");
+        return {QStringLiteral("Nessuna stampante scelta.\n\rScegliere la stampante dall'elenco \"Seleziona stampante\".")};
     if (report::Printers::resolve(printer).isEmpty())
-        return QStringLiteral("La stampante \"%1\" non è installata.\n\rScegliere un'altra stampante dall'elenco.")
-            .arg(combo1->currentText().trimmed());
-    const QString folder = cartellaProgramma();
+        return {QStringLiteral("La stampante \"%1\" non è installata.\n\rScegliere un'altra stampante dall'elenco.")
+            .arg(combo1->currentText().trimmed())};
+    const QString folder = core::globals().cartellaProgramma();
     for (const QString &layout : {coppia.senzaIva, coppia.conIva}) {
         if (!QFileInfo::exists(report::layoutFileName(folder, layout)))
-            return QStringLiteral("Il layout di stampa \"%1\" non si trova nella cartella del programma:\n\r"
+            return {QStringLiteral("Il layout di stampa \"%1\" non si trova nella cartella del programma:\n\r"
                                   "la stampa non è stata eseguita.")
-                .arg(layout);
+                .arg(layout)};
     }
     tbl::Cursor &series = forms::session().cursor(kSeriesAlias);
     if (series.count(true) == 0)
-        return kNoSeries;
+        return {kNoSeries, QString()};
     // A queue that refuses jobs would leave an archived series never printed.
     if (!report::Printers::acceptsJobs(report::Printers::resolve(printer)))
-        return QStringLiteral("La stampante \"%1\" non accetta stampe in questo momento:\n\r"
+        return {QStringLiteral("La stampante \"%1\" non accetta stampe in questo momento:\n\r"
                               "la stampa non è stata eseguita. Scegliere un'altra stampante dall'elenco.")
-            .arg(combo1->currentText().trimmed());
+            .arg(combo1->currentText().trimmed())};
     return {};
 }
 
 bool PrintPanel::confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm)
 {
-    const bool iva = conPartitaIva(m_w.billCursor().get(QStringLiteral("pariva")).toText());
-    const report::Layout layout = report::readLayout(report::layoutFileName(cartellaProgramma(), coppia.scelto(iva)));
+    const bool iva = conPartitaIva(m_w.billCursor().get(core::campi::pariva).toText());
+    const report::Layout layout = report::readLayout(report::layoutFileName(core::globals().cartellaProgramma(), coppia.scelto(iva)));
     const QStringList fuori =
         report::objectsOffPage(layout, report::Printers::resolve(stampanteScelta()),
                                double(orizzontaleMm) * report::CalibrationUnitsPerMm,
@@ -318,10 +296,9 @@ void PrintPanel::salvaEStampa()
     const CoppiaLayout coppia = coppiaLayout(cx);
 
     // Nothing is touched when the print cannot be made.
-    const QString refusal = controlla(coppia);
-    if (!refusal.isEmpty()) {
-        forms::MessageBox::notice(&m_w, refusal, refusal.startsWith(QLatin1String("Attenzione!")) ? QString()
-                                                                                               : QStringLiteral("Attenzione!"));
+    const Rifiuto rifiuto = controlla(coppia);
+    if (!rifiuto.messaggio.isEmpty()) {
+        forms::MessageBox::notice(&m_w, rifiuto.messaggio, rifiuto.titolo);
         return;
     }
 
@@ -335,13 +312,13 @@ void PrintPanel::salvaEStampa()
     const QString layout = coppia.scelto(m_ultima.iva);
     m_ultimoLayout = layout;
 
-    // 13. The printer, by name, current from now on.
+    // The printer, by name, current from now on (the next print offers it).
     const QString printer = stampanteScelta();
     report::Printers::setCurrent(printer);
 
-    // 14. Both layouts of the pair moved by the pair's offsets, then the
+    // Both layouts of the pair moved by the pair's offsets, then the
     // spinners back to 0; the layout printed without a dialog.
-    const QString folder = cartellaProgramma();
+    const QString folder = core::globals().cartellaProgramma();
     sposta_report(folder, coppia, h->value(), v->value());
     h->setValue(0);
     v->setValue(0);
@@ -355,7 +332,6 @@ void PrintPanel::salvaEStampa()
     billRecordCurrent(s);
     m_w.refresh();
 
-    // 15. The panel closes.
     chiudi();
 }
 
@@ -365,7 +341,7 @@ void PrintPanel::resettaMargini()
                                             QStringLiteral("Questa opzione resetta i margini di stampa\n\rSi vuole procedere?"));
     if (!yes)
         return;
-    const QStringList rewritten = resetta_margini(forms::session(), cartellaProgramma());
+    const QStringList rewritten = resetta_margini(forms::session(), core::globals().cartellaProgramma());
     for (forms::Spinner *sp : {spin1, spin2, spin3, spin4})
         sp->setValue(0);
     // An empty snapshot resets nothing: the user is told so.

@@ -39,11 +39,6 @@ namespace bill {
 
 class BillWindow;
 
-// The options of the print as the bill window's controls hold them now.
-OpzioniStampa leggiOpzioni(const BillWindow &window);
-// The program folder, where the layouts are: `lavoro`, else the current folder.
-QString cartellaProgramma();
-
 class PrintPanel : public QObject {
 public:
     // Builds the panel's controls into window.c4 and sets window.onStampa.
@@ -90,8 +85,13 @@ private:
     void chiudi(QWidget *focusTo = nullptr);
     void scriviDimensione(bool on);
     void abilitaOffset();
-    // The reason "Salva e stampa" cannot run now, or empty.
-    QString controlla(const CoppiaLayout &coppia) const;
+    // Why "Salva e stampa" cannot run now: the notice and its title (a
+    // notice whose text already begins with "Attenzione!" has none).
+    struct Rifiuto {
+        QString messaggio;   // empty: the print can run
+        QString titolo = QStringLiteral("Attenzione!");
+    };
+    Rifiuto controlla(const CoppiaLayout &coppia) const;
     // When the offsets (millimetres), added to the positions the layout to
     // print holds, push part of it off the sheet: asks whether to print all
     // the same. True to go on.

@@ -1,6 +1,7 @@
 #include "bill/printrun.h"
 
 #include "core/archiviazione.h"
+#include "core/datamodel.h"
 #include "core/globals.h"
 #include "core/importo_lettere.h"
 #include "core/scadenze.h"
@@ -19,7 +20,7 @@ using text::Value;
 
 namespace {
 
-const QString kArchiveFile[2] = {QStringLiteral("archbendeb"), QStringLiteral("archcambiali")};
+const QString kArchiveFile[2] = {core::tabelle::archbendeb, core::tabelle::archcambiali};
 
 // The timestamps this program issued, so that two runs within one second
 // differ also when neither was archived.
@@ -46,22 +47,22 @@ struct ValoriBill {
 ValoriBill leggiBill(const tbl::Cursor &bill)
 {
     ValoriBill v;
-    auto t = [&](const char *f) { return bill.get(QString::fromLatin1(f)).toText(); };
-    v.debNome = t("deb_nome");
-    v.debCf = t("deb_cf");
-    v.debInd = t("deb_ind");
-    v.debCitta = t("deb_citta");
-    v.debCap = t("deb_cap");
-    v.debProv = t("deb_prov");
-    v.domNome = t("dom_nome");
-    v.abi = t("abi");
-    v.cab = t("cab");
-    v.domCitta = t("dom_citta");
-    v.domCap = t("dom_cap");
-    v.domProv = t("dom_prov");
-    v.beneficiar = t("beneficiar");
-    v.ris002 = t("ris002").trimmed();
-    v.codice = t("dom_ind").trimmed();
+    auto t = [&](const QString &f) { return bill.get(f).toText(); };
+    v.debNome = t(core::campi::deb_nome);
+    v.debCf = t(core::campi::deb_cf);
+    v.debInd = t(core::campi::deb_ind);
+    v.debCitta = t(core::campi::deb_citta);
+    v.debCap = t(core::campi::deb_cap);
+    v.debProv = t(core::campi::deb_prov);
+    v.domNome = t(core::campi::dom_nome);
+    v.abi = t(core::campi::abi);
+    v.cab = t(core::campi::cab);
+    v.domCitta = t(core::campi::dom_citta);
+    v.domCap = t(core::campi::dom_cap);
+    v.domProv = t(core::campi::dom_prov);
+    v.beneficiar = t(core::campi::beneficiar);
+    v.ris002 = t(core::campi::ris002).trimmed();
+    v.codice = t(core::campi::dom_ind).trimmed();
     return v;
 }
 
@@ -97,9 +98,9 @@ struct RigaSerie {
 QList<RigaSerie> leggiSerie(tbl::Cursor &series)
 {
     QList<RigaSerie> out;
-    const int fData = series.fieldIndex(QStringLiteral("data_scad"));
-    const int fImporto = series.fieldIndex(QStringLiteral("importo"));
-    const int fLettere = series.fieldIndex(QStringLiteral("implett"));
+    const int fData = series.fieldIndex(core::campi::data_scad);
+    const int fImporto = series.fieldIndex(core::campi::importo);
+    const int fLettere = series.fieldIndex(core::campi::implett);
     // Record order, whatever order the grid may have set.
     for (int recno = 1; recno <= series.recordCount(); ++recno) {
         if (series.isDeletedAt(recno) && series.session().settings().deletedHidden)
@@ -130,33 +131,33 @@ struct Compilazione {
 void compilaRiga(tbl::Cursor &row, const Compilazione &c)
 {
     const ValoriBill &v = *c.valori;
-    row.set(QStringLiteral("scadenza"), c.riga.scadenza);
-    row.set(QStringLiteral("nr_record"), Decimal(c.n));
-    row.set(QStringLiteral("imp_cifre"), c.riga.importo);
-    row.set(QStringLiteral("imp_lett"), c.riga.lettere);
-    row.set(QStringLiteral("codicecamb"), c.timestamp);
-    row.set(QStringLiteral("riserva01"), c.lettera);
+    row.set(core::campi::scadenza, c.riga.scadenza);
+    row.set(core::campi::nr_record, Decimal(c.n));
+    row.set(core::campi::imp_cifre, c.riga.importo);
+    row.set(core::campi::imp_lett, c.riga.lettere);
+    row.set(core::campi::codicecamb, c.timestamp);
+    row.set(core::campi::riserva01, c.lettera);
     if (c.riga.importo > Decimal(0))
-        row.set(QStringLiteral("ris001"), testoImportoStampa(c.riga.importo, c.simbolo, c.testoSimbolo));
-    row.set(QStringLiteral("deb_nome"), v.debNome);
-    row.set(QStringLiteral("deb_cf"), v.debCf);
-    row.set(QStringLiteral("deb_ind"), v.debInd);
-    row.set(QStringLiteral("deb_citta"), v.debCitta);
-    row.set(QStringLiteral("deb_cap"), v.debCap);
-    row.set(QStringLiteral("deb_prov"), v.debProv);
-    row.set(QStringLiteral("dom_nome"), v.domNome);
-    row.set(QStringLiteral("abi"), v.abi);
-    row.set(QStringLiteral("cab"), v.cab);
-    row.set(QStringLiteral("dom_citta"), v.domCitta);
-    row.set(QStringLiteral("dom_cap"), v.domCap);
-    row.set(QStringLiteral("dom_prov"), v.domProv);
-    row.set(QStringLiteral("beneficiar"), v.beneficiar);
+        row.set(core::campi::ris001, testoImportoStampa(c.riga.importo, c.simbolo, c.testoSimbolo));
+    row.set(core::campi::deb_nome, v.debNome);
+    row.set(core::campi::deb_cf, v.debCf);
+    row.set(core::campi::deb_ind, v.debInd);
+    row.set(core::campi::deb_citta, v.debCitta);
+    row.set(core::campi::deb_cap, v.debCap);
+    row.set(core::campi::deb_prov, v.debProv);
+    row.set(core::campi::dom_nome, v.domNome);
+    row.set(core::campi::abi, v.abi);
+    row.set(core::campi::cab, v.cab);
+    row.set(core::campi::dom_citta, v.domCitta);
+    row.set(core::campi::dom_cap, v.domCap);
+    row.set(core::campi::dom_prov, v.domProv);
+    row.set(core::campi::beneficiar, v.beneficiar);
 }
 
 void numeraCodice(tbl::Cursor &row, const Compilazione &c)
 {
     if (c.numerazione)
-        row.set(QStringLiteral("dom_ind"), numerato(c.valori->codice, c.n, c.total));
+        row.set(core::campi::dom_ind, numerato(c.valori->codice, c.n, c.total));
 }
 
 // Steps common to both prints before the rows: the pending changes of the
@@ -165,8 +166,8 @@ void numeraCodice(tbl::Cursor &row, const Compilazione &c)
 void scriviPromessa(tbl::Cursor &bill, int promessa)
 {
     bill.commit();
-    bill.set(QStringLiteral("pagare"), core::pagare_da_scelta(promessa));
-    bill.set(QStringLiteral("nr_record"), Decimal(1));
+    bill.set(core::campi::pagare, core::pagare_da_scelta(promessa));
+    bill.set(core::campi::nr_record, Decimal(1));
     bill.commit();
 }
 
@@ -287,11 +288,13 @@ QDate dataNonStampata()
 
 QString campoNonStampare(int box)
 {
-    static const char *const fields[NonStampareCount] = {
-        "imp_cifre", "imp_lett", "scadenza",  "deb_nome", "deb_cf",  "deb_ind",   "deb_citta", "deb_cap",
-        "deb_prov",  "dom_nome", "abi",       "cab",      "dom_citta", "dom_cap", "dom_prov",  "beneficiar",
+    namespace c = core::campi;
+    static const QString *const fields[NonStampareCount] = {
+        &c::imp_cifre, &c::imp_lett, &c::scadenza, &c::deb_nome, &c::deb_cf, &c::deb_ind, &c::deb_citta,
+        &c::deb_cap, &c::deb_prov, &c::dom_nome, &c::abi, &c::cab, &c::dom_citta, &c::dom_cap, &c::dom_prov,
+        &c::beneficiar,
     };
-    return box >= 0 && box < NonStampareCount ? QString::fromLatin1(fields[box]) : QString();
+    return box >= 0 && box < NonStampareCount ? *fields[box] : QString();
 }
 
 QString testoImportoStampa(const Decimal &importo, bool simbolo, const QString &testoSimbolo)
@@ -339,7 +342,7 @@ QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi)
 QSet<QDateTime> timestampArchiviati(tbl::Cursor &archbendeb)
 {
     QSet<QDateTime> out;
-    const int f = archbendeb.fieldIndex(QStringLiteral("codicecamb"));
+    const int f = archbendeb.fieldIndex(core::campi::codicecamb);
     if (f < 0)
         return out;
     for (int recno = 1; recno <= archbendeb.recordCount(); ++recno) {
@@ -402,20 +405,20 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
     c.simbolo = opzioni.simbolo;
     c.testoSimbolo = opzioni.testoSimbolo;
 
-    const Decimal importoBill = bill.get(QStringLiteral("imp_cifre")).toDecimal();
+    const Decimal importoBill = bill.get(core::campi::imp_cifre).toDecimal();
     for (int n = 1; n <= c.total; ++n) {
         c.n = n;
         c.riga = serie.at(n - 1);
         // The bill record's amount text, which the copy carries into every
         // row whose own amount is not above 0.
-        bill.set(QStringLiteral("ris001"), core::testoImporto(importoBill));
+        bill.set(core::campi::ris001, core::testoImporto(importoBill));
         print.append(bill.snapshot());
         compilaRiga(print, c);
-        print.set(QStringLiteral("ris002"), valori.ris002);
-        print.set(QStringLiteral("cod_domi"), g.dom1cod);
-        print.set(QStringLiteral("cod_debi"), g.deb1cod);
-        print.set(QStringLiteral("cod_bene"), g.ben1cod);
-        print.set(QStringLiteral("dataemis"), core::dataemis(print.get(QStringLiteral("luogodata")).toText()));
+        print.set(core::campi::ris002, valori.ris002);
+        print.set(core::campi::cod_domi, g.dom1cod);
+        print.set(core::campi::cod_debi, g.deb1cod);
+        print.set(core::campi::cod_bene, g.ben1cod);
+        print.set(core::campi::dataemis, core::dataemis(print.get(core::campi::luogodata).toText()));
         numeraCodice(print, c);
         print.commit();
     }
@@ -428,13 +431,13 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     tbl::Cursor &bill = billAtRecord1(s);
     EsitoSerie esito;
 
-    // 1. The VAT number chooses the layout.
-    esito.iva = conPartitaIva(bill.get(QStringLiteral("pariva")).toText());
-    // 2. The bill's codes into the registry globals.
-    g.dom1cod = trimmed(bill, QStringLiteral("cod_domi"));
-    g.deb1cod = trimmed(bill, QStringLiteral("cod_debi"));
-    g.ben1cod = trimmed(bill, QStringLiteral("cod_bene"));
-    // 3. The bill record committed with its promise ending.
+    // The VAT number chooses the layout.
+    esito.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
+    // The bill's codes into the registry globals, for the archive header.
+    g.dom1cod = trimmed(bill, core::campi::cod_domi);
+    g.deb1cod = trimmed(bill, core::campi::cod_debi);
+    g.ben1cod = trimmed(bill, core::campi::cod_bene);
+    // The bill record committed with its promise ending, so the rows copy it.
     scriviPromessa(bill, opzioni.promessa);
 
     // The archive is opened before anything is written, so that an archive
@@ -444,16 +447,15 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     if (opzioni.archivia)
         archivio = apriArchivio(s);
 
-    // 5. The print work table emptied.
+    // The print work table emptied of the previous run.
     tbl::Cursor &print = s.cursor(kPrintAlias);
     emptyPrintTable(print);
-    // 7. The run's timestamp, once.
+    // The run's timestamp, once: every row and the archive share it.
     esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
-    // 8. The rows.
     prepara_stampa(s, opzioni, esito.timestamp);
     esito.righe = int(print.visibleRecnos(true).size());
 
-    // 10. Archiving: the series header from the bill record, one bill per
+    // Archiving: the series header from the bill record, one bill per
     // print row by name, before any blanking.
     if (archivio) {
         archivio->archivia(
@@ -468,20 +470,21 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
             [&](tbl::Cursor &h) {
                 bill.go(1);
                 h.append(bill.snapshot());
-                h.set(QStringLiteral("codicecamb"), esito.timestamp);
-                h.set(QStringLiteral("cod_domi"), g.dom1cod);
-                h.set(QStringLiteral("cod_debi"), g.deb1cod);
-                h.set(QStringLiteral("cod_bene"), g.ben1cod);
-                h.set(QStringLiteral("dataemis"), core::dataemis(bill.get(QStringLiteral("luogodata")).toText()));
+                h.set(core::campi::codicecamb, esito.timestamp);
+                h.set(core::campi::cod_domi, g.dom1cod);
+                h.set(core::campi::cod_debi, g.deb1cod);
+                h.set(core::campi::cod_bene, g.ben1cod);
+                h.set(core::campi::dataemis, core::dataemis(bill.get(core::campi::luogodata).toText()));
                 h.commit();
             });
         esito.archiviata = true;
     }
 
-    // 11. The boxes the user ticked blank the print rows, not the archive.
+    // The boxes the user ticked blank the print rows, not the archive.
     applicaNonStampare(print, opzioni.nonStampare);
-    // 12. The bill record current again.
+    // The bill record current again, as the window shows it.
     billRecordCurrent(s);
+    esito.ok = true;
     return esito;
 }
 
@@ -489,7 +492,7 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
 {
     tbl::Cursor &bill = billAtRecord1(s);
     RigheFaxsimile out;
-    out.iva = conPartitaIva(bill.get(QStringLiteral("pariva")).toText());
+    out.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
     scriviPromessa(bill, opzioni.promessa);
 
     // The archived timestamps, when the series is going to be archived.
@@ -566,7 +569,7 @@ bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
         },
         [&](tbl::Cursor &h) {
             h.append(bill.snapshot());
-            h.set(QStringLiteral("codicecamb"), righe.timestamp);
+            h.set(core::campi::codicecamb, righe.timestamp);
             h.commit();
         });
     billRecordCurrent(s);

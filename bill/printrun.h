@@ -6,6 +6,7 @@
 // timestamp. The print panel (printpanel.*) and the facsimile print
 // (facsimile.*) read their options from the bill window's controls and run
 // these steps on the shared session.
+#include "core/datamodel.h"
 #include "platform/table/session.h"
 #include "platform/text/decimal.h"
 
@@ -18,11 +19,11 @@
 namespace bill {
 
 // The tables a print works on (aliases in the session).
-inline const QString kBillAlias = QStringLiteral("modulocambiale");
-inline const QString kSeriesAlias = QStringLiteral("scadenze");
-inline const QString kPrintAlias = QStringLiteral("stacambiale");
-inline const QString kHeadersAlias = QStringLiteral("archbendeb");
-inline const QString kBillsAlias = QStringLiteral("archcambiali");
+inline const QString kBillAlias = core::tabelle::modulocambiale;
+inline const QString kSeriesAlias = core::tabelle::scadenze;
+inline const QString kPrintAlias = core::tabelle::stacambiale;
+inline const QString kHeadersAlias = core::tabelle::archbendeb;
+inline const QString kBillsAlias = core::tabelle::archcambiali;
 
 // The sixteen "Non stampare" boxes, C2.Check1 to C2.Check16, by index.
 enum NonStampare {
@@ -118,6 +119,7 @@ QDateTime nuovoTimestamp(tbl::Cursor *archbendeb);
 
 // What a print run did.
 struct EsitoSerie {
+    bool ok = false;           // the rows were prepared (a failure throws)
     QDateTime timestamp;
     int righe = 0;             // bills printed (rows of scadenze)
     bool iva = false;          // the layout with the VAT number

@@ -157,6 +157,7 @@ TEST_F(PrintRunTest, SeriesRowsArchiveAndBlanking)
     o.nonStampare[bill::NoImportoCifre] = true;
     o.nonStampare[bill::NoAbi] = true;
     const bill::EsitoSerie e = bill::prepara_serie(m_s, o);
+    EXPECT_TRUE(e.ok);
     EXPECT_EQ(e.righe, 3);
     EXPECT_TRUE(e.archiviata);
     EXPECT_FALSE(e.iva);

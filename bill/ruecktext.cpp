@@ -1,7 +1,8 @@
 #include "bill/ruecktext.h"
 
 #include "bill/billwindow.h"
-#include "bill/printpanel.h"
+#include "core/datamodel.h"
+#include "core/globals.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
@@ -19,7 +20,7 @@ namespace bill {
 
 namespace {
 
-const QString kTable = QStringLiteral("ruecktext");
+const QString kTable = core::tabelle::ruecktext;
 
 } // namespace
 
@@ -91,7 +92,7 @@ void RueckTextWindow::stampa()
     options.parent = this;
     tbl::Cursor &t = forms::session().cursor(kTable);
     const report::PrintResult r =
-        report::print(report::layoutFileName(cartellaProgramma(), QStringLiteral("ruecktextcx")), t, report::withDialog(), options);
+        report::print(report::layoutFileName(core::globals().cartellaProgramma(), QStringLiteral("ruecktextcx")), t, report::withDialog(), options);
     if (r.cancelled) {
         forms::Notice::show(QStringLiteral("Stampa Annullata"), this, 1000);
         return;

@@ -1,5 +1,6 @@
 #include "calculators/stapianoammort.h"
 
+#include "core/datamodel.h"
 #include "core/globals.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
@@ -16,8 +17,8 @@ namespace calculators {
 
 namespace {
 
-const QString kRighe = QStringLiteral("pianoammortscr");
-const QString kPiano = QStringLiteral("pianoammort");
+const QString kRighe = core::tabelle::pianoammortscr;
+const QString kPiano = core::tabelle::pianoammort;
 const QString kLayout = QStringLiteral("pianoammort02");
 
 void colore(QWidget *w, bool focus)

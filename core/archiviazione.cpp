@@ -1,5 +1,6 @@
 #include "core/archiviazione.h"
 
+#include "core/datamodel.h"
 #include "platform/table/errors.h"
 #include "platform/table/session.h"
 
@@ -24,7 +25,7 @@ bool stessaSerie(const text::Value &v, const QDateTime &codicecamb)
 // Whether the open `archbendeb` holds the header of the series (deleted or not).
 bool haTestata(tbl::Cursor &archbendeb, const QDateTime &codicecamb)
 {
-    const int f = archbendeb.fieldIndex(QStringLiteral("codicecamb"));
+    const int f = archbendeb.fieldIndex(campi::codicecamb);
     for (int recno = 1; recno <= archbendeb.recordCount(); ++recno)
         if (stessaSerie(archbendeb.valueAt(recno, f), codicecamb))
             return true;
@@ -44,12 +45,12 @@ void completa(tbl::Session &session, const QString &journal)
     if (codicecamb.isValid()) {
         const QString folder = QFileInfo(journal).absolutePath();
         const QString alias = QStringLiteral("_giornale");
-        tbl::Cursor &h = session.open(QDir(folder).filePath(QStringLiteral("archbendeb")), alias,
+        tbl::Cursor &h = session.open(QDir(folder).filePath(tabelle::archbendeb), alias,
                                       tbl::OpenMode::Exclusive);
         const bool completa = haTestata(h, codicecamb);
         session.close(alias);
         if (!completa) {
-            tbl::Cursor &b = session.open(QDir(folder).filePath(QStringLiteral("archcambiali")), alias,
+            tbl::Cursor &b = session.open(QDir(folder).filePath(tabelle::archcambiali), alias,
                                           tbl::OpenMode::Exclusive);
             try {
                 rimuoviCambialiSerie(b, codicecamb);
@@ -108,7 +109,7 @@ QStringList giornaliArchiviazione(const QString &folder)
 void rimuoviCambialiSerie(tbl::Cursor &archcambiali, const QDateTime &codicecamb)
 {
     const QDateTime t = alSecondo(codicecamb);
-    const int f = archcambiali.fieldIndex(QStringLiteral("codicecamb"));
+    const int f = archcambiali.fieldIndex(campi::codicecamb);
     for (int recno = 1; recno <= archcambiali.recordCount(); ++recno) {
         if (!archcambiali.isDeletedAt(recno) && stessaSerie(archcambiali.valueAt(recno, f), t)) {
             archcambiali.go(recno);

@@ -153,12 +153,12 @@ EsitoTest testdbftable(Session &session, const QString &folder)
         }
         const EsitoRipristino rip = ripristina_tabella(folder, name);
         r.spostati << rip.spostati;
-        if (!rip.errore.isEmpty()) {
-            r.errori << rip.errore;
+        if (!rip.messaggio.isEmpty()) {
+            r.errori << rip.messaggio;
             r.danneggiate << name;
             continue;
         }
-        if (!rip.ripristinata) {
+        if (!rip.ok) {
             r.senzaCopia << name;
             r.danneggiate << name;
             continue;
@@ -171,6 +171,7 @@ EsitoTest testdbftable(Session &session, const QString &folder)
             r.danneggiate << name;
         }
     }
+    r.ok = true;
     return r;
 }
 
@@ -195,26 +196,26 @@ QStringList ricostruisciTag(Session &session)
 
 QStringList tabelleIndispensabili()
 {
-    return {QStringLiteral("config"), QStringLiteral("scadenze"), QStringLiteral("stacambiale"),
-            QStringLiteral("modulocambiale")};
+    return {tabelle::config, tabelle::scadenze, tabelle::stacambiale,
+            tabelle::modulocambiale};
 }
 
 EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
 {
     EsitoAvvio r;
-    // 1. program-wide settings
+    // The settings first: every table opened after this obeys them.
     applicaImpostazioni(session);
-    // 3. the globals with their defaults
+    // The globals back to their defaults, whatever a previous run left.
     g = Globals();
     g.tipoprg = options.sviluppo ? 0 : 1;
     installVariableResolver(session, g);
-    // 4. no table open
+    // No table left open from before, so the test below sees every file.
     try {
         session.closeAll();
     } catch (const TableError &e) {
         r.errori << e.message();
     }
-    // 5. the program folder
+    // The program folder: where every table and layout is looked for.
     const QString folder = QDir(options.folder.isEmpty() ? QDir::currentPath() : options.folder).absolutePath();
     g.lavoro = QDir::toNativeSeparators(folder + QLatin1Char('/'));
     tbl::Settings &s = session.settings();
@@ -229,7 +230,8 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
         return r;
     // A backup or restore cut off by a kill leaves its temporary files.
     rimuoviCopieInterrotte(folder);
-    // 6. the table test, 7. every table closed
+    // The table test restores what is damaged; the tables it opened are
+    // closed again so the tag rebuild opens them its own way.
     r.test = testdbftable(session, folder);
     for (const QString &name : r.test.danneggiate) {
         const QString base = QFileInfo(name).completeBaseName();
@@ -247,7 +249,8 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
     }
     // A series whose archiving was cut off goes in whole or not at all.
     r.errori << completaArchiviazioni(session, folder);
-    // 8. the tags (not in the development start)
+    // The tags from the data model (the development start keeps them as
+    // they are).
     if (!options.sviluppo)
         r.errori << ricostruisciTag(session);
     r.ok = true;
@@ -257,14 +260,6 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
 // ---------------------------------------------------------------------------
 // Exit path
 
-QString EsitoUscita::messaggio() const
-{
-    QStringList all = errori;
-    if (!copia.messaggio.isEmpty())
-        all << copia.messaggio;
-    return all.join(QLatin1Char('\n'));
-}
-
 EsitoUscita exitPath(Session &session, Globals &g, int promessa, const Notice &notice)
 {
     EsitoUscita r;
@@ -272,40 +267,42 @@ EsitoUscita exitPath(Session &session, Globals &g, int promessa, const Notice &n
         try {
             f();
         } catch (const std::exception &e) {
-            r.ok = false;
             r.errori << errorText(e);
         }
     };
-    // 1-4. the bill record
+    // The bill record left for the next run: guarantors blanked, the
+    // promise ending of the current choice, record number 1.
     step([&] {
-        tbl::Cursor *bill = session.find(QStringLiteral("modulocambiale"));
+        tbl::Cursor *bill = session.find(tabelle::modulocambiale);
         if (!bill)
-            bill = &session.open(QStringLiteral("modulocambiale"), QStringLiteral("modulocambiale"), OpenMode::Exclusive);
+            bill = &session.open(tabelle::modulocambiale, tabelle::modulocambiale, OpenMode::Exclusive);
         bill->commit();
         if (bill->recordCount() == 0)
             bill->appendBlank();
         bill->go(1);
-        for (const char *f : {"avallo1nc", "avallo1cf", "avallo2nc", "avallo2cf"})
-            bill->set(QString::fromLatin1(f), QString());
-        bill->set(QStringLiteral("pagare"), pagare_da_scelta(promessa));
-        bill->set(QStringLiteral("nr_record"), text::Decimal(1));
+        for (const QString &f : {campi::avallo1nc, campi::avallo1cf, campi::avallo2nc, campi::avallo2cf})
+            bill->set(f, QString());
+        bill->set(campi::pagare, pagare_da_scelta(promessa));
+        bill->set(campi::nr_record, text::Decimal(1));
         bill->commit();
         session.close(bill->alias());
     });
-    // 5. the series
+    // Pending rows of the series written before the backup copies it.
     step([&] {
-        if (tbl::Cursor *series = session.find(QStringLiteral("scadenze"))) {
+        if (tbl::Cursor *series = session.find(tabelle::scadenze)) {
             series->commit();
             session.close(series->alias());
         }
     });
-    // 6. every table closed
+    // Every table closed, so the backup copies complete files.
     step([&] { session.closeAll(); });
-    // 7-8. the backup of the program folder
-    const QString folder = g.lavoro.isEmpty() ? QDir::currentPath() : QDir::fromNativeSeparators(g.lavoro);
-    r.copia = copia_tabelle(folder, notice);
-    if (!r.copia.ok)
-        r.ok = false;
+    // The backup runs even when a step above failed.
+    r.copia = copia_tabelle(g.cartellaProgramma(), notice);
+    r.ok = r.errori.isEmpty() && r.copia.ok;
+    QStringList all = r.errori;
+    if (!r.copia.messaggio.isEmpty())
+        all << r.copia.messaggio;
+    r.messaggio = all.join(QLatin1Char('\n'));
     return r;
 }
 

@@ -50,6 +50,7 @@ tbl::Cursor &apriTabella(tbl::Session &session, const QString &name, const QStri
                          tbl::OpenMode mode);
 
 struct EsitoTest {
+    bool ok = false;              // the test went through every table file
     QStringList aperte;           // tables that opened
     QStringList ripristinate;     // damaged tables restored from `copia` (tags rebuilt)
     QStringList spostati;         // damaged files kept aside under a new name
@@ -67,7 +68,7 @@ struct EsitoTest {
 // permissions is left alone. Every table is closed again.
 EsitoTest testdbftable(tbl::Session &session, const QString &folder);
 
-// Step 8 of the start-up: opens `archcambiali`, `archbendeb`,
+// The last step of the start-up: opens `archcambiali`, `archbendeb`,
 // `modulocambiale`, `config`, `stascadenze` and `clieana` exclusively, in
 // this order, and rebuilds their tags; they stay open. Returns one message
 // per table that failed (the others are still done).
@@ -100,11 +101,10 @@ struct EsitoAvvio {
 EsitoAvvio startup(tbl::Session &session, Globals &g, const StartupOptions &options = {});
 
 struct EsitoUscita {
-    bool ok = true;
+    bool ok = false;
     QStringList errori;      // failures before the backup (the backup still ran)
     EsitoCopia copia;        // the backup
-    // Every message for the user, one text (empty when all went well).
-    QString messaggio() const;
+    QString messaggio;       // every message for the user, one text (empty when all went well)
 };
 
 // The exit path of the bill window: commits the bill record, blanks its

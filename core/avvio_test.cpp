@@ -41,7 +41,7 @@ struct Folder {
     {
         path = tmp.filePath(QStringLiteral("programma"));
         const auto r = core::creaCartella(path);
-        EXPECT_TRUE(r.ok) << r.errore.toStdString();
+        EXPECT_TRUE(r.ok) << r.messaggio.toStdString();
     }
     QString file(const QString &name) const { return QDir(path).filePath(name); }
 };
@@ -229,7 +229,7 @@ TEST(Uscita, TidiesTheBillAndBacksEverythingUp)
 
     QStringList notices;
     const core::EsitoUscita r = core::exitPath(s, g, 2, [&](const QString &n) { notices << n; });
-    ASSERT_TRUE(r.ok) << r.messaggio().toStdString();
+    ASSERT_TRUE(r.ok) << r.messaggio.toStdString();
     EXPECT_TRUE(s.aliases().isEmpty());
 
     auto t = tbl::DbfFile::open(f.file(QStringLiteral("modulocambiale.dbf")));
@@ -266,7 +266,7 @@ TEST(Uscita, MissingBackupFolderIsOneMessage)
     const core::EsitoUscita r = core::exitPath(s, g, 5, [&](const QString &) { ++notices; });
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.errori.isEmpty());
-    EXPECT_EQ(r.messaggio().count(QLatin1Char('\n')), 1);   // one message of two lines
+    EXPECT_EQ(r.messaggio.count(QLatin1Char('\n')), 1);   // one message of two lines
     EXPECT_EQ(notices, 0);
     auto t = tbl::DbfFile::open(f.file(QStringLiteral("modulocambiale.dbf")));
     EXPECT_EQ(t->read(1)[t->schema().indexOf(QStringLiteral("pagare"))].toText().trimmed(), QString());
@@ -371,4 +371,20 @@ TEST(Avvio, TheLeftoversOfABackupKilledMidwayGoAtTheNextStartAndExit)
     EXPECT_TRUE(core::copia_tabelle(f.path).ok);
     EXPECT_EQ(leftovers(), usersLookalikes);
     EXPECT_EQ(QFileInfo(copia.filePath(QStringLiteral("grande12.dbf"))).size(), qint64(big.size()));
+}
+
+// Every outcome of the start-up, exit, backup, restore and folder routines
+// starts as "not done" and carries its message under the same name, so a
+// routine that returns early never reports success by default.
+TEST(Esiti, StartNotDone)
+{
+    EXPECT_FALSE(core::EsitoTest{}.ok);
+    EXPECT_FALSE(core::EsitoAvvio{}.ok);
+    EXPECT_FALSE(core::EsitoUscita{}.ok);
+    EXPECT_FALSE(core::EsitoCopia{}.ok);
+    EXPECT_FALSE(core::EsitoRipristino{}.ok);
+    EXPECT_FALSE(core::EsitoCartella{}.ok);
+    EXPECT_TRUE(core::EsitoAvvio{}.messaggio.isEmpty() && core::EsitoUscita{}.messaggio.isEmpty()
+                && core::EsitoCopia{}.messaggio.isEmpty() && core::EsitoRipristino{}.messaggio.isEmpty()
+                && core::EsitoCartella{}.messaggio.isEmpty());
 }

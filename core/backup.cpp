@@ -148,8 +148,8 @@ EsitoCopia copia_tabelle(const QString &folder, const Notice &notice)
             }
         }
     }
-    if (!errors.isEmpty()) {
-        r.ok = false;
+    r.ok = errors.isEmpty();
+    if (!r.ok) {
         r.messaggio = QStringLiteral("Copia di sicurezza non riuscita per:\n") + errors.join(QLatin1Char('\n'));
     }
     return r;
@@ -197,12 +197,12 @@ EsitoRipristino ripristina_tabella(const QString &folder, const QString &tableFi
             e = renameOver(tmp, target);
         if (!e.isEmpty()) {
             QFile::remove(tmp);
-            r.errore = QStringLiteral("Ripristino di %1 da \"copia\" non riuscito: %2").arg(dst, e);
+            r.messaggio = QStringLiteral("Ripristino di %1 da \"copia\" non riuscito: %2").arg(dst, e);
             return r;
         }
         r.ripristinati << dst;
         if (i == 0)
-            r.ripristinata = true;
+            r.ok = true;
     }
     return r;
 }

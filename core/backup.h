@@ -32,7 +32,7 @@ QString copyFileSafely(const QString &source, const QString &target);
 QStringList rimuoviCopieInterrotte(const QString &folder);
 
 struct EsitoCopia {
-    bool ok = true;
+    bool ok = false;
     QString messaggio;        // what went wrong, one text for the user
     QStringList copiati;      // file names copied
     QStringList falliti;      // file names not copied
@@ -46,10 +46,10 @@ struct EsitoCopia {
 EsitoCopia copia_tabelle(const QString &folder, const Notice &notice = {});
 
 struct EsitoRipristino {
-    bool ripristinata = false;   // the table file came back from `copia`
+    bool ok = false;             // the table file came back from `copia`
     QStringList ripristinati;    // file names taken from `copia`
     QStringList spostati;        // damaged files kept aside, under their new names
-    QString errore;              // a failure while restoring
+    QString messaggio;           // a failure while restoring
 };
 
 // Restores the table `tableFile` (a file name in `folder`) from `copia`:

@@ -94,8 +94,8 @@ TEST(RipristinaTabella, TakesOnlyWhatTheBackupHasAndKeepsTheDamagedFiles)
     write(dir.filePath(QStringLiteral("copia/clieana.fpt")), "memo buono");
 
     const core::EsitoRipristino r = core::ripristina_tabella(tmp.path(), QStringLiteral("clieana.dbf"));
-    ASSERT_TRUE(r.errore.isEmpty()) << r.errore.toStdString();
-    EXPECT_TRUE(r.ripristinata);
+    ASSERT_TRUE(r.messaggio.isEmpty()) << r.messaggio.toStdString();
+    EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.ripristinati, (QStringList{"clieana.dbf", "clieana.fpt"}));
     EXPECT_EQ(read(dir.filePath(QStringLiteral("clieana.dbf"))), QByteArray("buona"));
     EXPECT_EQ(read(dir.filePath(QStringLiteral("clieana.fpt"))), QByteArray("memo buono"));
@@ -111,7 +111,7 @@ TEST(RipristinaTabella, TakesOnlyWhatTheBackupHasAndKeepsTheDamagedFiles)
     // a table without a copy is left as it is
     write(dir.filePath(QStringLiteral("banche.dbf")), "rotta");
     const core::EsitoRipristino none = core::ripristina_tabella(tmp.path(), QStringLiteral("banche.dbf"));
-    EXPECT_FALSE(none.ripristinata);
+    EXPECT_FALSE(none.ok);
     EXPECT_TRUE(none.spostati.isEmpty());
     EXPECT_EQ(read(dir.filePath(QStringLiteral("banche.dbf"))), QByteArray("rotta"));
 }

@@ -25,14 +25,14 @@ EsitoCartella creaCartella(const QString &folder)
     EsitoCartella r;
     QDir dir(folder);
     if (dir.exists() && !tableFiles(folder).isEmpty()) {
-        r.errore = QStringLiteral("La cartella %1 contiene già delle tabelle: non viene preparata di nuovo.")
+        r.messaggio = QStringLiteral("La cartella %1 contiene già delle tabelle: non viene preparata di nuovo.")
                        .arg(QDir::toNativeSeparators(dir.absolutePath()));
         return r;
     }
     for (const QString &sub : {QString(), kCopia, QStringLiteral("immagini"), QStringLiteral("immagini/icone"),
                                QStringLiteral("grid")}) {
         if (!QDir().mkpath(sub.isEmpty() ? folder : dir.filePath(sub))) {
-            r.errore = QStringLiteral("Impossibile creare la cartella %1")
+            r.messaggio = QStringLiteral("Impossibile creare la cartella %1")
                            .arg(QDir::toNativeSeparators(sub.isEmpty() ? folder : dir.filePath(sub)));
             return r;
         }
@@ -43,12 +43,12 @@ EsitoCartella creaCartella(const QString &folder)
             r.tabelle << t.name + QStringLiteral(".dbf");
         }
     } catch (const tbl::TableError &e) {
-        r.errore = e.message();
+        r.messaggio = e.message();
         return r;
     }
     const EsitoCopia copia = copia_tabelle(folder);
     if (!copia.ok) {
-        r.errore = copia.messaggio;
+        r.messaggio = copia.messaggio;
         return r;
     }
     r.ok = true;

@@ -9,7 +9,7 @@ namespace core {
 
 struct EsitoCartella {
     bool ok = false;
-    QString errore;        // why the folder was not laid out
+    QString messaggio;     // why the folder was not laid out
     QStringList tabelle;   // table files written
 };
 

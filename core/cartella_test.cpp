@@ -56,7 +56,7 @@ TEST(Cartella, IndependentReaderSeesEveryTable)
     QTemporaryDir tmp;
     const QString folder = tmp.filePath(QStringLiteral("programma"));
     const core::EsitoCartella r = core::creaCartella(folder);
-    ASSERT_TRUE(r.ok) << r.errore.toStdString();
+    ASSERT_TRUE(r.ok) << r.messaggio.toStdString();
     for (const char *sub : {"copia", "immagini", "immagini/icone", "grid"})
         EXPECT_TRUE(QDir(folder).exists(QString::fromLatin1(sub))) << sub;
 
@@ -109,6 +109,6 @@ TEST(Cartella, NeverOverwritesAFolderWithTables)
     const qint64 size = f.size();
     const core::EsitoCartella again = core::creaCartella(tmp.path());
     EXPECT_FALSE(again.ok);
-    EXPECT_FALSE(again.errore.isEmpty());
+    EXPECT_FALSE(again.messaggio.isEmpty());
     EXPECT_EQ(f.size(), size);
 }

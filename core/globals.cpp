@@ -1,5 +1,6 @@
 #include "core/globals.h"
 
+#include <QDir>
 #include <QHash>
 #include <functional>
 
@@ -61,6 +62,13 @@ std::optional<Value> Globals::lookup(const QString &nameIn) const
     if (it == getters().constEnd())
         return std::nullopt;
     return (*it)(*this);
+}
+
+QString Globals::cartellaProgramma() const
+{
+    if (!lavoro.isEmpty())
+        return QDir(QDir::fromNativeSeparators(lavoro)).absolutePath();
+    return QDir::currentPath();
 }
 
 Globals &globals()

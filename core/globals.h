@@ -68,6 +68,10 @@ struct Globals {
     // The global named `name` (any case) as a value; "d_lav(k)" or "d_lav[k]"
     // is slot k, 1 to 500. nullopt for a name that is no global.
     std::optional<text::Value> lookup(const QString &name) const;
+
+    // The program folder, where the tables and layouts are: `lavoro`, else
+    // the current folder (before the start-up has set `lavoro`).
+    QString cartellaProgramma() const;
 };
 
 // The one set of globals of the program.

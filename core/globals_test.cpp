@@ -2,6 +2,9 @@
 
 #include "core/testing_qt.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using core::Globals;
@@ -76,4 +79,15 @@ TEST(Globals, ZeroingAndReset)
     core::resetGlobals();
     EXPECT_EQ(core::globals().clcrt, 0);
     EXPECT_EQ(core::globals().tipoprg, 1);
+}
+
+// The program folder is `lavoro` as the start-up writes it (native
+// separators, trailing separator) and the current folder before it is set.
+TEST(Globals, CartellaProgramma)
+{
+    QTemporaryDir dir;
+    Globals g;
+    EXPECT_EQ(g.cartellaProgramma(), QDir::currentPath());
+    g.lavoro = QDir::toNativeSeparators(dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(g.cartellaProgramma(), QDir(dir.path()).absolutePath());
 }

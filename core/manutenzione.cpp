@@ -49,7 +49,7 @@ QString removeFiles(const QString &folder, const QString &base, const QString &e
 
 bool hasIndex(const QString &table)
 {
-    return table == QLatin1String("stacambiale") || table == QLatin1String("stascadenze");
+    return table == tabelle::stacambiale || table == tabelle::stascadenze;
 }
 
 // Deletes the table `table` of `folder` and its index file, if it has one;

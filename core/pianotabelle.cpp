@@ -1,5 +1,6 @@
 #include "core/pianotabelle.h"
 
+#include "core/datamodel.h"
 #include "core/importo_lettere.h"
 #include "core/piano.h"
 #include "core/scadenze.h"
@@ -117,24 +118,24 @@ void scriviPiano(tbl::Cursor &a, const Piano &piano)
     a.zap();
     a.setBuffering(tbl::Buffering::Table);
     a.appendBlank();
-    a.set(QStringLiteral("capitale"), piano.capitale);
-    a.set(QStringLiteral("nrata"), piano.rate);
-    a.set(QStringLiteral("rateanno"), piano.rateAnno);
-    a.set(QStringLiteral("tasso"), piano.tasso);
+    a.set(core::campi::capitale, piano.capitale);
+    a.set(core::campi::nrata, piano.rate);
+    a.set(core::campi::rateanno, piano.rateAnno);
+    a.set(core::campi::tasso, piano.tasso);
     a.commit();
     for (int k = 1; k <= piano.rate; ++k) {
         a.appendBlank();
-        a.set(QStringLiteral("nrata"), k);
-        a.set(QStringLiteral("imprata"), piano.rata);
-        a.set(QStringLiteral("rateanno"), piano.rateAnno);
-        a.set(QStringLiteral("tasso"), piano.tasso);
+        a.set(core::campi::nrata, k);
+        a.set(core::campi::imprata, piano.rata);
+        a.set(core::campi::rateanno, piano.rateAnno);
+        a.set(core::campi::tasso, piano.tasso);
         a.commit();
     }
 }
 
 void scriviScadenze(tbl::Cursor &a, const QList<QDate> &scadenze)
 {
-    const int f = campo(a, QStringLiteral("scadenza"));
+    const int f = campo(a, core::campi::scadenza);
     for (int k = 1; k <= scadenze.size() && k + 1 <= a.recordCount(); ++k) {
         a.setAt(k + 1, f, scadenze.at(k - 1));
         a.commit();
@@ -146,12 +147,12 @@ Decimal calcola_quote(tbl::Cursor &a)
     const int rows = a.recordCount();
     if (rows < 2)
         throw std::runtime_error(QStringLiteral("Il piano di ammortamento non ha rate da suddividere in quote").toStdString());
-    const int fCapitale = campo(a, QStringLiteral("capitale"));
-    const int fInteres = campo(a, QStringLiteral("qinteres"));
-    const int fCapita = campo(a, QStringLiteral("qcapita"));
-    const Decimal rata = a.valueAt(2, campo(a, QStringLiteral("imprata"))).toDecimal();
-    const Decimal tasso = a.valueAt(2, campo(a, QStringLiteral("tasso"))).toDecimal();
-    const int rateAnno = a.valueAt(2, campo(a, QStringLiteral("rateanno"))).toInt();
+    const int fCapitale = campo(a, core::campi::capitale);
+    const int fInteres = campo(a, core::campi::qinteres);
+    const int fCapita = campo(a, core::campi::qcapita);
+    const Decimal rata = a.valueAt(2, campo(a, core::campi::imprata)).toDecimal();
+    const Decimal tasso = a.valueAt(2, campo(a, core::campi::tasso)).toDecimal();
+    const int rateAnno = a.valueAt(2, campo(a, core::campi::rateanno)).toInt();
     if (rateAnno <= 0)
         throw std::runtime_error(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno").toStdString());
 
@@ -180,9 +181,9 @@ QString controllaPianoFisso(tbl::Cursor &a, int bills)
     const int rows = a.recordCount();
     if (rows < 2 || rows - 1 < bills)
         return rifiuto;
-    const int fNrata = campo(a, QStringLiteral("nrata"));
-    const bool header = a.valueAt(1, campo(a, QStringLiteral("imprata"))).toDecimal().isZero()
-                        && !a.valueAt(1, campo(a, QStringLiteral("scadenza"))).toDate().isValid()
+    const int fNrata = campo(a, core::campi::nrata);
+    const bool header = a.valueAt(1, campo(a, core::campi::imprata)).toDecimal().isZero()
+                        && !a.valueAt(1, campo(a, core::campi::scadenza)).toDate().isValid()
                         && a.valueAt(1, fNrata).toInt() == rows - 1 && !a.isDeletedAt(1);
     if (!header)
         return rifiuto;
@@ -197,8 +198,8 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
 {
     bill.commit();
     bill.go(1);
-    bill.set(QStringLiteral("pagare"), core::pagare_da_scelta(o.promessa));
-    bill.set(QStringLiteral("nr_record"), Decimal(1));
+    bill.set(core::campi::pagare, core::pagare_da_scelta(o.promessa));
+    bill.set(core::campi::nr_record, Decimal(1));
     bill.commit();
 
     print.setBuffering(tbl::Buffering::None);
@@ -207,10 +208,10 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
     const QString posizione = o.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
     const std::vector<int> rows = series.visibleRecnos(true);
     const int total = int(rows.size());
-    const int fData = campo(series, QStringLiteral("data_scad"));
-    const int fImporto = campo(series, QStringLiteral("importo"));
-    const int fLettere = campo(series, QStringLiteral("implett"));
-    const QString codice = bill.get(QStringLiteral("dom_ind")).toText().trimmed();
+    const int fData = campo(series, core::campi::data_scad);
+    const int fImporto = campo(series, core::campi::importo);
+    const int fLettere = campo(series, core::campi::implett);
+    const QString codice = bill.get(core::campi::dom_ind).toText().trimmed();
 
     for (int k = 1; k <= total; ++k) {
         const int r = rows.at(k - 1);
@@ -224,19 +225,19 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         if (o.nonScadenza)
             scadenza = QDate(2000, 1, 1);
 
-        bill.set(QStringLiteral("ris001"), core::testoImporto(bill.get(QStringLiteral("imp_cifre")).toDecimal()));
+        bill.set(core::campi::ris001, core::testoImporto(bill.get(core::campi::imp_cifre).toDecimal()));
         print.appendBlank();
         print.copyByName(bill.snapshot(), bill.schema());
-        print.set(QStringLiteral("scadenza"), scadenza);
-        print.set(QStringLiteral("nr_record"), Decimal(k));
-        print.set(QStringLiteral("imp_cifre"), importo);
-        print.set(QStringLiteral("imp_lett"), lettere);
-        print.set(QStringLiteral("codicecamb"), run);
-        print.set(QStringLiteral("riserva01"), posizione);
+        print.set(core::campi::scadenza, scadenza);
+        print.set(core::campi::nr_record, Decimal(k));
+        print.set(core::campi::imp_cifre, importo);
+        print.set(core::campi::imp_lett, lettere);
+        print.set(core::campi::codicecamb, run);
+        print.set(core::campi::riserva01, posizione);
         if (importo > Decimal(0))
-            print.set(QStringLiteral("ris001"), QStringLiteral("==") + core::testoImporto(importo).trimmed());
+            print.set(core::campi::ris001, QStringLiteral("==") + core::testoImporto(importo).trimmed());
         if (o.numerazione)
-            print.set(QStringLiteral("dom_ind"), QStringLiteral("%1 %2/%3").arg(codice).arg(k).arg(total));
+            print.set(core::campi::dom_ind, QStringLiteral("%1 %2/%3").arg(codice).arg(k).arg(total));
         print.commit();
     }
     bill.commit();
@@ -256,19 +257,19 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
     pa.commit();
 
     const std::vector<int> rows = pa.visibleRecnos(true);
-    const int fImporto = campo(pa, QStringLiteral("imp_cifre"));
+    const int fImporto = campo(pa, core::campi::imp_cifre);
     Decimal somma(0);
     for (int row : rows)
         somma = somma + pa.valueAt(row, fImporto).toDecimal();
     const QList<QPair<QString, Decimal>> riepilogo{
-        {QStringLiteral("riserva02"), r.capitale},
-        {QStringLiteral("riserva03"), r.tasso},
-        {QStringLiteral("riserva04"), r.rate},
-        {QStringLiteral("riserva05"), r.totale},
-        {QStringLiteral("riserva06"), r.bollo},
-        {QStringLiteral("riserva07"), r.bollo * r.rate},
-        {QStringLiteral("riserva08"), somma},
-        {QStringLiteral("riserva09"), r.totale - r.capitale},
+        {core::campi::riserva02, r.capitale},
+        {core::campi::riserva03, r.tasso},
+        {core::campi::riserva04, r.rate},
+        {core::campi::riserva05, r.totale},
+        {core::campi::riserva06, r.bollo},
+        {core::campi::riserva07, r.bollo * r.rate},
+        {core::campi::riserva08, somma},
+        {core::campi::riserva09, r.totale - r.capitale},
     };
     for (int row : rows) {
         for (const auto &[field, value] : riepilogo)
@@ -276,16 +277,18 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
         pa.commit();
     }
 
-    const int totale = a.recordCount() >= 1 ? a.valueAt(1, campo(a, QStringLiteral("nrata"))).toInt() : 0;
-    static const char *const colonne[] = {"nrata", "capitale", "tasso", "qinteres", "qcapita", "imprata", "rateanno"};
-    const int fTot = campo(pa, QStringLiteral("ratetot"));
+    const int totale = a.recordCount() >= 1 ? a.valueAt(1, campo(a, core::campi::nrata)).toInt() : 0;
+    static const QString *const colonne[] = {&core::campi::nrata,    &core::campi::capitale, &core::campi::tasso,
+                                             &core::campi::qinteres, &core::campi::qcapita,  &core::campi::imprata,
+                                             &core::campi::rateanno};
+    const int fTot = campo(pa, core::campi::ratetot);
     int k = 0;
     for (int row : rows) {
         ++k;
         if (k + 1 > a.recordCount())
             break;
-        for (const char *c : colonne) {
-            const QString name = QString::fromLatin1(c);
+        for (const QString *c : colonne) {
+            const QString &name = *c;
             pa.setAt(row, campo(pa, name), a.valueAt(k + 1, campo(a, name)));
         }
         pa.setAt(row, fTot, totale);

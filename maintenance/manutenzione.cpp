@@ -1,5 +1,6 @@
 #include "maintenance/manutenzione.h"
 
+#include "core/datamodel.h"
 #include "maintenance/comando.h"
 
 #include "platform/table/session.h"
@@ -111,7 +112,7 @@ Record rigaPerTabella(const Lavoro &l, int recno)
             continue;
         }
         Value v = tbl::coerceValue(f, from.at(j));
-        if (l.imp.noteSenzaSpazi && f.name.compare(QLatin1String("varie"), Qt::CaseInsensitive) == 0)
+        if (l.imp.noteSenzaSpazi && f.name.compare(core::campi::varie, Qt::CaseInsensitive) == 0)
             v = Value(senzaSpazi(v.toText()));
         out.append(DbfFile::storeValue(f, v));
     }
@@ -122,9 +123,9 @@ Record rigaPerTabella(const Lavoro &l, int recno)
 
 QStringList tabelleArchivio()
 {
-    return {QStringLiteral("archbendeb"), QStringLiteral("archcambiali"), QStringLiteral("clieana"),
-            QStringLiteral("distinta"), QStringLiteral("starchivio"), QStringLiteral("stascadenze"),
-            QStringLiteral("pianoammort"), QStringLiteral("pianoammort01")};
+    return {core::tabelle::archbendeb, core::tabelle::archcambiali, core::tabelle::clieana,
+            core::tabelle::distinta, core::tabelle::starchivio, core::tabelle::stascadenze,
+            core::tabelle::pianoammort, core::tabelle::pianoammort01};
 }
 
 void svuota_archivio(Session &session)
@@ -144,10 +145,10 @@ void svuota_archivio(Session &session)
 QList<Importazione> importazioniCliente()
 {
     QList<Importazione> list;
-    for (const char *name : {"archbendeb", "archcambiali", "clieana", "config", "distinta", "modulocambiale",
-                             "starchivio", "stascadenze"}) {
-        const QString n = QString::fromLatin1(name);
-        list.append({n, n + QStringLiteral("_cliente"), n == QLatin1String("clieana")});
+    namespace t = core::tabelle;
+    for (const QString &n : {t::archbendeb, t::archcambiali, t::clieana, t::config, t::distinta, t::modulocambiale,
+                             t::starchivio, t::stascadenze}) {
+        list.append({n, n + QStringLiteral("_cliente"), n == core::tabelle::clieana});
     }
     return list;
 }
@@ -160,8 +161,8 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
     for (const Importazione &imp : importazioni)
         lavori.append({imp, nullptr, nullptr, {}, {}});
 
-    // 1. Every copy and every table opens, every row of every copy reads
-    //    and fits its table: until here nothing has been changed.
+    // Every copy and every table opens, every row of every copy reads and
+    // fits its table: until here nothing has been changed.
     tbl::OpenOptions soloLettura;
     soloLettura.readOnly = true;
     for (Lavoro &l : lavori)
@@ -184,7 +185,8 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         l.file = fileDellaTabella(*l.tabella);
     }
 
-    // 2. The tables as they are now, into a safety folder.
+    // The tables as they are now, into a safety folder: a failure below
+    // puts them back from there.
     const QString folder = QFileInfo(lavori.isEmpty() ? session.settings().defaultFolder
                                                       : lavori.first().tabella->path())
                                .absolutePath();
@@ -194,7 +196,8 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         for (const QString &f : l.file)
             copiaFile(f, QDir(esito.cartellaSicurezza).filePath(QFileInfo(f).fileName()));
 
-    // 3. Emptied and refilled, without buffering.
+    // Emptied and refilled, without buffering: each row is on disk before
+    // the next.
     try {
         for (Lavoro &l : lavori) {
             l.tabella->setBuffering(tbl::Buffering::None);
@@ -221,6 +224,7 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         throw MaintenanceError(QStringLiteral("%1. Le tabelle sono state ripristinate com'erano (copie in %2)")
                                    .arg(why, QDir::toNativeSeparators(esito.cartellaSicurezza)));
     }
+    esito.ok = true;
     return esito;
 }
 
@@ -231,7 +235,7 @@ EsitoImportazione importadati_cliente(Session &session)
 
 EsitoImportazione importadati(Session &session)
 {
-    return importaTabelle(session, {{QStringLiteral("stascadenze"), QStringLiteral("stascadenzefon"), false}});
+    return importaTabelle(session, {{core::tabelle::stascadenze, QStringLiteral("stascadenzefon"), false}});
 }
 
 } // namespace maintenance

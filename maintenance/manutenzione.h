@@ -40,6 +40,7 @@ struct Importazione {
 };
 
 struct EsitoImportazione {
+    bool ok = false;             // every table was imported (a failure throws)
     QString cartellaSicurezza;   // where the tables were saved before they were emptied
     QList<int> righe;            // rows written into each table, in order
 };

@@ -34,7 +34,7 @@ struct Cartella {
     Cartella()
     {
         const core::EsitoCartella r = core::creaCartella(dir.path());
-        EXPECT_TRUE(r.ok) << r.errore.toStdString();
+        EXPECT_TRUE(r.ok) << r.messaggio.toStdString();
         session.settings().defaultFolder = dir.path();
     }
 

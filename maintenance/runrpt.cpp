@@ -1,5 +1,6 @@
 #include "maintenance/runrpt.h"
 
+#include "core/datamodel.h"
 #include "maintenance/manutenzione.h"
 #include "platform/report/layout.h"
 #include "platform/report/layoutfile.h"
@@ -48,7 +49,7 @@ void caricaSetup(const QString &layoutPath, const QString &setupText)
     options.lock = tbl::LockMode::Exclusive;
     std::unique_ptr<tbl::DbfFile> file = report::openLayoutFile(layoutPath, options);
     const tbl::Schema &s = file->schema();
-    const int objtype = s.indexOf(QStringLiteral("objtype"));
+    const int objtype = s.indexOf(core::campi::objtype);
     const int objcode = s.indexOf(QStringLiteral("objcode"));
     const int expr = s.indexOf(QStringLiteral("expr"));
     const int tag = s.indexOf(QStringLiteral("tag"));
