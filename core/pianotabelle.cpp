@@ -1,11 +1,10 @@
 #include "core/pianotabelle.h"
 
+#include "core/errors.h"
 #include "core/piano.h"
 #include "core/scadenze.h"
 #include "platform/table/session.h"
 #include "platform/text/picture.h"
-
-#include <stdexcept>
 
 namespace piani {
 
@@ -145,7 +144,7 @@ Decimal calcola_quote(tbl::Cursor &a)
 {
     const int rows = a.recordCount();
     if (rows < 2)
-        throw std::runtime_error(QStringLiteral("Il piano di ammortamento non ha rate da suddividere in quote").toStdString());
+        throw core::CoreError(QStringLiteral("Il piano di ammortamento non ha rate da suddividere in quote"));
     const int fCapitale = campo(a, QStringLiteral("capitale"));
     const int fInteres = campo(a, QStringLiteral("qinteres"));
     const int fCapita = campo(a, QStringLiteral("qcapita"));
@@ -153,7 +152,7 @@ Decimal calcola_quote(tbl::Cursor &a)
     const Decimal tasso = a.valueAt(2, campo(a, QStringLiteral("tasso"))).toDecimal();
     const int rateAnno = a.valueAt(2, campo(a, QStringLiteral("rateanno"))).toInt();
     if (rateAnno <= 0)
-        throw std::runtime_error(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno").toStdString());
+        throw core::CoreError(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
 
     Decimal residuo;
     for (int row = 2; row <= rows; ++row) {

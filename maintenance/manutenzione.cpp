@@ -3,6 +3,7 @@
 #include "maintenance/comando.h"
 
 #include "platform/table/session.h"
+#include "platform/text/error.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -178,7 +179,7 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
                 throw MaintenanceError(QStringLiteral("%1, record %2: %3. Nessuna tabella è stata modificata.")
                                            .arg(l.imp.copia)
                                            .arg(recno)
-                                           .arg(messaggioErrore(e)));
+                                           .arg(text::errorMessage(e)));
             }
         }
         l.file = fileDellaTabella(*l.tabella);
@@ -205,7 +206,7 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         }
         session.closeAll();
     } catch (const std::exception &e) {
-        const QString why = messaggioErrore(e);
+        const QString why = text::errorMessage(e);
         try {
             session.closeAll();
         } catch (...) {
