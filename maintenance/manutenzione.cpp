@@ -2,6 +2,7 @@
 
 #include "maintenance/comando.h"
 
+#include "platform/table/files.h"
 #include "platform/table/session.h"
 #include "platform/text/error.h"
 
@@ -43,25 +44,6 @@ QString senzaSpazi(const QString &s)
     while (to > from && s.at(to - 1) == QLatin1Char(' '))
         --to;
     return s.mid(from, to - from);
-}
-
-// The files of an open table: the table, its memo file and a compound index
-// file of the same base name when there is one.
-QStringList fileDellaTabella(Cursor &c)
-{
-    QStringList files{c.path()};
-    const QString memo = c.file().memoPath();
-    if (!memo.isEmpty() && QFileInfo::exists(memo))
-        files << memo;
-    const QFileInfo fi(c.path());
-    const QDir dir = fi.dir();
-    for (const QString &name : dir.entryList(QDir::Files)) {
-        const QFileInfo other(name);
-        if (other.completeBaseName().compare(fi.completeBaseName(), Qt::CaseInsensitive) == 0
-            && other.suffix().compare(QLatin1String("cdx"), Qt::CaseInsensitive) == 0)
-            files << dir.filePath(name);
-    }
-    return files;
 }
 
 QString nuovaCartellaSicurezza(const QString &programFolder)
@@ -182,7 +164,7 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
                                            .arg(text::errorMessage(e)));
             }
         }
-        l.file = fileDellaTabella(*l.tabella);
+        l.file = tbl::tableFileSet(l.tabella->path());
     }
 
     // 2. The tables as they are now, into a safety folder.

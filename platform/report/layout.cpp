@@ -2,6 +2,7 @@
 
 #include "platform/report/layoutfile.h"
 #include "platform/table/dbf.h"
+#include "platform/table/files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -372,11 +373,9 @@ QString layoutFileName(const QString &folder, const QString &name)
         file = QDir(folder).filePath(file);
     if (!QFileInfo::exists(file)) {
         const QFileInfo fi(file);
-        const QDir dir = fi.absoluteDir();
-        for (const QString &entry : dir.entryList(QDir::Files)) {
-            if (entry.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-                return dir.filePath(entry);
-        }
+        const QString found = tbl::findFile(fi.absolutePath(), fi.fileName());
+        if (!found.isEmpty())
+            return found;
     }
     return file;
 }

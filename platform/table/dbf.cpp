@@ -1,6 +1,7 @@
 #include "platform/table/dbf.h"
 
 #include "platform/table/dbf_format.h"
+#include "platform/table/files.h"
 #include "platform/text/codepage.h"
 
 #include <QDir>
@@ -104,31 +105,6 @@ void writeAt(int fd, const char *bytes, qsizetype size, qint64 offset, const QSt
     }
 }
 
-// The file in `dir` whose name equals `name` without regard to case; the
-// exact name first. Empty when there is none.
-QString findCaseInsensitive(const QString &dir, const QString &name)
-{
-    const QString exact = QDir(dir).filePath(name);
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(dir).filePath(e);
-    return {};
-}
-
-// Every file in `dir` named `name` in any case.
-QStringList allCaseVariants(const QString &dir, const QString &name)
-{
-    QStringList out;
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            out << QDir(dir).filePath(e);
-    return out;
-}
-
 bool isFoxFamily(int version)
 {
     return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
@@ -144,11 +120,6 @@ void syncDir(const QString &dir)
         ::fsync(dfd);
         ::close(dfd);
     }
-}
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -357,7 +328,7 @@ QString findMemoFile(const QString &tablePath, int version, const QString &ownEx
     const QString base = fi.completeBaseName();
     const QStringList exts = memoExtensions(ownExtension, version);
     for (const QString &ext : exts) {
-        const QString found = findCaseInsensitive(fi.absolutePath(), base + QLatin1Char('.') + ext);
+        const QString found = findFile(fi.absolutePath(), base + QLatin1Char('.') + ext);
         if (!found.isEmpty())
             return found;
     }
@@ -374,7 +345,7 @@ QStringList newMemoFiles(const QString &path, const QString &ownExtension)
     QStringList out;
     const QFileInfo fi(path);
     for (const QString &ext : memoExtensions(ownExtension, 0x30))
-        out << allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext + QLatin1String(kPackSuffix));
+        out << caseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext + QLatin1String(kPackSuffix));
     return out;
 }
 
@@ -443,7 +414,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
         if (errno != ENOENT)
             throwOsError(errno, QStringLiteral("apertura"), path);   // a folder we may not enter, ...
         const QFileInfo fi(pathIn);
-        const QString found = findCaseInsensitive(fi.absolutePath(), fi.fileName());
+        const QString found = findFile(fi.absolutePath(), fi.fileName());
         if (found.isEmpty())
             throw TableError(TableError::Kind::Missing,
                              QStringLiteral("La tabella \"%1\" non esiste.").arg(fi.fileName()));
@@ -530,7 +501,7 @@ std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &sc
     const QFileInfo fi(path);
     const QStringList exts = memoExtensions(options.memoExtension, 0x30);
     for (const QString &ext : exts)
-        for (const QString &old : allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext))
+        for (const QString &old : caseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext))
             QFile::remove(old);
     if (layout.needsMemo) {
         const bool upper = fi.suffix() == fi.suffix().toUpper() && !fi.suffix().isEmpty()

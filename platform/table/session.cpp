@@ -1,6 +1,7 @@
 #include "platform/table/session.h"
 
 #include "platform/expr/expr.h"
+#include "platform/table/files.h"
 #include "platform/table/session_order.h"
 
 #include <QDir>
@@ -1046,20 +1047,12 @@ const Settings &Session::settings() const { return d->settings; }
 
 namespace {
 
-// `name` in `folder`, letter case ignored; empty when absent.
+// `name` in `folder` (the current folder when empty), letter case ignored,
+// as an absolute path; empty when absent.
 QString findInFolder(const QString &folder, const QString &name)
 {
-    QDir dir(folder.isEmpty() ? QDir::currentPath() : folder);
-    const QString exact = dir.filePath(name);
-    if (QFileInfo(exact).isFile())
-        return QFileInfo(exact).absoluteFilePath();
-    if (!dir.exists())
-        return {};
-    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return QFileInfo(dir.filePath(e)).absoluteFilePath();
-    return {};
+    const QString found = findFile(folder, name);
+    return found.isEmpty() ? found : QFileInfo(found).absoluteFilePath();
 }
 
 QString normalisedFolder(QString f)
