@@ -2,7 +2,6 @@
 
 #include "platform/report/errors.h"
 #include "platform/report/layout.h"
-#include "platform/report/layoutfile.h"
 #include "platform/table/errors.h"
 #include "platform/table/files.h"
 #include "platform/table/session.h"

@@ -1,7 +1,5 @@
 #include "platform/report/layout.h"
 
-#include "platform/report/layoutfile.h"
-#include "platform/table/dbf.h"
 #include "platform/table/files.h"
 
 #include <QDir>
@@ -201,6 +199,20 @@ const tbl::Schema &layoutSchema()
 {
     static const tbl::Schema schema(fieldList());
     return schema;
+}
+
+std::unique_ptr<tbl::DbfFile> openLayoutFile(const QString &path, tbl::OpenOptions options)
+{
+    options.memoExtension = LayoutMemoExtension;
+    return tbl::DbfFile::open(path, options);
+}
+
+std::unique_ptr<tbl::DbfFile> createLayoutFile(const QString &path, const tbl::Schema &schema)
+{
+    tbl::OpenOptions options;
+    options.lock = tbl::LockMode::Exclusive;
+    options.memoExtension = LayoutMemoExtension;
+    return tbl::DbfFile::create(path, schema, options);
 }
 
 Layout readLayout(const QString &path)
