@@ -1,3 +1,43 @@
+// One table file and its memo file, read whole into memory and written
+// through. The rules every operation below keeps:
+//
+// (1) The image (header and records) is the file as this handle last read
+//     or wrote it: read whole at open; every change is made on the image and
+//     written to the file at once, never held back.
+//
+// (2) A record is built apart before it replaces the stored one, so a value
+//     the field cannot hold throws and leaves the record as it was, in the
+//     image and in the file.
+//
+// (3) An append writes the new record and the end-of-file mark before the
+//     header's record count: a crash in between leaves a table that opens
+//     with the records it had.
+//
+// (4) A table we have written never claims a structural index: header byte
+//     28 loses its 0x01 flag on every write, because we keep no .cdx file
+//     current.
+//
+// (5) The handle holds its lock (flock, shared or exclusive) from open to
+//     destruction; pack and zap require the exclusive one.
+//
+// (6) Pack builds the new table and the new memo file wholly in memory,
+//     writes them beside the old ones as "<name>.nuovo", syncs both and the
+//     folder, then renames the new memo file over the old one, and only then
+//     the new table over the old table. Before the first rename the old pair
+//     is intact; after the second the new pair is. A failure up to and
+//     including the memo rename removes the new files and leaves the old
+//     pair; a failed table rename leaves the new table for (7) to finish.
+//
+// (7) A "<table>.nuovo" still there at the next open for writing of a table
+//     nobody holds open is a pack cut short. Only one state has got past the
+//     memo rename: the new table needs a memo file, no new memo file is left
+//     beside it and the table's memo file is in place; then the table's
+//     rename is the one missing step, and the open makes it. Anything else
+//     (a new memo file still waiting, a new table without memo fields, a
+//     new memo file alone) never reached a rename, and its files are
+//     removed, keeping the old table. A table someone holds open is left
+//     alone: its own pack may be under way.
+
 #include "platform/table/dbf.h"
 
 #include "platform/table/dbf_format.h"

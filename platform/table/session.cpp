@@ -1,3 +1,44 @@
+// The session of open tables and its cursors: opening and closing, aliases
+// and reading here; the buffer of pending rows and its commit in
+// session_buffer.cpp; moving, orders, seek and filters in session_nav.cpp.
+// The rules all three keep:
+//
+// (1) A row reads as its pending values while it is pending, else as the
+//     file holds it. Every reader (get, valueAt, filters, index keys,
+//     expressions) goes through the same lookup, so a pending row looks the
+//     same however it is reached.
+//
+// (2) Rows are pending only under Row or Table buffering. Without buffering
+//     every change goes straight to the file; changing the buffering mode
+//     commits first.
+//
+// (3) Under Row buffering at most one row is pending: changing another row,
+//     appending, or moving the cursor to another row (or to the end) writes
+//     the pending one first.
+//
+// (4) Appended rows still pending carry the numbers after the file's last
+//     record (fileCount + 1 .. fileCount + newCount), in the order they were
+//     appended; the file learns of them only at the commit.
+//
+// (5) The version grows with every change a cursor makes or follows: a
+//     value, a deleted mark, an append, a commit, pack, zap, refresh, a new
+//     order or filter, showing deleted rows. The list of visible rows is
+//     used only under the version, the deleted-rows setting and the exact
+//     setting it was made with, so navigation never walks a list older than
+//     the last change.
+//
+// (6) Orders follow each row's values as they change, pending ones included.
+//     They are rebuilt whole only when record numbers move under them: pack,
+//     zap, a commit whose appends took other numbers, a refresh that finds
+//     the file's record count changed.
+//
+// (7) A commit writes the pending rows in record order and forgets each as
+//     soon as it is written. When a write fails the commit throws: the row
+//     that failed and those after it stay pending with their values, the rows
+//     before it are in the file. Closing a cursor commits first; closeAll
+//     keeps open, with its rows pending, every table whose commit failed, and
+//     reports the first failure.
+
 #include "platform/table/session.h"
 
 #include "platform/table/files.h"
