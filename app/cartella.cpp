@@ -17,9 +17,8 @@
 
 #include <cstdio>
 
-#include "platform/report/errors.h"
 #include "platform/report/layoutsource.h"
-#include "platform/table/errors.h"
+#include "platform/text/error.h"
 
 namespace {
 
@@ -94,11 +93,8 @@ int main(int argc, char **argv)
                     err(QStringLiteral("Impossibile copiare %1 in %2").arg(snapshot, copy));
                     ok = false;
                 }
-            } catch (const report::ReportError &e) {
-                err(e.message());
-                ok = false;
-            } catch (const tbl::TableError &e) {
-                err(e.message());
+            } catch (const text::Error &e) {
+                err(text::errorMessage(e));
                 ok = false;
             }
         }

@@ -3,15 +3,14 @@
 #include "core/datamodel.h"
 #include "platform/report/errors.h"
 #include "platform/report/layout.h"
-#include "platform/report/layoutfile.h"
 #include "platform/table/errors.h"
+#include "platform/table/files.h"
 #include "platform/table/session.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -132,11 +131,9 @@ private:
 
     static void renameOver(const QString &from, const QString &to)
     {
-        std::error_code ec;
-        std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
-        if (ec)
-            throw ioError(QStringLiteral("Impossibile scrivere il layout \"%1\": %2")
-                              .arg(QFileInfo(to).fileName(), QString::fromLocal8Bit(ec.message().c_str())));
+        QString reason;
+        if (!tbl::renameOver(from, to, &reason))
+            throw ioError(QStringLiteral("Impossibile scrivere il layout \"%1\": %2").arg(QFileInfo(to).fileName(), reason));
     }
 
     QList<Item> m_items;

@@ -5,7 +5,6 @@
 #include "bill/print_test_support.h"
 #include "platform/report/errors.h"
 #include "platform/report/layout.h"
-#include "platform/report/layoutfile.h"
 #include "platform/table/errors.h"
 
 using report::RecordPosition;

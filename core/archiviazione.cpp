@@ -3,6 +3,7 @@
 #include "core/datamodel.h"
 #include "platform/table/errors.h"
 #include "platform/table/session.h"
+#include "platform/text/error.h"
 
 #include <QDir>
 #include <QFile>
@@ -129,7 +130,7 @@ QStringList completaArchiviazioni(tbl::Session &session, const QString &folder)
             errors << QStringLiteral("Archiviazione interrotta della serie in %1 non sistemata: %2")
                           .arg(QFileInfo(journal).fileName(), e.message());
         } catch (const std::exception &e) {
-            errors << QString::fromLocal8Bit(e.what());
+            errors << text::errorMessage(e);
         }
     }
     return errors;

@@ -3,6 +3,7 @@
 #include "core/archiviazione.h"
 #include "core/datamodel.h"
 #include "core/scadenze.h"
+#include "platform/text/error.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,13 +91,6 @@ tbl::Cursor &apriTabella(Session &session, const QString &name, const QString &a
 
 namespace {
 
-QString errorText(const std::exception &e)
-{
-    if (auto t = dynamic_cast<const TableError *>(&e))
-        return t->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // Opens one table file shared under a private alias and closes it again.
 void tryOpen(Session &session, const QString &path, bool withTags)
 {
@@ -167,7 +161,7 @@ EsitoTest testdbftable(Session &session, const QString &folder)
         try {
             tryOpen(session, path, true);
         } catch (const std::exception &e) {
-            r.errori << QStringLiteral("La copia di %1 presa da \"copia\" non si apre: %2").arg(name, errorText(e));
+            r.errori << QStringLiteral("La copia di %1 presa da \"copia\" non si apre: %2").arg(name, text::errorMessage(e));
             r.danneggiate << name;
         }
     }
@@ -185,7 +179,7 @@ QStringList ricostruisciTag(Session &session)
             for (const TagDef &t : def->tags)
                 c.addTag(t.name, t.key);
         } catch (const std::exception &e) {
-            errors << errorText(e);
+            errors << text::errorMessage(e);
         }
     }
     return errors;
@@ -267,7 +261,7 @@ EsitoUscita exitPath(Session &session, Globals &g, int promessa, const Notice &n
         try {
             f();
         } catch (const std::exception &e) {
-            r.errori << errorText(e);
+            r.errori << text::errorMessage(e);
         }
     };
     // The bill record left for the next run: guarantors blanked, the

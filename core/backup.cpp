@@ -1,5 +1,7 @@
 #include "core/backup.h"
 
+#include "platform/table/files.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -7,23 +9,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <filesystem>
-#include <system_error>
-
 namespace core {
 namespace {
 
-// The entry of `dir` whose name equals `name` apart from letter case (the
+// The name of the entry of `dir` named `name` apart from letter case (the
 // exact name first); empty when there is none.
 QString findNoCase(const QDir &dir, const QString &name)
 {
-    if (QFileInfo::exists(dir.filePath(name)))
-        return name;
-    const QStringList all = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &n : all)
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
-            return n;
-    return {};
+    return QFileInfo(tbl::findFile(dir.path(), name)).fileName();
 }
 
 // A copy is written under ".<name>.tmp-<process id>" beside its target.
@@ -42,13 +35,12 @@ bool isTempName(const QString &name)
     return re.match(name).hasMatch();
 }
 
+// Renames `from` over `to`; the system's reason on failure, else empty.
 QString renameOver(const QString &from, const QString &to)
 {
-    std::error_code ec;
-    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
-    if (ec)
-        return QString::fromStdString(ec.message());
-    return {};
+    QString error;
+    tbl::renameOver(from, to, &error);
+    return error;
 }
 
 } // namespace
@@ -165,16 +157,13 @@ EsitoRipristino ripristina_tabella(const QString &folder, const QString &tableFi
     const QString tableInCopia = findNoCase(copia, tableFile);
     if (tableInCopia.isEmpty())
         return r;
-    const QString base = QFileInfo(tableFile).completeBaseName();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 
     // The table file, its index and its memo file, each only if `copia` has it.
     QList<QPair<QString, QString>> files;   // name in copia, name in the folder
     files.append({tableInCopia, tableFile});
-    for (const char *ext : {"cdx", "fpt", "dbt"}) {
-        const QString inCopia = findNoCase(copia, base + QLatin1Char('.') + QLatin1String(ext));
-        if (inCopia.isEmpty())
-            continue;
+    for (const QString &path : tbl::tableFileSet(copia.filePath(tableInCopia)).mid(1)) {
+        const QString inCopia = QFileInfo(path).fileName();
         const QString here = findNoCase(dir, inCopia);
         files.append({inCopia, here.isEmpty() ? inCopia : here});
     }

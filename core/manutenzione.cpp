@@ -4,31 +4,22 @@
 #include "core/cartella.h"
 #include "core/datamodel.h"
 #include "platform/table/dbf.h"
+#include "platform/table/files.h"
 #include "platform/table/session.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace core {
 namespace {
 
-// The files of `folder` named `base`.`ext` in any letter case.
-QStringList matching(const QString &folder, const QString &base, const QString &ext)
-{
-    QStringList out;
-    const QString want = base + QLatin1Char('.') + ext;
-    for (const QString &n : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        if (n.compare(want, Qt::CaseInsensitive) == 0)
-            out << n;
-    return out;
-}
-
 // A table that another program holds open must not be deleted under it.
 QString inUse(const QString &folder, const QString &base)
 {
-    for (const QString &n : matching(folder, base, QStringLiteral("dbf"))) {
+    for (const QString &n : tbl::caseVariants(folder, base + QStringLiteral(".dbf"))) {
         try {
-            tbl::DbfFile::open(QDir(folder).filePath(n), {tbl::LockMode::Exclusive});
+            tbl::DbfFile::open(n, {tbl::LockMode::Exclusive});
         } catch (const tbl::TableError &e) {
             if (e.kind() == tbl::TableError::Kind::Locked || e.kind() == tbl::TableError::Kind::Permission)
                 return e.message();
@@ -39,21 +30,23 @@ QString inUse(const QString &folder, const QString &base)
 
 QString removeFiles(const QString &folder, const QString &base, const QString &ext)
 {
-    for (const QString &n : matching(folder, base, ext)) {
-        QFile f(QDir(folder).filePath(n));
+    for (const QString &path : tbl::caseVariants(folder, base + QLatin1Char('.') + ext)) {
+        QFile f(path);
         if (!f.remove())
-            return QStringLiteral("Impossibile eliminare %1: %2").arg(n, f.errorString());
+            return QStringLiteral("Impossibile eliminare %1: %2").arg(QFileInfo(path).fileName(), f.errorString());
     }
     return {};
 }
 
+// A table the data model gives tags to has its index file beside it.
 bool hasIndex(const QString &table)
 {
-    return table == tabelle::stacambiale || table == tabelle::stascadenze;
+    const TableDef *def = findTable(table);
+    return def && !def->tags.isEmpty();
 }
 
 // Deletes the table `table` of `folder` and its index file, if it has one;
-// returns the error, or an empty text.
+// returns the error, or an empty text. Each in any letter case.
 QString removeTable(const QString &folder, const QString &table)
 {
     QString e = removeFiles(folder, table, QStringLiteral("dbf"));

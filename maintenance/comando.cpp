@@ -2,7 +2,7 @@
 
 #include "core/avvio.h"
 #include "maintenance/manutenzione.h"
-#include "platform/report/errors.h"
+#include "platform/text/error.h"
 #include "platform/table/session.h"
 
 #include <QDir>
@@ -10,17 +10,6 @@
 #include <cstdio>
 
 namespace maintenance {
-
-QString messaggioErrore(const std::exception &e)
-{
-    if (auto *t = dynamic_cast<const tbl::TableError *>(&e))
-        return t->message();
-    if (auto *r = dynamic_cast<const report::ReportError *>(&e))
-        return r->message();
-    if (auto *m = dynamic_cast<const MaintenanceError *>(&e))
-        return m->message();
-    return QString::fromLocal8Bit(e.what());
-}
 
 int eseguiComando(const QString &name, const std::function<void(tbl::Session &)> &work)
 {
@@ -40,7 +29,7 @@ int eseguiComando(const QString &name, const std::function<void(tbl::Session &)>
         return 0;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s: %s\n", name.toLocal8Bit().constData(),
-                     messaggioErrore(e).toLocal8Bit().constData());
+                     text::errorMessage(e).toLocal8Bit().constData());
     } catch (...) {
         std::fprintf(stderr, "%s: errore imprevisto\n", name.toLocal8Bit().constData());
     }

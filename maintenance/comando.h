@@ -16,7 +16,4 @@ namespace maintenance {
 // running there) is refused before any table is opened.
 int eseguiComando(const QString &name, const std::function<void(tbl::Session &)> &work);
 
-// The message of an exception of the table, report or maintenance layers.
-QString messaggioErrore(const std::exception &e);
-
 } // namespace maintenance

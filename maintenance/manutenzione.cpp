@@ -3,7 +3,9 @@
 #include "core/datamodel.h"
 #include "maintenance/comando.h"
 
+#include "platform/table/files.h"
 #include "platform/table/session.h"
+#include "platform/text/error.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -43,25 +45,6 @@ QString senzaSpazi(const QString &s)
     while (to > from && s.at(to - 1) == QLatin1Char(' '))
         --to;
     return s.mid(from, to - from);
-}
-
-// The files of an open table: the table, its memo file and a compound index
-// file of the same base name when there is one.
-QStringList fileDellaTabella(Cursor &c)
-{
-    QStringList files{c.path()};
-    const QString memo = c.file().memoPath();
-    if (!memo.isEmpty() && QFileInfo::exists(memo))
-        files << memo;
-    const QFileInfo fi(c.path());
-    const QDir dir = fi.dir();
-    for (const QString &name : dir.entryList(QDir::Files)) {
-        const QFileInfo other(name);
-        if (other.completeBaseName().compare(fi.completeBaseName(), Qt::CaseInsensitive) == 0
-            && other.suffix().compare(QLatin1String("cdx"), Qt::CaseInsensitive) == 0)
-            files << dir.filePath(name);
-    }
-    return files;
 }
 
 QString nuovaCartellaSicurezza(const QString &programFolder)
@@ -179,10 +162,10 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
                 throw MaintenanceError(QStringLiteral("%1, record %2: %3. Nessuna tabella è stata modificata.")
                                            .arg(l.imp.copia)
                                            .arg(recno)
-                                           .arg(messaggioErrore(e)));
+                                           .arg(text::errorMessage(e)));
             }
         }
-        l.file = fileDellaTabella(*l.tabella);
+        l.file = tbl::tableFileSet(l.tabella->path());
     }
 
     // The tables as they are now, into a safety folder: a failure below
@@ -208,7 +191,7 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         }
         session.closeAll();
     } catch (const std::exception &e) {
-        const QString why = messaggioErrore(e);
+        const QString why = text::errorMessage(e);
         try {
             session.closeAll();
         } catch (...) {

@@ -8,20 +8,15 @@
 // command-line programs print it on standard error.
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
+#include "platform/text/error.h"
 
 namespace tbl { class Session; }
 
 namespace maintenance {
 
-class MaintenanceError : public std::runtime_error {
+class MaintenanceError : public text::Error {
 public:
-    explicit MaintenanceError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    const QString &message() const { return m_message; }
-
-private:
-    QString m_message;
+    using text::Error::Error;
 };
 
 // The tables `svuota_archivio` empties, in order.

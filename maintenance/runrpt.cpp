@@ -3,7 +3,6 @@
 #include "core/datamodel.h"
 #include "maintenance/manutenzione.h"
 #include "platform/report/layout.h"
-#include "platform/report/layoutfile.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 #include "platform/table/session.h"

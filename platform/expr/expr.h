@@ -17,6 +17,7 @@
 // value reads as the other side's empty value. A closed language: it
 // never runs code, and it is only ever fed texts the program itself holds
 // (keys, layouts), never text a user typed.
+#include "platform/text/error.h"
 #include "platform/text/value.h"
 
 #include <QDateTime>
@@ -30,12 +31,9 @@ namespace expr {
 
 using text::Value;
 
-class ExprError : public std::runtime_error {
+class ExprError : public text::Error {
 public:
-    explicit ExprError(const QString &msg) : std::runtime_error(msg.toStdString()), m_msg(msg) {}
-    const QString &message() const { return m_msg; }
-private:
-    QString m_msg;
+    using text::Error::Error;
 };
 
 // What an expression sees.

@@ -1,8 +1,7 @@
 #include "platform/forms/application.h"
 
-#include "platform/expr/expr.h"
 #include "platform/forms/messagebox.h"
-#include "platform/table/errors.h"
+#include "platform/text/error.h"
 
 #include <QLibraryInfo>
 #include <QPointer>
@@ -59,12 +58,8 @@ QString errorText(std::exception_ptr error)
     try {
         if (error)
             std::rethrow_exception(error);
-    } catch (const tbl::TableError &e) {
-        return e.message();
-    } catch (const expr::ExprError &e) {
-        return e.message();
     } catch (const std::exception &e) {
-        const QString what = QString::fromUtf8(e.what());
+        const QString what = text::errorMessage(e);
         return what.isEmpty() ? QStringLiteral("Errore imprevisto") : what;
     } catch (...) {
     }

@@ -2,7 +2,7 @@
 // The error boundary of the program.
 //
 // Every failure of the table, report and file layers is a C++ exception
-// (tbl::TableError, expr::ExprError, any std::exception) with a clear
+// (a text::Error of its layer, or any std::exception) with a clear
 // message. Handlers connected through the kit (Button::onClick, the hooks of
 // Window, TextBox, Grid, ...) run inside guard(): an exception is shown in
 // one error box and the program goes on. forms::Application::notify() is the
@@ -32,8 +32,8 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
-// The message of an exception: TableError::message(), ExprError::message(),
-// what() of any std::exception, or a generic text for anything else.
+// The message of an exception (text::errorMessage), or a generic text for
+// anything else and for an empty message.
 QString errorText(std::exception_ptr error);
 
 // Shows an error in the program's error box (title "Errore", OK).

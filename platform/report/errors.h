@@ -2,12 +2,11 @@
 // Errors of the report engine and the printer services: a ReportError with
 // an Italian message and a kind. Errors of the file layer met while a
 // layout is read or rewritten pass through as tbl::TableError.
-#include <QString>
-#include <stdexcept>
+#include "platform/text/error.h"
 
 namespace report {
 
-class ReportError : public std::runtime_error {
+class ReportError : public text::Error {
 public:
     enum class Kind {
         Layout,         // the layout (file or source) is not a sound layout
@@ -20,13 +19,11 @@ public:
         Data,           // the driving table cannot give its rows (order tag, ...)
     };
     ReportError(Kind kind, const QString &message)
-        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message) {}
+        : text::Error(message), m_kind(kind) {}
     Kind kind() const { return m_kind; }
-    const QString &message() const { return m_message; }
 
 private:
     Kind m_kind;
-    QString m_message;
 };
 
 } // namespace report

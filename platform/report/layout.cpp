@@ -1,7 +1,6 @@
 #include "platform/report/layout.h"
 
-#include "platform/report/layoutfile.h"
-#include "platform/table/dbf.h"
+#include "platform/table/files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -202,6 +201,20 @@ const tbl::Schema &layoutSchema()
     return schema;
 }
 
+std::unique_ptr<tbl::DbfFile> openLayoutFile(const QString &path, tbl::OpenOptions options)
+{
+    options.memoExtension = LayoutMemoExtension;
+    return tbl::DbfFile::open(path, options);
+}
+
+std::unique_ptr<tbl::DbfFile> createLayoutFile(const QString &path, const tbl::Schema &schema)
+{
+    tbl::OpenOptions options;
+    options.lock = tbl::LockMode::Exclusive;
+    options.memoExtension = LayoutMemoExtension;
+    return tbl::DbfFile::create(path, schema, options);
+}
+
 Layout readLayout(const QString &path)
 {
     tbl::OpenOptions options;
@@ -372,11 +385,9 @@ QString layoutFileName(const QString &folder, const QString &name)
         file = QDir(folder).filePath(file);
     if (!QFileInfo::exists(file)) {
         const QFileInfo fi(file);
-        const QDir dir = fi.absoluteDir();
-        for (const QString &entry : dir.entryList(QDir::Files)) {
-            if (entry.compare(fi.fileName(), Qt::CaseInsensitive) == 0)
-                return dir.filePath(entry);
-        }
+        const QString found = tbl::findFile(fi.absolutePath(), fi.fileName());
+        if (!found.isEmpty())
+            return found;
     }
     return file;
 }

@@ -19,13 +19,14 @@
 // 400 units per millimetre (CalibrationUnitsPerMm), its own rounding of
 // 393.7; the renderer reads whatever the file holds.
 #include "platform/report/errors.h"
+#include "platform/table/dbf.h"
 #include "platform/text/decimal.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-namespace tbl { class Schema; }
+#include <memory>
 
 namespace report {
 
@@ -117,6 +118,13 @@ bool paperSize(const QString &name, double *width, double *height);
 
 // The table layout of layout files.
 const tbl::Schema &layoutSchema();
+
+// Opening and creating layout files through the file layer, with the
+// layouts' own memo extension (LayoutMemoExtension), so that the backup of
+// tables and memo files passes layouts by and no layout memo ever clashes
+// with the memo file of a table of the same name.
+std::unique_ptr<tbl::DbfFile> openLayoutFile(const QString &path, tbl::OpenOptions options);
+std::unique_ptr<tbl::DbfFile> createLayoutFile(const QString &path, const tbl::Schema &schema);
 
 // Reads a layout file afresh (shared, read-only). Throws tbl::TableError for
 // file errors and ReportError(Layout) when record 1 is not a layout record,

@@ -1,7 +1,6 @@
 // Layout files and their readable sources: compiling, reading back,
 // rewriting positions in place.
 #include "platform/report/layout.h"
-#include "platform/report/layoutfile.h"
 #include "platform/report/layoutsource.h"
 #include "platform/table/dbf.h"
 

@@ -1,6 +1,47 @@
+// One table file and its memo file, read whole into memory and written
+// through. The rules every operation below keeps:
+//
+// (1) The image (header and records) is the file as this handle last read
+//     or wrote it: read whole at open; every change is made on the image and
+//     written to the file at once, never held back.
+//
+// (2) A record is built apart before it replaces the stored one, so a value
+//     the field cannot hold throws and leaves the record as it was, in the
+//     image and in the file.
+//
+// (3) An append writes the new record and the end-of-file mark before the
+//     header's record count: a crash in between leaves a table that opens
+//     with the records it had.
+//
+// (4) A table we have written never claims a structural index: header byte
+//     28 loses its 0x01 flag on every write, because we keep no .cdx file
+//     current.
+//
+// (5) The handle holds its lock (flock, shared or exclusive) from open to
+//     destruction; pack and zap require the exclusive one.
+//
+// (6) Pack builds the new table and the new memo file wholly in memory,
+//     writes them beside the old ones as "<name>.nuovo", syncs both and the
+//     folder, then renames the new memo file over the old one, and only then
+//     the new table over the old table. Before the first rename the old pair
+//     is intact; after the second the new pair is. A failure up to and
+//     including the memo rename removes the new files and leaves the old
+//     pair; a failed table rename leaves the new table for (7) to finish.
+//
+// (7) A "<table>.nuovo" still there at the next open for writing of a table
+//     nobody holds open is a pack cut short. Only one state has got past the
+//     memo rename: the new table needs a memo file, no new memo file is left
+//     beside it and the table's memo file is in place; then the table's
+//     rename is the one missing step, and the open makes it. Anything else
+//     (a new memo file still waiting, a new table without memo fields, a
+//     new memo file alone) never reached a rename, and its files are
+//     removed, keeping the old table. A table someone holds open is left
+//     alone: its own pack may be under way.
+
 #include "platform/table/dbf.h"
 
 #include "platform/table/dbf_format.h"
+#include "platform/table/files.h"
 #include "platform/text/codepage.h"
 
 #include <QDir>
@@ -104,31 +145,6 @@ void writeAt(int fd, const char *bytes, qsizetype size, qint64 offset, const QSt
     }
 }
 
-// The file in `dir` whose name equals `name` without regard to case; the
-// exact name first. Empty when there is none.
-QString findCaseInsensitive(const QString &dir, const QString &name)
-{
-    const QString exact = QDir(dir).filePath(name);
-    if (QFileInfo::exists(exact))
-        return exact;
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            return QDir(dir).filePath(e);
-    return {};
-}
-
-// Every file in `dir` named `name` in any case.
-QStringList allCaseVariants(const QString &dir, const QString &name)
-{
-    QStringList out;
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &e : entries)
-        if (e.compare(name, Qt::CaseInsensitive) == 0)
-            out << QDir(dir).filePath(e);
-    return out;
-}
-
 bool isFoxFamily(int version)
 {
     return version == 0x30 || version == 0x31 || version == 0x32 || version == 0xF5 || version == 0xFB;
@@ -144,11 +160,6 @@ void syncDir(const QString &dir)
         ::fsync(dfd);
         ::close(dfd);
     }
-}
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
 } // namespace
@@ -357,7 +368,7 @@ QString findMemoFile(const QString &tablePath, int version, const QString &ownEx
     const QString base = fi.completeBaseName();
     const QStringList exts = memoExtensions(ownExtension, version);
     for (const QString &ext : exts) {
-        const QString found = findCaseInsensitive(fi.absolutePath(), base + QLatin1Char('.') + ext);
+        const QString found = findFile(fi.absolutePath(), base + QLatin1Char('.') + ext);
         if (!found.isEmpty())
             return found;
     }
@@ -374,7 +385,7 @@ QStringList newMemoFiles(const QString &path, const QString &ownExtension)
     QStringList out;
     const QFileInfo fi(path);
     for (const QString &ext : memoExtensions(ownExtension, 0x30))
-        out << allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext + QLatin1String(kPackSuffix));
+        out << caseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext + QLatin1String(kPackSuffix));
     return out;
 }
 
@@ -443,7 +454,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
         if (errno != ENOENT)
             throwOsError(errno, QStringLiteral("apertura"), path);   // a folder we may not enter, ...
         const QFileInfo fi(pathIn);
-        const QString found = findCaseInsensitive(fi.absolutePath(), fi.fileName());
+        const QString found = findFile(fi.absolutePath(), fi.fileName());
         if (found.isEmpty())
             throw TableError(TableError::Kind::Missing,
                              QStringLiteral("La tabella \"%1\" non esiste.").arg(fi.fileName()));
@@ -530,7 +541,7 @@ std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &sc
     const QFileInfo fi(path);
     const QStringList exts = memoExtensions(options.memoExtension, 0x30);
     for (const QString &ext : exts)
-        for (const QString &old : allCaseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext))
+        for (const QString &old : caseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext))
             QFile::remove(old);
     if (layout.needsMemo) {
         const bool upper = fi.suffix() == fi.suffix().toUpper() && !fi.suffix().isEmpty()

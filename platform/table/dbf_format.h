@@ -3,6 +3,48 @@
 // table file class and its tests. Nothing here does input/output: the
 // functions work on the bytes of a whole file held in memory and check every
 // offset against its size.
+//
+// The table header as this file reads and writes it (all numbers little
+// endian; dBase II, version 0x02, has its own 8-byte header and 16-byte
+// descriptors, and dBase 7 a 68-byte header with 48-byte descriptors):
+//
+//   offset  size  meaning
+//   ------  ----  ------------------------------------------------------------
+//        0     1  version: 0x03 0x83 0x8B 0xF5 ... (dBase family), 0x30
+//                 0x31 0x32 (Visual FoxPro; 0x30 is what we write)
+//        1     3  date of the last change: year - 1900, month, day
+//        4     4  number of records
+//        8     2  header length: records start at this offset
+//       10     2  record length, the deletion flag byte included
+//       12    16  reserved, zero
+//       28     1  table flags: 0x01 structural .cdx (we clear it on every
+//                 write: we keep no index file), 0x02 has a memo file,
+//                 0x04 belongs to a database container
+//       29     1  code page mark (0x03 = Windows-1252)
+//       30     2  reserved, zero
+//       32   32n  one field descriptor per field (below)
+//   32+32n     1  0x0D, end of the descriptors
+//   33+32n   263  Visual FoxPro only: the database container backlink, zero
+//
+// A field descriptor:
+//
+//   offset  size  meaning
+//   ------  ----  ------------------------------------------------------------
+//        0    11  name, zero-padded (at most 10 characters)
+//       11     1  type letter (C N F D L M I B Y T V Q W G ...; '0' for the
+//                 system field _NullFlags)
+//       12     4  offset of the field in the record (Visual FoxPro)
+//       16     1  length in bytes
+//       17     1  decimals (C fields outside Visual FoxPro: the high byte
+//                 of a length above 255)
+//       18     1  flags: 0x01 system, 0x02 nullable, 0x04 binary,
+//                 0x0C on an I field: autoincrement
+//       19     4  autoincrement: the next value
+//       23     1  autoincrement: the step
+//       24     8  reserved
+//
+// Records follow the header, each a deletion flag (' ' or '*') and the
+// fields in descriptor order; the file ends with 0x1A.
 #include "platform/table/errors.h"
 #include "platform/table/schema.h"
 #include "platform/text/value.h"

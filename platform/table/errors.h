@@ -2,12 +2,11 @@
 // Errors of the table engine. Every failure is a TableError with an Italian
 // message and a kind: the start-up restores a Damaged table from its backup,
 // but never one that is merely Locked or unreadable for Permission.
-#include <QString>
-#include <stdexcept>
+#include "platform/text/error.h"
 
 namespace tbl {
 
-class TableError : public std::runtime_error {
+class TableError : public text::Error {
 public:
     enum class Kind {
         Damaged,        // the file is not a sound table (or its memo file is)
@@ -20,13 +19,11 @@ public:
         Io,             // any other input/output failure
     };
     TableError(Kind kind, const QString &message)
-        : std::runtime_error(message.toStdString()), m_kind(kind), m_message(message) {}
+        : text::Error(message), m_kind(kind) {}
     Kind kind() const { return m_kind; }
-    const QString &message() const { return m_message; }
 
 private:
     Kind m_kind;
-    QString m_message;
 };
 
 } // namespace tbl

@@ -1,0 +1,310 @@
+#pragma once
+// What the three parts of the session share: a cursor's insides. The
+// session and its cursors' reading live in session.cpp, the buffer of
+// pending rows and its commit in session_buffer.cpp, moving, orders, seek
+// and filters in session_nav.cpp.
+#include "platform/expr/expr.h"
+#include "platform/table/session.h"
+#include "platform/table/session_order.h"
+
+#include <map>
+
+namespace tbl {
+
+using detail::Order;
+
+namespace {
+
+inline TableError usage(const QString &message) { return TableError(TableError::Kind::Usage, message); }
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Cursor internals
+
+// A row changed in memory and not yet written (Row and Table buffering).
+struct PendingRow {
+    Record values;               // the whole row as it will be written
+    std::vector<char> dirty;     // fields changed
+    bool deleted = false;
+    bool deletedDirty = false;
+    bool isNew = false;          // appended, not yet in the file
+};
+
+// Rows a scan would visit, in the current order; valid while nothing has
+// changed since it was made.
+struct VisibleCache {
+    bool valid = false;
+    quint64 version = 0;
+    bool hidden = true;
+    bool exact = true;
+    std::vector<int> recnos;
+    std::vector<int> posOf;      // recno -> index + 1 in recnos (0: not visible); made on demand
+};
+
+struct Cursor::Impl {
+    Cursor *q = nullptr;
+    Session *session = nullptr;
+    QString alias;
+    QString path;
+    std::unique_ptr<DbfFile> file;
+    bool exclusive = false;
+    Buffering buffering = Buffering::None;
+
+    Schema schema;
+    QHash<QString, int> fieldIndex;   // names as stored, lower and upper case
+    Record emptyRecord;
+    bool hasMemo = false;
+
+    int fileCount = 0;                // records in the file
+    int newCount = 0;                 // appended rows pending (recnos fileCount+1 ...)
+    std::map<int, PendingRow> pending;
+
+    int cur = 0;                      // current record (meaningless at eof)
+    bool atEof = true;
+    bool atBof = false;
+
+    std::vector<std::unique_ptr<Order>> tags;
+    std::unique_ptr<Order> columnOrder;
+    Order *active = nullptr;
+
+    Filter filter;
+    bool showDeleted = false;
+
+    quint64 version = 1;
+    mutable VisibleCache cache[2];    // [0] with the filter, [1] ignoring it
+    mutable QHash<QString, expr::Expression> expressions;
+
+    int count() const { return fileCount + newCount; }
+    const Settings &settings() const { return session->settings(); }
+
+    int indexOf(const QString &name) const
+    {
+        auto it = fieldIndex.constFind(name);
+        if (it != fieldIndex.constEnd())
+            return *it;
+        it = fieldIndex.constFind(name.trimmed().toLower());
+        return it == fieldIndex.constEnd() ? -1 : *it;
+    }
+    int requireField(const QString &name) const
+    {
+        const int i = indexOf(name);
+        if (i < 0)
+            throw TableError(TableError::Kind::NotFound,
+                             QStringLiteral("Campo inesistente: %1 (tabella %2)").arg(name, alias));
+        return i;
+    }
+    void checkField(int field) const
+    {
+        if (field < 0 || field >= schema.size())
+            throw TableError(TableError::Kind::NotFound,
+                             QStringLiteral("Campo numero %1 inesistente (tabella %2)").arg(field + 1).arg(alias));
+    }
+    void checkRow(int recno) const
+    {
+        if (recno < 1 || recno > count())
+            throw usage(QStringLiteral("Record %1 fuori dall'intervallo della tabella %2").arg(recno).arg(alias));
+    }
+
+    // --- reading (buffered values first)
+    // The buffered row `recno`, or nullptr when the row is not buffered.
+    const PendingRow *pendingRow(int recno) const
+    {
+        if (pending.empty())
+            return nullptr;
+        auto it = pending.find(recno);
+        return it == pending.end() ? nullptr : &it->second;
+    }
+    bool inFile(int recno) const { return recno >= 1 && recno <= fileCount; }
+    Value value(int recno, int field) const
+    {
+        if (const PendingRow *p = pendingRow(recno))
+            return p->values[field];
+        if (!inFile(recno))
+            return emptyRecord[field];
+        return file->readField(recno, field);
+    }
+    Record record(int recno) const
+    {
+        if (const PendingRow *p = pendingRow(recno))
+            return p->values;
+        if (!inFile(recno))
+            return emptyRecord;
+        return file->read(recno);
+    }
+    bool deletedAt(int recno) const
+    {
+        if (const PendingRow *p = pendingRow(recno))
+            return p->deleted;
+        if (!inFile(recno))
+            return false;
+        return file->isDeleted(recno);
+    }
+    bool hidesDeleted() const { return settings().deletedHidden && !showDeleted; }
+    bool visible(int recno, bool ignoreFilter) const
+    {
+        if (hidesDeleted() && deletedAt(recno))
+            return false;
+        if (!ignoreFilter && filter)
+            return filter(RowView(*q, recno));
+        return true;
+    }
+
+    // --- the current order as a sequence of record numbers
+    int seqSize() const { return active ? active->size() : count(); }
+    int seqAt(int pos) const { return active ? active->at(pos) : pos + 1; }
+    int seqPos(int recno) const { return active ? active->positionOf(recno) : recno - 1; }
+
+    const VisibleCache &visibleCache(bool ignoreFilter) const;
+    // The cache if it is current, else null (navigation then walks the order).
+    const VisibleCache *currentCache(bool ignoreFilter, bool withPositions = false) const;
+    void changed() { ++version; }
+
+    // --- expressions: fields of this row, alias.field of other open
+    // tables, then the session's variables.
+    // A text field reads in an expression as wide as the field, padded
+    // with blanks, as in every dBase (LEFT(beneficiar,40)+DTOS(scadenza)).
+    static Value padded(const FieldDef &def, Value v)
+    {
+        if ((def.type == 'C' || def.type == 'V') && v.isText() && def.length > 0) {
+            const QString t = v.toText();
+            if (t.size() < def.length)
+                return Value(t.leftJustified(def.length));
+        }
+        return v;
+    }
+    Value exprValue(int recno, int f) const { return padded(schema.at(f), value(recno, f)); }
+    std::optional<Value> lookup(const QString &aliasName, const QString &name, int recno) const
+    {
+        if (aliasName.isEmpty() || aliasName.compare(alias, Qt::CaseInsensitive) == 0) {
+            const int f = indexOf(name);
+            if (f >= 0)
+                return exprValue(recno, f);
+            if (!aliasName.isEmpty())
+                return std::nullopt;
+            return session->variable(name);
+        }
+        if (aliasName.compare(QLatin1String("m"), Qt::CaseInsensitive) == 0)
+            return session->variable(name);
+        Cursor *other = session->find(aliasName);
+        if (!other)
+            return std::nullopt;
+        const int f = other->fieldIndex(name);
+        if (f < 0)
+            return std::nullopt;
+        return padded(other->schema().at(f), other->get(f));
+    }
+    class RowContext : public expr::Context {
+    public:
+        RowContext(const Cursor::Impl &d, int recno) : d(d), recno(recno) {}
+        std::optional<Value> lookup(const QString &a, const QString &name) const override
+        {
+            return d.lookup(a, name, recno);
+        }
+        bool exact() const override { return d.settings().exact; }
+        // Fields of this table by number, for expressions bound once and
+        // evaluated over many rows.
+        int slot(const QString &a, const QString &name) const override
+        {
+            if (!a.isEmpty() && a.compare(d.alias, Qt::CaseInsensitive) != 0)
+                return -1;
+            return d.indexOf(name);
+        }
+        std::optional<Value> fetch(int slot) const override
+        {
+            if (slot < 0 || slot >= d.schema.size())
+                return std::nullopt;
+            return d.exprValue(recno, slot);
+        }
+
+    private:
+        const Cursor::Impl &d;
+        int recno;
+    };
+    const expr::Expression &parsed(const QString &source) const
+    {
+        auto it = expressions.constFind(source);
+        if (it != expressions.constEnd())
+            return *it;
+        if (expressions.size() > 256)
+            expressions.clear();
+        return *expressions.insert(source, expr::Expression::parse(source).bind(RowContext(*this, count() + 1)));
+    }
+
+    // --- keys
+    Value keyOf(const Order &o, int recno) const
+    {
+        if (o.field >= 0)
+            return value(recno, o.field);
+        return o.expression->eval(RowContext(*this, recno));
+    }
+    // The key of a row; a key that cannot be computed on this row's values
+    // (the expression itself was checked on a blank row when the tag was
+    // made) sorts as the empty key rather than failing the write.
+    Value rowKey(const Order &o, int recno) const
+    {
+        try {
+            return keyOf(o, recno);
+        } catch (const expr::ExprError &) {
+            return Value();
+        }
+    }
+    void buildOrder(Order &o) const
+    {
+        const int n = count();
+        std::vector<Value> keys;
+        keys.reserve(size_t(n));
+        for (int r = 1; r <= n; ++r)
+            keys.push_back(rowKey(o, r));
+        o.build(std::move(keys));
+    }
+    void rowKeysChanged(int recno)
+    {
+        for (auto &t : tags)
+            t->update(recno, rowKey(*t, recno));
+        if (columnOrder)
+            columnOrder->update(recno, rowKey(*columnOrder, recno));
+    }
+    void rebuildOrders()
+    {
+        for (auto &t : tags)
+            buildOrder(*t);
+        if (columnOrder)
+            buildOrder(*columnOrder);
+    }
+
+    // --- moving (Row buffering writes the pending row when another row becomes current)
+    void leaveRowFor(int recno, bool toEof);
+    void moveTo(int recno);
+    void moveToEof();
+    void goTop(bool ignoreFilter);
+    void goBottom(bool ignoreFilter);
+    void skip(int n, bool ignoreFilter);
+
+    // --- writing
+    void requireExclusive(const char *what) const
+    {
+        if (!exclusive)
+            throw usage(QStringLiteral("%1 richiede l'uso esclusivo della tabella %2").arg(QString::fromUtf8(what), alias));
+    }
+    void checkWritable() const
+    {
+        if (file->isReadOnly())
+            throw usage(QStringLiteral("La tabella %1 è aperta in sola lettura").arg(alias));
+    }
+    PendingRow &pendingFor(int recno);
+    // Stores several fields of one row at once (one write when unbuffered).
+    void storeFields(int recno, const std::vector<std::pair<int, Value>> &values);
+    void setDeletedFlag(int recno, bool del);
+    // Appends a row holding `values` (already coerced and stored) and makes it current.
+    int appendRow(const Record &values);
+    // `v` as field `f` holds it once stored, the way a read gives it back
+    // (texts without trailing blanks).
+    Value storedValue(int f, const Value &v) const;
+    Record coercedRecord(const Record &values, const Record &base) const;
+    std::vector<std::pair<int, Value>> byName(const Record &values, const Schema &source) const;
+
+    bool commitAll();
+};
+
+} // namespace tbl

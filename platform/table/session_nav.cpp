@@ -1,0 +1,362 @@
+#include "platform/table/session_impl.h"
+
+#include <algorithm>
+
+namespace tbl {
+
+// ---------------------------------------------------------------------------
+// Moving over the rows in the current order
+
+void Cursor::Impl::leaveRowFor(int recno, bool toEof)
+{
+    if (buffering == Buffering::Row && !pending.empty()) {
+        const bool same = !toEof && !atEof && pending.size() == 1 && pending.begin()->first == recno;
+        if (!same)
+            commitAll();
+    }
+}
+
+void Cursor::Impl::moveTo(int recno)
+{
+    leaveRowFor(recno, false);
+    cur = recno;
+    atEof = false;
+    atBof = false;
+}
+
+void Cursor::Impl::moveToEof()
+{
+    leaveRowFor(0, true);
+    atEof = true;
+    atBof = false;
+    cur = count() + 1;
+}
+
+void Cursor::Impl::goTop(bool ignoreFilter)
+{
+    if (const VisibleCache *c = currentCache(ignoreFilter)) {
+        if (c->recnos.empty()) {
+            moveToEof();
+            atBof = true;
+        } else {
+            moveTo(c->recnos.front());
+        }
+        return;
+    }
+    const int n = seqSize();
+    for (int p = 0; p < n; ++p) {
+        const int r = seqAt(p);
+        if (visible(r, ignoreFilter)) {
+            moveTo(r);
+            return;
+        }
+    }
+    moveToEof();
+    atBof = true;
+}
+
+void Cursor::Impl::goBottom(bool ignoreFilter)
+{
+    if (const VisibleCache *c = currentCache(ignoreFilter)) {
+        if (c->recnos.empty()) {
+            moveToEof();
+            atBof = true;
+        } else {
+            moveTo(c->recnos.back());
+        }
+        return;
+    }
+    for (int p = seqSize() - 1; p >= 0; --p) {
+        const int r = seqAt(p);
+        if (visible(r, ignoreFilter)) {
+            moveTo(r);
+            return;
+        }
+    }
+    moveToEof();
+    atBof = true;
+}
+
+void Cursor::Impl::skip(int n, bool ignoreFilter)
+{
+    if (n == 0)
+        return;
+    if (const VisibleCache *c = currentCache(ignoreFilter, true)) {
+        const int size = int(c->recnos.size());
+        int idx = -1;
+        if (atEof)
+            idx = size;
+        else if (cur >= 1 && cur < int(c->posOf.size()) && c->posOf[size_t(cur)] > 0)
+            idx = c->posOf[size_t(cur)] - 1;
+        if (idx >= 0) {
+            const long long target = (long long)idx + n;
+            if (target >= size) {
+                moveToEof();
+            } else if (target < 0) {
+                if (size == 0) {
+                    moveToEof();
+                    atBof = true;
+                } else {
+                    moveTo(c->recnos.front());
+                    atBof = true;
+                }
+            } else {
+                moveTo(c->recnos[size_t(target)]);
+            }
+            return;
+        }
+    }
+    const int size = seqSize();
+    int p = atEof ? size : seqPos(cur);
+    if (p < 0)
+        p = atEof ? size : 0;
+    if (n > 0) {
+        for (int left = n; left > 0; --left) {
+            ++p;
+            while (p < size && !visible(seqAt(p), ignoreFilter))
+                ++p;
+            if (p >= size) {
+                moveToEof();
+                return;
+            }
+        }
+        moveTo(seqAt(p));
+    } else {
+        for (int left = -n; left > 0; --left) {
+            --p;
+            while (p >= 0 && !visible(seqAt(p), ignoreFilter))
+                --p;
+            if (p < 0) {
+                // Before the first row: the first row, at bof.
+                goTop(ignoreFilter);
+                atBof = true;
+                return;
+            }
+        }
+        moveTo(seqAt(p));
+    }
+}
+
+const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
+{
+    VisibleCache &c = cache[ignoreFilter ? 1 : 0];
+    const bool hidden = hidesDeleted();
+    const bool exact = settings().exact;
+    if (c.valid && c.version == version && c.hidden == hidden && c.exact == exact)
+        return c;
+    c.recnos.clear();
+    c.posOf.clear();
+    const int n = seqSize();
+    c.recnos.reserve(size_t(n));
+    for (int p = 0; p < n; ++p) {
+        const int r = seqAt(p);
+        if (visible(r, ignoreFilter))
+            c.recnos.push_back(r);
+    }
+    c.valid = true;
+    c.version = version;
+    c.hidden = hidden;
+    c.exact = exact;
+    return c;
+}
+
+const VisibleCache *Cursor::Impl::currentCache(bool ignoreFilter, bool withPositions) const
+{
+    VisibleCache &c = cache[ignoreFilter ? 1 : 0];
+    if (c.valid && c.version == version && c.hidden == hidesDeleted() && c.exact == settings().exact) {
+        if (withPositions && c.posOf.empty()) {
+            c.posOf.assign(size_t(count()) + 2, 0);
+            for (size_t i = 0; i < c.recnos.size(); ++i)
+                c.posOf[size_t(c.recnos[i])] = int(i) + 1;
+        }
+        return &c;
+    }
+    return nullptr;
+}
+
+void Cursor::goTop() { d->goTop(false); }
+void Cursor::goBottom() { d->goBottom(false); }
+
+void Cursor::go(int recno)
+{
+    if (recno == d->count() + 1) {
+        d->moveToEof();
+        return;
+    }
+    d->checkRow(recno);
+    d->moveTo(recno);
+}
+
+void Cursor::skip(int n) { d->skip(n, false); }
+bool Cursor::eof() const { return d->atEof; }
+bool Cursor::bof() const { return d->atBof; }
+int Cursor::recno() const { return d->atEof ? d->count() + 1 : d->cur; }
+int Cursor::recordCount() const { return d->count(); }
+int Cursor::count(bool ignoreFilter) const { return int(d->visibleCache(ignoreFilter).recnos.size()); }
+std::vector<int> Cursor::visibleRecnos(bool ignoreFilter) const { return d->visibleCache(ignoreFilter).recnos; }
+const std::vector<int> &Cursor::visibleRows(bool ignoreFilter) const { return d->visibleCache(ignoreFilter).recnos; }
+void Cursor::addTag(const QString &name, const QString &keyExpression)
+{
+    const QString tagName = name.trimmed();
+    if (tagName.isEmpty())
+        throw usage(QStringLiteral("Nome di indice vuoto (tabella %1)").arg(d->alias));
+    auto o = std::make_unique<Order>();
+    o->name = tagName;
+    o->source = keyExpression;
+    try {
+        o->expression = expr::Expression::parse(keyExpression).bind(Impl::RowContext(*d, d->count() + 1));
+        // The kind of the key: the key of a blank row (end of file).
+        o->kind = Order::kindOf(d->keyOf(*o, d->count() + 1));
+        d->buildOrder(*o);
+    } catch (const expr::ExprError &e) {
+        throw usage(QStringLiteral("Espressione dell'indice %1 della tabella %2 non valida: %3")
+                        .arg(tagName, d->alias, e.message()));
+    }
+    for (auto &t : d->tags) {
+        if (t->name.compare(tagName, Qt::CaseInsensitive) == 0) {
+            const bool wasActive = d->active == t.get();
+            t = std::move(o);
+            if (wasActive) {
+                d->active = t.get();
+                d->changed();
+            }
+            return;
+        }
+    }
+    d->tags.push_back(std::move(o));
+}
+
+void Cursor::removeTag(const QString &name)
+{
+    for (auto it = d->tags.begin(); it != d->tags.end(); ++it) {
+        if ((*it)->name.compare(name.trimmed(), Qt::CaseInsensitive) == 0) {
+            if (d->active == it->get()) {
+                d->active = nullptr;
+                d->changed();
+            }
+            d->tags.erase(it);
+            return;
+        }
+    }
+    throw TableError(TableError::Kind::NotFound,
+                     QStringLiteral("Indice %1 inesistente nella tabella %2").arg(name, d->alias));
+}
+
+QList<Tag> Cursor::tags() const
+{
+    QList<Tag> out;
+    for (const auto &t : d->tags)
+        out.append(Tag{t->name, t->source});
+    return out;
+}
+
+void Cursor::setOrder(const QString &tag)
+{
+    if (tag.trimmed().isEmpty()) {
+        clearOrder();
+        return;
+    }
+    for (const auto &t : d->tags) {
+        if (t->name.compare(tag.trimmed(), Qt::CaseInsensitive) == 0) {
+            d->columnOrder.reset();
+            d->active = t.get();
+            d->changed();
+            return;
+        }
+    }
+    throw TableError(TableError::Kind::NotFound,
+                     QStringLiteral("Indice %1 inesistente nella tabella %2").arg(tag, d->alias));
+}
+
+void Cursor::clearOrder()
+{
+    d->columnOrder.reset();
+    d->active = nullptr;
+    d->changed();
+}
+
+QString Cursor::order() const { return d->active && d->active != d->columnOrder.get() ? d->active->name : QString(); }
+
+void Cursor::setColumnOrder(int field, bool descending)
+{
+    d->checkField(field);
+    auto o = std::make_unique<Order>();
+    o->field = field;
+    o->descending = descending;
+    o->kind = Order::kindOf(d->emptyRecord[field]);
+    d->buildOrder(*o);
+    d->columnOrder = std::move(o);
+    d->active = d->columnOrder.get();
+    d->changed();
+}
+
+bool Cursor::seek(const Value &key, SeekMode mode)
+{
+    if (!d->active)
+        throw usage(QStringLiteral("Ricerca senza un ordine impostato sulla tabella %1").arg(d->alias));
+    const bool prefix = mode == SeekMode::Prefix || (mode == SeekMode::Setting && !d->settings().exact);
+    const Order &o = *d->active;
+    const Order::Probe probe = o.probeOf(key);
+    int pos = o.lowerBound(probe, prefix);
+    if (pos >= 0) {
+        const int n = o.size();
+        for (; pos < n; ++pos) {
+            const int r = o.at(pos);
+            if (!o.matches(r, probe, prefix))
+                break;
+            if (d->visible(r, false)) {
+                d->moveTo(r);
+                return true;
+            }
+        }
+    }
+    d->moveToEof();
+    return false;
+}
+
+void Cursor::setFilter(Filter filter)
+{
+    d->filter = std::move(filter);
+    d->changed();
+}
+
+void Cursor::clearFilter()
+{
+    d->filter = nullptr;
+    d->changed();
+}
+
+bool Cursor::hasFilter() const { return bool(d->filter); }
+void Cursor::refresh()
+{
+    // Rows appended or removed through file() since: follow the file.
+    if (d->newCount == 0 && d->file->recordCount() != d->fileCount) {
+        d->fileCount = d->file->recordCount();
+        d->rebuildOrders();
+        if (d->atEof)
+            d->cur = d->count() + 1;
+        else if (d->cur > d->count())
+            d->moveToEof();
+    }
+    d->changed();
+}
+
+void Cursor::setShowDeleted(bool show)
+{
+    d->showDeleted = show;
+    d->changed();
+}
+
+bool Cursor::showDeleted() const { return d->showDeleted; }
+
+void Cursor::scan(const std::function<bool()> &perRow, bool ignoreFilter)
+{
+    d->goTop(ignoreFilter);
+    while (!d->atEof) {
+        if (!perRow())
+            return;
+        d->skip(1, ignoreFilter);
+    }
+}
+
+} // namespace tbl
