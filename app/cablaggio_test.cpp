@@ -25,6 +25,9 @@ CAMBIALI_TEST_APPLICATION("cablaggio_tests")
 using forms::testing::MessageScript;
 using forms::testing::waitFor;
 
+using bill::testing::find;
+using bill::testing::nonStampare;
+
 namespace {
 
 class CablaggioTest : public ::testing::Test {
@@ -72,11 +75,11 @@ TEST_F(CablaggioTest, StampaPianoOpensThePlanDialogWithPreviewAndPrinterDialog)
     ASSERT_TRUE(w.showWindow());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
 
-    typeInto(w.scadenza1, QStringLiteral("28/04/2012"));
-    typeInto(w.txtCapitale, QStringLiteral("10000"));
-    typeInto(w.txtInteresse, QStringLiteral("6"));
-    typeInto(w.txtRate, QStringLiteral("12"));
-    QTest::mouseClick(w.cmdInteressi, Qt::LeftButton);
+    typeInto(find<forms::TextBox>(w, "C1/SCADENZA1"), QStringLiteral("28/04/2012"));
+    typeInto(find<forms::TextBox>(w, "C1/TxtCapitale"), QStringLiteral("10000"));
+    typeInto(find<forms::TextBox>(w, "C1/TxtInteresse"), QStringLiteral("6"));
+    typeInto(find<forms::TextBox>(w, "C1/TxtRate"), QStringLiteral("12"));
+    QTest::mouseClick(find<forms::Button>(w, "C1/CmdInteressi"), Qt::LeftButton);
     ASSERT_EQ(core::globals().clcrt, 1);
 
     // The dialogs of the plan print, answered: the preview shown, the printer dialog cancelled.
@@ -104,13 +107,13 @@ TEST_F(CablaggioTest, StampaPianoOpensThePlanDialogWithPreviewAndPrinterDialog)
         auto *plan = dynamic_cast<calculators::StaPianoAmmort *>(QApplication::activeModalWidget());
         seen = true;
         title = plan->windowTitle();
-        QTest::mouseClick(plan->command1, Qt::LeftButton);   // "Anteprima"
-        QTest::mouseClick(plan->command3, Qt::LeftButton);   // "Salva e stampa", dialog cancelled
-        QTest::mouseClick(plan->command4, Qt::LeftButton);   // "Indietro"
+        QTest::mouseClick(find<forms::Button>(*plan, "Command1"), Qt::LeftButton);   // "Anteprima"
+        QTest::mouseClick(find<forms::Button>(*plan, "Command3"), Qt::LeftButton);   // "Salva e stampa", dialog cancelled
+        QTest::mouseClick(find<forms::Button>(*plan, "Command4"), Qt::LeftButton);   // "Indietro"
     });
     MessageScript boxes;
     boxes.answer(forms::Answer::Yes);
-    QTest::mouseClick(w.command4, Qt::LeftButton);   // "Stampa Piano "
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command4"), Qt::LeftButton);   // "Stampa Piano "
 
     EXPECT_TRUE(seen);
     EXPECT_EQ(title, "Stampa piano di ammortamento");

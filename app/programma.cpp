@@ -14,10 +14,10 @@ void cablaFinestra(bill::BillWindow &window)
     // The print panel C4, "Stampa Faxsimile" and "Stampa Cambiale Retro".
     bill::installaStampe(window);
     auto *plan = new bill::PlanPanel(window);
-    plan->apriStampaPiano = [&window] {
+    QObject::connect(plan, &bill::PlanPanel::apriStampaPiano, &window, [&window] {
         calculators::StaPianoAmmort dialog(&window);
         dialog.exec();
-    };
+    });
 }
 
 int runProgram(int argc, char **argv, bool sviluppo)

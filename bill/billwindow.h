@@ -3,26 +3,28 @@
 // bill (record 1 of `modulocambiale`) and its series of due dates
 // (`scadenze`) are composed.
 //
-// What the window holds, as members (objectName in brackets; a name may
-// repeat in different containers, so look controls up inside their own
-// container: c1->findChild<QWidget *>("Check1")):
+// How it is declared: one Qt Designer form per container, because a name
+// may repeat in different containers (Check1 in Cm, C1 and C2; Command5 is
+// the form's help button and a button of C1): billwindow.ui (the frame:
+// Cm, C1, C2, C3, Container1, C4 and the help button Command5),
+// billwindow_cm.ui, billwindow_c1.ui, billwindow_c2.ui, billwindow_c3.ui,
+// each set up into its container; the print panel fills C4 from
+// printpanel.ui. The bindings, masks, font-dependent widths, icons and
+// handlers are attached in C++ after setupUi. The widgets are private;
+// tests find them by objectName path ("C1/IMP_CIFRE1", "Cm/Check1",
+// "Command5" for the help button), see window_test_support.h.
 //
-//   cm         [Cm]          the menu bar strip across the top: "Gestione
-//                            Archivi" (gestioneArchivi [Label1]) and the
-//                            check box "Compila da Archivi" (compilaDaArchivi
-//                            [Check1]).
-//   helpButton [Command5]    the form's help button, tooltip "Guida" (a direct
-//                            child of the window).
-//   c1         [C1]          the bill panel: entry fields, options, buttons,
-//                            the plan panel and the series grid grid1 [Grid1].
-//   c2         [C2]          the sixteen "Non stampare" check boxes
-//                            nonStampare[0..15] [Check1..Check16], hidden until
-//                            "Visualizza Opzioni di Stampa".
-//   c3         [C3]          guarantors and signatories, hidden until
-//                            "Visualizza Opzioni Av./Firma".
-//   container1 [Container1]  the empty backdrop shown behind c4.
-//   c4         [C4]          the print panel, empty and hidden here: its
-//                            contents are built in printpanel.* (see below).
+//   Cm          the menu bar strip across the top: "Gestione Archivi"
+//               [Label1] and the check box "Compila da Archivi" [Check1].
+//   Command5    the form's help button, tooltip "Guida".
+//   C1          the bill panel: entry fields, options, buttons, the plan
+//               panel and the series grid [Grid1].
+//   C2          the sixteen "Non stampare" check boxes [Check1..Check16],
+//               hidden until "Visualizza Opzioni di Stampa".
+//   C3          guarantors and signatories, hidden until "Visualizza Opzioni
+//               Av./Firma".
+//   Container1  the empty backdrop shown behind C4.
+//   C4          the print panel, empty and hidden here (printpanel.*).
 //
 // Not here yet: the re-enable timer Timer1 and the disabling around
 // "Ricerche" (they come with the menu bar, menubar.*, which can reach every
@@ -41,36 +43,43 @@
 //
 // Extending the window without editing it
 // ----------------------------------------
-// Buttons whose work is done elsewhere run a hook, a public std::function
-// member; while it is empty the click does nothing. Set the hooks after
-// constructing the window, before exec():
+// Buttons whose work is done elsewhere emit a signal; while nothing is
+// connected the click does nothing. Connect them after constructing the
+// window, before exec() (app/programma.cpp's cablaFinestra does it for the
+// program):
 //
-//   onStampa              C1.Command1 "Stampa" (print panel, printpanel.*)
-//   onStampaFaxsimile     C1.Command13 "Stampa Faxsimile"
-//   onStampaRetro         C1.Command6 "Stampa Cambiale Retro"
-//   onArchivioCambiali    C1.Command5 "Archivio Cambiali" (the archive window)
-//   onRicerche            C1.Command3 "Ricerche"
-//   onGestionePiani       C1.Command16 "Gestione Piani Ammort." (calculators popup)
-//   onCalcolaPiano        C1.CmdInteressi "Calcola Piano" (planpanel.*)
-//   onStampaPiano         C1.Command4 "Stampa Piano " (planpanel.*)
-//   onPianoAmmortamento   hidden button "Piano Ammortamento" (calcola_quote)
-//   onGuida               the help button
-//   onGestioneArchivi     Cm.Label1 "Gestione Archivi" (menubar.*)
-//   onCompilaDaArchivi    Cm.Check1 "Compila da Archivi" clicked (menubar.*);
-//                         applicaModoArchivi() does the mode switch itself
-//   onRegistroBeneficiari right click on BENEFICIAR1
-//   onRegistroDebitori    right click on DEB_NOME1
-//   onRegistroBanche      right click on DOM_NOME1
-//   onAfterLoad           after the window's own load (tables open)
-//   onAfterGotFocus       after the window's own got-focus sequence
+//   stampaRichiesta              C1.Command1 "Stampa" (print panel, printpanel.*)
+//   stampaFaxsimileRichiesta     C1.Command13 "Stampa Faxsimile"
+//   stampaRetroRichiesta         C1.Command6 "Stampa Cambiale Retro"
+//   archivioCambialiRichiesto    C1.Command5 "Archivio Cambiali" (the archive window)
+//   ricercheRichieste            C1.Command3 "Ricerche"
+//   gestionePianiRichiesta       C1.Command16 "Gestione Piani Ammort." (calculators popup)
+//   calcolaPianoRichiesto        C1.CmdInteressi "Calcola Piano" (planpanel.*)
+//   stampaPianoRichiesta         C1.Command4 "Stampa Piano " (planpanel.*)
+//   pianoAmmortamentoRichiesto   hidden button "Piano Ammortamento" (calcola_quote)
+//   guidaRichiesta               the help button
+//   gestioneArchiviRichiesta     Cm.Label1 "Gestione Archivi" (menubar.*)
+//   compilaDaArchiviCliccato     Cm.Check1 "Compila da Archivi" clicked (menubar.*);
+//                                applicaModoArchivi() does the mode switch itself
+//   registroBeneficiariRichiesto right click on BENEFICIAR1
+//   registroDebitoriRichiesto    right click on DEB_NOME1
+//   registroBancheRichiesto      right click on DOM_NOME1
+//   caricata                     after the window's own load (tables open)
+//   focusRipreso                 after the window's own got-focus sequence
 //
-// A print panel fills c4 (and may resize it; the window centres c4 and
-// container1 at every activation and resize, see placeContainers()), sets
-// onStampa and reads the option controls below (optiongroup3,
-// optiongroup4, checkNumerazione, check3, check5, text5, nonStampare).
-// A plan panel sets onCalcolaPiano / onStampaPiano and uses impCifre() (the
-// amount field's leaving step), calcolaRate() (the click of "Calcola
-// Rate") and the result fields text1, text2, text4, txtBollo.
+// The signals are emitted from inside the click (or the load, the getting
+// of the focus), so connected slots run then, in the order connected.
+// onEndProgram stays a function: it replaces the default end (leaving the
+// event loop) rather than adding to it.
+//
+// A print panel fills C4 (and may resize it; the window centres C4 and
+// Container1 at every activation and resize, see placeContainers()),
+// connects stampaRichiesta and reads the option controls (Optiongroup3,
+// Optiongroup4, C1.Check1, Check3, Check5, Text5, C2's boxes); a plan panel
+// connects calcolaPianoRichiesto / stampaPianoRichiesta and uses impCifre()
+// (the amount field's leaving step), calcolaRate() (the click of "Calcola
+// Rate") and the result fields Text1, Text2, Text4, TxtBollo. Those classes
+// reach the controls as friends.
 // Windows opened from here are modal forms::Window objects: when they close
 // this window gets the focus back and re-runs its got-focus sequence.
 //
@@ -89,6 +98,8 @@ namespace tbl { class Cursor; }
 
 namespace bill {
 
+struct OpzioniStampa;
+
 class BillWindow : public forms::Window {
     Q_OBJECT
 public:
@@ -99,12 +110,82 @@ public:
     // series must fit the bill record's `dom_ind` C(50).
     static int maxBillCodeLength();
 
+    // How the program ends after the exit path (run mode 1). Default: leave
+    // the application's event loop.
+    std::function<void()> onEndProgram;
+
+    // Centres C1, C4 and Container1, stretches Cm, places C2, C3 and the help button.
+    void placeContainers();
+
+    // --- actions other parts of the program run
+    tbl::Cursor &billCursor() const;     // `modulocambiale`, on record 1
+    tbl::Cursor &seriesCursor() const;   // `scadenze`
+    void commitBill();                   // commits the bill record
+    // The amount field's leaving step (also the hidden "ImpCifre"): commit,
+    // the amount in words into "Importo lettere:", commit again.
+    void impCifre();
+    // "Tolate:" and "Bollo:" show an amount (pictures "9,999,999,999.99" and
+    // "9,999,999.99"); read them back with text::readNumber(text1->text()).
+    void setTolate(const text::Decimal &total);
+    void setBollo(const text::Decimal &bollo);
+    // The click of "Calcola Rate".
+    void calcolaRate();
+    // The "Compila da Archivi" mode as the got-focus sequence applies it:
+    // on, the fifteen registry-filled fields read-only; off, editable, the
+    // three codes blanked (globals and bill record) and the record committed.
+    void applicaModoArchivi(bool on);
+    // The fifteen fields the mode makes read-only.
+    QList<QWidget *> registryFields() const;
+    // The got-focus sequence (the window runs it itself when it gets the focus).
+    void gotFocusSequence();
+    // The total of the series rows and the words of every row from its own
+    // amount (an amount edited in the grid).
+    void ricalcolaSerie();
+    // "Esci": the exit path, then the end of the program.
+    void esci();
+
+signals:
+    void stampaRichiesta();
+    void stampaFaxsimileRichiesta();
+    void stampaRetroRichiesta();
+    void archivioCambialiRichiesto();
+    void ricercheRichieste();
+    void gestionePianiRichiesta();
+    void calcolaPianoRichiesto();
+    void stampaPianoRichiesta();
+    void pianoAmmortamentoRichiesto();
+    void guidaRichiesta();
+    void gestioneArchiviRichiesta();
+    void compilaDaArchiviCliccato();
+    void registroBeneficiariRichiesto();
+    void registroDebitoriRichiesto();
+    void registroBancheRichiesto();
+    void caricata();
+    void focusRipreso();
+
+protected:
+    void onLoad() override;
+    void onGotFocus() override;
+    void onActivate() override;
+    void onResize() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The classes that give the window's buttons their work read and set
+    // its controls.
+    friend class PrintPanel;
+    friend class PlanPanel;
+    friend OpzioniStampa leggiOpzioni(const BillWindow &window);
+    friend void stampaFaxsimile(BillWindow &window);
+
+    // The widgets, set from the forms' Ui structs (objectNames in the
+    // comments).
     // --- containers
     forms::Container *cm = nullptr;          // Cm
     forms::Container *c1 = nullptr;          // C1
     forms::Container *c2 = nullptr;          // C2
     forms::Container *c3 = nullptr;          // C3
-    forms::Container *c4 = nullptr;          // C4 (print panel, filled elsewhere)
+    forms::Container *c4 = nullptr;          // C4 (print panel, filled from printpanel.ui)
     forms::Container *container1 = nullptr;  // Container1 (backdrop of C4)
 
     // --- menu bar (Cm) and the form's help button
@@ -194,56 +275,12 @@ public:
     // --- the series grid (C1)
     forms::Grid *grid1 = nullptr;            // Grid1 over `scadenze`
 
-    // --- hooks (see the top of this file)
-    std::function<void()> onStampa, onStampaFaxsimile, onStampaRetro, onArchivioCambiali,
-        onRicerche, onGestionePiani, onCalcolaPiano, onStampaPiano, onPianoAmmortamento, onGuida,
-        onGestioneArchivi, onCompilaDaArchivi, onRegistroBeneficiari, onRegistroDebitori,
-        onRegistroBanche, onAfterLoad, onAfterGotFocus;
-    // How the program ends after the exit path (run mode 1). Default: leave
-    // the application's event loop.
-    std::function<void()> onEndProgram;
+    QFrame *m_options = nullptr;     // the frame of the series options, where C3 comes
 
-    // --- actions other parts of the program run
-    tbl::Cursor &billCursor() const;     // `modulocambiale`, on record 1
-    tbl::Cursor &seriesCursor() const;   // `scadenze`
-    void commitBill();                   // commits the bill record
-    // The amount field's leaving step (also the hidden "ImpCifre"): commit,
-    // the amount in words into "Importo lettere:", commit again.
-    void impCifre();
-    // "Tolate:" and "Bollo:" show an amount (pictures "9,999,999,999.99" and
-    // "9,999,999.99"); read them back with text::readNumber(text1->text()).
-    void setTolate(const text::Decimal &total);
-    void setBollo(const text::Decimal &bollo);
-    // The click of "Calcola Rate".
-    void calcolaRate();
-    // The "Compila da Archivi" mode as the got-focus sequence applies it:
-    // on, the fifteen registry-filled fields read-only; off, editable, the
-    // three codes blanked (globals and bill record) and the record committed.
-    void applicaModoArchivi(bool on);
-    // The fifteen fields the mode makes read-only.
-    QList<QWidget *> registryFields() const;
-    // Centres C1, C4 and Container1, stretches Cm, places C2, C3 and the help button.
-    void placeContainers();
-    // The got-focus sequence (the window runs it itself when it gets the focus).
-    void gotFocusSequence();
-    // The total of the series rows and the words of every row from its own
-    // amount (an amount edited in the grid).
-    void ricalcolaSerie();
-    // "Esci": the exit path, then the end of the program.
-    void esci();
-
-protected:
-    void onLoad() override;
-    void onGotFocus() override;
-    void onActivate() override;
-    void onResize() override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void buildMenuBar();
-    void buildC1();
-    void buildC2();
-    void buildC3();
+    void setUpMenuBar();
+    void setUpC1();
+    void setUpC2();
+    void setUpC3();
     void connectHandlers();
     void applicaOpzioniSalvate();
     void consegnaDebitore();
@@ -256,8 +293,6 @@ private:
     void setManualEdit(bool on);
     void writeConfigDescriz(int recno, const QString &descriz);
     bool refuseAmountKey(QKeyEvent *event);
-
-    QFrame *m_options = nullptr;     // the frame of the series options, where C3 comes
 };
 
 } // namespace bill

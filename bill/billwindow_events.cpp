@@ -139,28 +139,22 @@ void BillWindow::connectHandlers()
                     QStringLiteral("Nascondi Opzioni Av./Firma"));
     });
 
-    // Work done elsewhere: the hooks.
-    auto hook = [](std::function<void()> &h) {
-        return [&h] {
-            if (h)
-                h();
-        };
-    };
-    command1->onClick(hook(onStampa));
-    command13->onClick(hook(onStampaFaxsimile));
-    command6->onClick(hook(onStampaRetro));
-    command5->onClick(hook(onArchivioCambiali));
-    command3->onClick(hook(onRicerche));
-    command16->onClick(hook(onGestionePiani));
-    cmdInteressi->onClick(hook(onCalcolaPiano));
-    command4->onClick(hook(onStampaPiano));
-    pianoAmmortamentoButton->onClick(hook(onPianoAmmortamento));
-    helpButton->onClick(hook(onGuida));
-    gestioneArchivi->onClick(hook(onGestioneArchivi));
-    compilaDaArchivi->onClick(hook(onCompilaDaArchivi));
-    beneficiar1->onRightClick(hook(onRegistroBeneficiari));
-    debNome1->onRightClick(hook(onRegistroDebitori));
-    domNome1->onRightClick(hook(onRegistroBanche));
+    // Work done elsewhere: the signals.
+    command1->onClick([this] { emit stampaRichiesta(); });
+    command13->onClick([this] { emit stampaFaxsimileRichiesta(); });
+    command6->onClick([this] { emit stampaRetroRichiesta(); });
+    command5->onClick([this] { emit archivioCambialiRichiesto(); });
+    command3->onClick([this] { emit ricercheRichieste(); });
+    command16->onClick([this] { emit gestionePianiRichiesta(); });
+    cmdInteressi->onClick([this] { emit calcolaPianoRichiesto(); });
+    command4->onClick([this] { emit stampaPianoRichiesta(); });
+    pianoAmmortamentoButton->onClick([this] { emit pianoAmmortamentoRichiesto(); });
+    helpButton->onClick([this] { emit guidaRichiesta(); });
+    gestioneArchivi->onClick([this] { emit gestioneArchiviRichiesta(); });
+    compilaDaArchivi->onClick([this] { emit compilaDaArchiviCliccato(); });
+    beneficiar1->onRightClick([this] { emit registroBeneficiariRichiesto(); });
+    debNome1->onRightClick([this] { emit registroDebitoriRichiesto(); });
+    domNome1->onRightClick([this] { emit registroBancheRichiesto(); });
 }
 
 // ------------------------------------------------------------------ load
@@ -219,8 +213,7 @@ void BillWindow::onLoad()
     // The window opens on the beneficiary (entering the amount would set it to 0).
     beneficiar1->setFocus(Qt::OtherFocusReason);
 
-    if (onAfterLoad)
-        onAfterLoad();
+    emit caricata();
 }
 
 // --------------------------------------------------------- getting the focus
@@ -259,8 +252,7 @@ void BillWindow::gotFocusSequence()
     if (g.datibenef == 1)
         consegnaBeneficiario();
 
-    if (onAfterGotFocus)
-        onAfterGotFocus();
+    emit focusRipreso();
 }
 
 void BillWindow::applicaOpzioniSalvate()

@@ -19,6 +19,9 @@ using forms::testing::MessageScript;
 using forms::testing::waitFor;
 using text::Decimal;
 
+using bill::testing::find;
+using bill::testing::nonStampare;
+
 namespace {
 
 const QString kWords250 = QStringLiteral("DUECENTOCINQUANTA/00-----------");
@@ -33,7 +36,7 @@ protected:
     // The amount 250 typed and left, so that its words are formed.
     void amount250()
     {
-        typeInto(w().impCifre1, QStringLiteral("250"));
+        typeInto(find<forms::TextBox>(w(), "C1/IMP_CIFRE1"), QStringLiteral("250"));
         ASSERT_EQ(words(), kWords250);
     }
 
@@ -42,21 +45,21 @@ protected:
     void expectAmountKept(const char *where)
     {
         SCOPED_TRACE(where);
-        QTest::mouseClick(w().debNome1->viewport(), Qt::LeftButton);
+        QTest::mouseClick(find<forms::EditBox>(w(), "C1/DEB_NOME1")->viewport(), Qt::LeftButton);
         EXPECT_EQ(amount(), Decimal(250));
         EXPECT_EQ(words(), kWords250);
-        EXPECT_EQ(w().impLett1->text(), kWords250);
+        EXPECT_EQ(find<forms::EditBox>(w(), "C1/IMP_LETT1")->text(), kWords250);
     }
 
     // Back into the amount, 500 typed, the field not left.
     void amount500Pending()
     {
         BillWindow &win = w();
-        QTest::mouseClick(win.impCifre1, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return win.impCifre1->hasFocus(); }));
-        QTest::keyClicks(win.impCifre1, QStringLiteral("500"));
-        ASSERT_EQ(win.impCifre1->value().toDecimal(), Decimal(500));
-        ASSERT_EQ(win.impLett1->text(), kWords250);
+        QTest::mouseClick(find<forms::TextBox>(win, "C1/IMP_CIFRE1"), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return find<forms::TextBox>(win, "C1/IMP_CIFRE1")->hasFocus(); }));
+        QTest::keyClicks(find<forms::TextBox>(win, "C1/IMP_CIFRE1"), QStringLiteral("500"));
+        ASSERT_EQ(find<forms::TextBox>(win, "C1/IMP_CIFRE1")->value().toDecimal(), Decimal(500));
+        ASSERT_EQ(find<forms::EditBox>(win, "C1/IMP_LETT1")->text(), kWords250);
     }
 
     // The bill as its file holds it after the exit.
@@ -67,14 +70,14 @@ TEST_F(BillFocusTest, ClosingThePrintPanelNeverEntersTheAmount)
 {
     auto &win = open();
     composeAndCalculate(QStringLiteral("Bianchi"), 2);
-    typeInto(win.impCifre1, QStringLiteral("250"));
-    click(win.command7);
+    typeInto(find<forms::TextBox>(win, "C1/IMP_CIFRE1"), QStringLiteral("250"));
+    click(find<forms::Button>(win, "C1/Command7"));
 
     // "Indietro": the focus goes to "N. Rate:", the amount stays.
     openPanel();
-    click(panel().command2);
+    click(find<forms::Button>(w(), "C4/Command2"));
     EXPECT_FALSE(panel().isOpen());
-    EXPECT_EQ(QApplication::focusWidget(), win.text2);
+    EXPECT_EQ(QApplication::focusWidget(), find<forms::TextBox>(win, "C1/Text2"));
     expectAmountKept("Indietro");
 }
 
@@ -85,17 +88,17 @@ TEST_F(BillFocusTest, AfterSalvaEStampaTheFocusIsBackWhereItWas)
         GTEST_SKIP() << why.toStdString();
     auto &win = open();
     composeAndCalculate(QStringLiteral("Bianchi"), 1);
-    typeInto(win.impCifre1, QStringLiteral("250"));
-    click(win.command7);
+    typeInto(find<forms::TextBox>(win, "C1/IMP_CIFRE1"), QStringLiteral("250"));
+    click(find<forms::Button>(win, "C1/Command7"));
     openPanel();
-    panel().combo1->setCurrentIndex(panel().combo1->findText(QStringLiteral("CambialiFile")));
-    ASSERT_GE(panel().combo1->currentIndex(), 0);
-    click(panel().command5);
+    find<forms::ComboBox>(w(), "C4/Combo1")->setCurrentIndex(find<forms::ComboBox>(w(), "C4/Combo1")->findText(QStringLiteral("CambialiFile")));
+    ASSERT_GE(find<forms::ComboBox>(w(), "C4/Combo1")->currentIndex(), 0);
+    click(find<forms::Button>(w(), "C4/Command5"));
     ASSERT_FALSE(panel().isOpen());
-    EXPECT_EQ(QApplication::focusWidget(), win.command1);
+    EXPECT_EQ(QApplication::focusWidget(), find<forms::Button>(win, "C1/Command1"));
     expectAmountKept("Salva e stampa");
     // The next series is still one of 250.
-    click(win.command7);
+    click(find<forms::Button>(win, "C1/Command7"));
     EXPECT_EQ(cursor("scadenze").valueAt(1, cursor("scadenze").fieldIndex("importo")).toDecimal(), Decimal(250));
 }
 
@@ -113,28 +116,28 @@ TEST_F(BillFocusTest, ChildWindowsGiveTheFocusBackWhereItWas)
         std::function<void()> leave;   // run while the child is open
     };
     std::unique_ptr<forms::Window> planDialog;
-    plan->apriStampaPiano = [&] {
+    QObject::connect(plan, &bill::PlanPanel::apriStampaPiano, &win, [&] {
         forms::Window d(&win, QStringLiteral("stapianoammort"), QStringLiteral("Stampa piano"));
         d.resize(200, 100);
         QTimer::singleShot(50, &d, [&] { d.closeWindow(); });
         d.exec();
-    };
-    win.txtCapitale->setText(QStringLiteral("10000"));
-    win.txtInteresse->setText(QStringLiteral("5"));
-    win.txtRate->setText(QStringLiteral("2"));
-    click(win.cmdInteressi);
+    });
+    find<forms::TextBox>(win, "C1/TxtCapitale")->setText(QStringLiteral("10000"));
+    find<forms::TextBox>(win, "C1/TxtInteresse")->setText(QStringLiteral("5"));
+    find<forms::TextBox>(win, "C1/TxtRate")->setText(QStringLiteral("2"));
+    click(find<forms::Button>(win, "C1/CmdInteressi"));
     ASSERT_EQ(core::globals().clcrt, 1);
     // "Calcola Piano" made the instalment the bill's amount: back to 250.
-    typeInto(win.impCifre1, QStringLiteral("250"));
+    typeInto(find<forms::TextBox>(win, "C1/IMP_CIFRE1"), QStringLiteral("250"));
     ASSERT_EQ(words(), kWords250);
 
     const Case cases[] = {
-        {"Stampa Cambiale Retro", win.command6,
+        {"Stampa Cambiale Retro", find<forms::Button>(win, "C1/Command6"),
          [] {
              if (auto *back = dynamic_cast<bill::RueckTextWindow *>(QApplication::activeModalWidget()))
-                 back->command2->click();
+                 find<forms::Button>(*back, "Command2")->click();
          }},
-        {"Stampa Piano", win.command4, [] {}},
+        {"Stampa Piano", find<forms::Button>(win, "C1/Command4"), [] {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,10 +154,10 @@ TEST_F(BillFocusTest, ChildWindowsGiveTheFocusBackWhereItWas)
 
     // A child window opened while the amount itself has the focus: it has it
     // again afterwards, without being emptied.
-    typeInto(win.impCifre1, QStringLiteral("250"));
-    win.impCifre1->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(win.impCifre1, QStringLiteral("250"));
-    ASSERT_TRUE(win.impCifre1->hasFocus());
+    typeInto(find<forms::TextBox>(win, "C1/IMP_CIFRE1"), QStringLiteral("250"));
+    find<forms::TextBox>(win, "C1/IMP_CIFRE1")->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(find<forms::TextBox>(win, "C1/IMP_CIFRE1"), QStringLiteral("250"));
+    ASSERT_TRUE(find<forms::TextBox>(win, "C1/IMP_CIFRE1")->hasFocus());
     {
         forms::Window other(&win, QStringLiteral("altra"), QStringLiteral("Altra"));
         other.resize(200, 100);
@@ -162,8 +165,8 @@ TEST_F(BillFocusTest, ChildWindowsGiveTheFocusBackWhereItWas)
         other.exec();
     }
     ASSERT_TRUE(waitFor([&] { return win.isActiveWindow(); }));
-    EXPECT_EQ(QApplication::focusWidget(), win.impCifre1);
-    EXPECT_EQ(win.impCifre1->value().toDecimal(), Decimal(250));
+    EXPECT_EQ(QApplication::focusWidget(), find<forms::TextBox>(win, "C1/IMP_CIFRE1"));
+    EXPECT_EQ(find<forms::TextBox>(win, "C1/IMP_CIFRE1")->value().toDecimal(), Decimal(250));
     expectAmountKept("a child window over the amount");
 }
 
@@ -174,8 +177,8 @@ TEST_F(BillFocusTest, EveryWayOutFinishesTheAmountBeingEdited)
         std::function<void(BillWindow &)> leave;
     };
     const Way ways[] = {
-        {"Esci clicked", [](BillWindow &win) { QTest::mouseClick(win.command9, Qt::LeftButton); }},
-        {"Esci run by the program", [](BillWindow &win) { win.command9->click(); }},
+        {"Esci clicked", [](BillWindow &win) { QTest::mouseClick(find<forms::Button>(win, "C1/Command9"), Qt::LeftButton); }},
+        {"Esci run by the program", [](BillWindow &win) { find<forms::Button>(win, "C1/Command9")->click(); }},
         {"the window manager's close", [](BillWindow &win) { win.windowHandle()->close(); }},
     };
     for (const Way &way : ways) {
@@ -198,16 +201,16 @@ TEST_F(BillFocusTest, AnAmountEditedInTheGridIsRecomputedBeforeTheNextButton)
 {
     auto &win = open();
     composeAndCalculate(QStringLiteral("Bianchi"), 3);
-    tick(win.check2);
+    tick(find<forms::CheckBox>(win, "C1/Check2"));
     auto editAmount = [&](int row, const QString &typed) {
-        return bill::testing::typeInCell(win.grid1, row, 2, typed);
+        return bill::testing::typeInCell(find<forms::Grid>(win, "C1/Grid1"), row, 2, typed);
     };
 
     // Edited, then "Calcola Rate" at once, with the words corrected by hand:
     // the series is the one "Calcola Rate" makes, with the corrected words.
     ASSERT_NE(editAmount(1, QStringLiteral("99")), nullptr);
-    win.impLett1->setPlainText(QStringLiteral("MILLEDUECENTOTRENTAQUATTRO/50 (corretto)"));
-    click(win.command7);
+    find<forms::EditBox>(win, "C1/IMP_LETT1")->setPlainText(QStringLiteral("MILLEDUECENTOTRENTAQUATTRO/50 (corretto)"));
+    click(find<forms::Button>(win, "C1/Command7"));
     QTest::qWait(50);
     tbl::Cursor &series = cursor("scadenze");
     for (int r = 1; r <= 3; ++r) {
@@ -216,13 +219,13 @@ TEST_F(BillFocusTest, AnAmountEditedInTheGridIsRecomputedBeforeTheNextButton)
         EXPECT_EQ(series.valueAt(r, series.fieldIndex("implett")).toText().trimmed(),
                   "MILLEDUECENTOTRENTAQUATTRO/50 (corretto)");
     }
-    EXPECT_EQ(win.text1->text(), "3.703,50");
+    EXPECT_EQ(find<forms::TextBox>(win, "C1/Text1")->text(), "3.703,50");
 
     // Edited, then "Esci" at once: the edit is recomputed before the exit
     // and no error is shown.
     MessageScript boxes;
     ASSERT_NE(editAmount(2, QStringLiteral("100")), nullptr);
-    click(win.command9);
+    click(find<forms::Button>(win, "C1/Command9"));
     ASSERT_TRUE(waitFor([&] { return !win.isVisible(); }));
     QTest::qWait(50);
     EXPECT_EQ(boxes.errorCount(), 0) << (boxes.count() ? boxes.last().text.toStdString() : std::string());

@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +31,9 @@ using text::Decimal;
 using text::Value;
 
 CAMBIALI_TEST_APPLICATION("bill_tests")
+
+using bill::testing::find;
+using bill::testing::nonStampare;
 
 namespace {
 
@@ -169,7 +174,7 @@ TEST_F(BillWindowTest, OpensWithItsContainersTablesAndStartingValues)
     for (const char *name : {"C2", "C3", "C4", "Container1"})
         EXPECT_TRUE(child(&win, name)->isHidden()) << name;
     EXPECT_FALSE(win.findChild<QWidget *>("ImpCifre")->isVisible());
-    EXPECT_EQ(QApplication::focusWidget(), win.beneficiar1);
+    EXPECT_EQ(QApplication::focusWidget(), find<forms::EditBox>(win, "C1/BENEFICIAR1"));
 
     // Window-only values: rate 12 and already in xmil, first options, empty results.
     EXPECT_EQ(child<forms::TextBox>(&win, "Text3")->value().toDecimal(), Decimal(12));
@@ -181,27 +186,69 @@ TEST_F(BillWindowTest, OpensWithItsContainersTablesAndStartingValues)
     EXPECT_FALSE(child<forms::TextBox>(&win, "Text4")->value().toDate().isValid());
 
     // The menu bar spans the window; C1 stands below it, centred.
-    EXPECT_EQ(win.cm->geometry(), QRect(0, 0, win.width(), win.cm->height()));
-    EXPECT_GE(win.c1->y(), win.cm->height());
-    EXPECT_NEAR(win.c1->geometry().center().x(), win.rect().center().x(), 1);
+    EXPECT_EQ(find<forms::Container>(win, "Cm")->geometry(), QRect(0, 0, win.width(), find<forms::Container>(win, "Cm")->height()));
+    EXPECT_GE(find<forms::Container>(win, "C1")->y(), find<forms::Container>(win, "Cm")->height());
+    EXPECT_NEAR(find<forms::Container>(win, "C1")->geometry().center().x(), win.rect().center().x(), 1);
     win.resize(win.width() + 200, win.height() + 100);
-    EXPECT_TRUE(waitFor([&] { return win.cm->width() == win.width(); }));
-    EXPECT_NEAR(win.c1->geometry().center().x(), win.rect().center().x(), 1);
+    EXPECT_TRUE(waitFor([&] { return find<forms::Container>(win, "Cm")->width() == win.width(); }));
+    EXPECT_NEAR(find<forms::Container>(win, "C1")->geometry().center().x(), win.rect().center().x(), 1);
 }
 
 TEST_F(BillWindowTest, ControlsNamedCheck1StayApartInTheirContainers)
 {
     auto &win = open();
-    EXPECT_EQ(win.c1->findChild<QWidget *>("Check1"), win.checkNumerazione);
-    EXPECT_EQ(win.c2->findChild<QWidget *>("Check1"), win.nonStampare[0]);
-    EXPECT_EQ(win.cm->findChild<QWidget *>("Check1"), win.compilaDaArchivi);
-    EXPECT_EQ(win.checkNumerazione->text(), "Codice cambiale con numerazione  X/Y");
-    EXPECT_EQ(win.nonStampare[0]->text(), "Non stampare l'importo in cifre");
-    EXPECT_EQ(win.compilaDaArchivi->text(), "Compila da Archivi");
+    // Three different boxes, one in each container.
+    const QList<forms::CheckBox *> boxes = {find<forms::CheckBox>(win, "C1/Check1"), nonStampare(win, 0),
+                                            find<forms::CheckBox>(win, "Cm/Check1")};
+    EXPECT_EQ(QSet<forms::CheckBox *>(boxes.begin(), boxes.end()).size(), 3);
+    EXPECT_EQ(find<forms::Container>(win, "C2")->findChild<QWidget *>("Check1"), nonStampare(win, 0));
+    EXPECT_EQ(find<forms::CheckBox>(win, "C1/Check1")->text(), "Codice cambiale con numerazione  X/Y");
+    EXPECT_EQ(nonStampare(win, 0)->text(), "Non stampare l'importo in cifre");
+    EXPECT_EQ(find<forms::CheckBox>(win, "Cm/Check1")->text(), "Compila da Archivi");
     // The help button is the form's own Command5; C1 has "Archivio Cambiali".
-    EXPECT_EQ(win.findChild<QWidget *>("Command5", Qt::FindDirectChildrenOnly), win.helpButton);
-    EXPECT_EQ(win.c1->findChild<QPushButton *>("Command5")->text(), "Archivio Cambiali");
-    EXPECT_EQ(win.helpButton->toolTip(), "Guida");
+    EXPECT_EQ(find<forms::Button>(win, "Command5")->parentWidget(), &win);
+    EXPECT_NE(find<forms::Button>(win, "C1/Command5"), find<forms::Button>(win, "Command5"));
+    EXPECT_EQ(find<forms::Container>(win, "C1")->findChild<QPushButton *>("Command5")->text(), "Archivio Cambiali");
+    EXPECT_EQ(find<forms::Button>(win, "Command5")->toolTip(), "Guida");
+}
+
+// The buttons whose work is done elsewhere say so by a signal, emitted once
+// per click; getting the focus back ends with focusRipreso.
+TEST_F(BillWindowTest, ButtonsWorkedElsewhereEmitTheirSignals)
+{
+    auto &win = open();
+    using Signal = void (bill::BillWindow::*)();
+    const struct {
+        const char *path;
+        Signal signal;
+    } cases[] = {
+        {"C1/Command1", &bill::BillWindow::stampaRichiesta},
+        {"C1/Command13", &bill::BillWindow::stampaFaxsimileRichiesta},
+        {"C1/Command6", &bill::BillWindow::stampaRetroRichiesta},
+        {"C1/Command5", &bill::BillWindow::archivioCambialiRichiesto},
+        {"C1/Command3", &bill::BillWindow::ricercheRichieste},
+        {"C1/Command16", &bill::BillWindow::gestionePianiRichiesta},
+        {"C1/CmdInteressi", &bill::BillWindow::calcolaPianoRichiesto},
+        {"C1/Command4", &bill::BillWindow::stampaPianoRichiesta},
+        {"C1/PianoAmmortamento", &bill::BillWindow::pianoAmmortamentoRichiesto},
+        {"Command5", &bill::BillWindow::guidaRichiesta},
+        {"Cm/Check1", &bill::BillWindow::compilaDaArchiviCliccato},
+    };
+    for (const auto &c : cases) {
+        QSignalSpy spy(&win, c.signal);
+        auto *button = find<QAbstractButton>(win, QString::fromLatin1(c.path));
+        ASSERT_NE(button, nullptr) << c.path;
+        button->click();
+        EXPECT_EQ(spy.count(), 1) << c.path;
+    }
+    QSignalSpy archivi(&win, &bill::BillWindow::gestioneArchiviRichiesta);
+    auto *label = find<QLabel>(win, "Cm/Label1");
+    QTest::mouseClick(label, Qt::LeftButton);
+    EXPECT_EQ(archivi.count(), 1);
+
+    QSignalSpy focus(&win, &bill::BillWindow::focusRipreso);
+    bounceFocus();
+    EXPECT_GE(focus.count(), 1);
 }
 
 TEST_F(BillWindowTest, PanelTogglesAlternateTheirCaptions)
@@ -212,11 +259,11 @@ TEST_F(BillWindowTest, PanelTogglesAlternateTheirCaptions)
         QWidget *panel;
         const char *show, *hide;
     } cases[] = {
-        {"Command11", win.c2, "Visualizza Opzioni di Stampa", "Nascondi Opzioni di Stampa"},
-        {"Command12", win.c3, "Visualizza Opzioni Av./Firma", "Nascondi Opzioni Av./Firma"},
+        {"Command11", find<forms::Container>(win, "C2"), "Visualizza Opzioni di Stampa", "Nascondi Opzioni di Stampa"},
+        {"Command12", find<forms::Container>(win, "C3"), "Visualizza Opzioni Av./Firma", "Nascondi Opzioni Av./Firma"},
     };
     for (const Case &c : cases) {
-        auto *b = child<QPushButton>(win.c1, c.button);
+        auto *b = child<QPushButton>(find<forms::Container>(win, "C1"), c.button);
         EXPECT_EQ(b->text(), c.show);
         QTest::mouseClick(b, Qt::LeftButton);
         EXPECT_TRUE(c.panel->isVisible());
@@ -232,8 +279,8 @@ TEST_F(BillWindowTest, PanelTogglesAlternateTheirCaptions)
 TEST_F(BillWindowTest, LeavingTheAmountWritesItsWordsAndCommits)
 {
     auto &win = open();
-    auto *amount = child<forms::TextBox>(win.c1, "IMP_CIFRE1");
-    auto *words = child<forms::EditBox>(win.c1, "IMP_LETT1");
+    auto *amount = child<forms::TextBox>(find<forms::Container>(win, "C1"), "IMP_CIFRE1");
+    auto *words = child<forms::EditBox>(find<forms::Container>(win, "C1"), "IMP_LETT1");
 
     typeInto(amount, "1234,56");
     EXPECT_EQ(words->text(), "MILLEDUECENTOTRENTAQUATTRO/56-----------");
@@ -254,7 +301,7 @@ TEST_F(BillWindowTest, LeavingTheAmountWritesItsWordsAndCommits)
 TEST_F(BillWindowTest, AnAmountTheBillCannotHoldIsRefusedWithANotice)
 {
     auto &win = open();
-    auto *amount = child<forms::TextBox>(win.c1, "IMP_CIFRE1");
+    auto *amount = child<forms::TextBox>(find<forms::Container>(win, "C1"), "IMP_CIFRE1");
     MessageScript boxes;
     typeInto(amount, "12345678");
     ASSERT_EQ(boxes.count(), 1);
@@ -271,7 +318,7 @@ TEST_F(BillWindowTest, AnAmountTheBillCannotHoldIsRefusedWithANotice)
 TEST_F(BillWindowTest, TheBillCodeLeavesRoomForItsNumbering)
 {
     auto &win = open();
-    auto *code = child<forms::EditBox>(win.c1, "DOM_IND1");
+    auto *code = child<forms::EditBox>(find<forms::Container>(win, "C1"), "DOM_IND1");
     typeInto(code, QString(45, QLatin1Char('A')));
     EXPECT_EQ(code->text().size(), bill::BillWindow::maxBillCodeLength());
     EXPECT_EQ(billText("dom_ind").size(), 40);
@@ -282,18 +329,18 @@ TEST_F(BillWindowTest, TheBillCodeLeavesRoomForItsNumbering)
 TEST_F(BillWindowTest, FieldsWithoutACommitOfTheirOwnWaitForTheNextOne)
 {
     auto &win = open();
-    win.command12->click();   // show C3
-    typeInto(child(win.c1, "txtAbi"), "03069");
-    typeInto(child(win.c3, "txtAvallo1nc"), "Mario Rossi");
+    find<forms::Button>(win, "C1/Command12")->click();   // show C3
+    typeInto(child(find<forms::Container>(win, "C1"), "txtAbi"), "03069");
+    typeInto(child(find<forms::Container>(win, "C3"), "txtAvallo1nc"), "Mario Rossi");
     EXPECT_TRUE(bill().hasPending());
     EXPECT_EQ(billText("abi"), "03069");
-    typeInto(child(win.c1, "DEB_CF1"), "rssmra80a01h501u");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_CF1"), "rssmra80a01h501u");
     EXPECT_FALSE(bill().hasPending());
     EXPECT_EQ(billText("deb_cf"), "RSSMRA80A01H501U");
     EXPECT_EQ(billText("avallo1nc"), "Mario Rossi");
 
     // Outside "Compila da Archivi" the window's next focus commits them too.
-    typeInto(child(win.c1, "txtCab"), "01600");
+    typeInto(child(find<forms::Container>(win, "C1"), "txtCab"), "01600");
     EXPECT_TRUE(bill().hasPending());
     bounceFocus();
     EXPECT_FALSE(bill().hasPending());
@@ -303,7 +350,7 @@ TEST_F(BillWindowTest, FieldsWithoutACommitOfTheirOwnWaitForTheNextOne)
 TEST_F(BillWindowTest, StampDutyRateIsTakenWhenLeftAndAtTheFocus)
 {
     auto &win = open();
-    typeInto(child(win.c1, "Text3"), "10");
+    typeInto(child(find<forms::Container>(win, "C1"), "Text3"), "10");
     EXPECT_EQ(core::globals().xmil, Decimal(10));
     core::globals().xmil = Decimal(99);
     bounceFocus();
@@ -318,38 +365,38 @@ TEST_F(BillWindowTest, StoredOptionsAreAppliedAtTheFocusAndWrittenByTheirControl
     setStatoBeforeOpen(core::config::kCodicePosizione, 2);
     setStatoBeforeOpen(core::config::kSimbolo, 1);
     auto &win = open();
-    EXPECT_TRUE(win.checkNumerazione->isChecked());
-    EXPECT_TRUE(win.check3->isChecked());
-    EXPECT_EQ(win.optiongroup4->value(), 2);
-    EXPECT_TRUE(win.check5->isChecked());
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text5")->text(), "\u20ac");
+    EXPECT_TRUE(find<forms::CheckBox>(win, "C1/Check1")->isChecked());
+    EXPECT_TRUE(find<forms::CheckBox>(win, "C1/Check3")->isChecked());
+    EXPECT_EQ(find<forms::OptionGroup>(win, "C1/Optiongroup4")->value(), 2);
+    EXPECT_TRUE(find<forms::CheckBox>(win, "C1/Check5")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text5")->text(), "\u20ac");
 
     // Each control writes its record at once.
-    tick(win.checkNumerazione);
+    tick(find<forms::CheckBox>(win, "C1/Check1"));
     EXPECT_EQ(stato(core::config::kStampaCodice), 0);
     EXPECT_EQ(descriz(core::config::kStampaCodice), "Stampa codice");
-    tick(win.check3);
+    tick(find<forms::CheckBox>(win, "C1/Check3"));
     EXPECT_EQ(stato(core::config::kArchivia), 0);
     EXPECT_EQ(descriz(core::config::kArchivia), "Archivia Cambiali");
-    tick(win.optiongroup4->option(1));
+    tick(find<forms::OptionGroup>(win, "C1/Optiongroup4")->option(1));
     EXPECT_EQ(stato(core::config::kCodicePosizione), 1);
     EXPECT_EQ(descriz(core::config::kCodicePosizione), "Cod. Basso/Alto");
-    tick(win.check5);
+    tick(find<forms::CheckBox>(win, "C1/Check5"));
     EXPECT_EQ(stato(core::config::kSimbolo), 0);
     EXPECT_EQ(descriz(core::config::kSimbolo), "\u20ac");
-    typeInto(child(win.c1, "Text5"), "$ ");
+    typeInto(child(find<forms::Container>(win, "C1"), "Text5"), "$ ");
     EXPECT_EQ(descriz(core::config::kSimbolo), "$");
     EXPECT_EQ(core::globals().symbolcif, "$");
     EXPECT_FALSE(config().hasPending());
 
     // A stored 0 leaves a box as it is; a stored 1 ticks it again.
-    win.checkNumerazione->setChecked(true);
+    find<forms::CheckBox>(win, "C1/Check1")->setChecked(true);
     bounceFocus();
-    EXPECT_TRUE(win.checkNumerazione->isChecked());
-    EXPECT_FALSE(win.check3->isChecked());
+    EXPECT_TRUE(find<forms::CheckBox>(win, "C1/Check1")->isChecked());
+    EXPECT_FALSE(find<forms::CheckBox>(win, "C1/Check3")->isChecked());
     setStato(core::config::kArchivia, 1);
     bounceFocus();
-    EXPECT_TRUE(win.check3->isChecked());
+    EXPECT_TRUE(find<forms::CheckBox>(win, "C1/Check3")->isChecked());
 }
 
 TEST_F(BillWindowTest, ConfigClosedByAnotherWindowIsReopenedAtTheFocus)
@@ -360,8 +407,8 @@ TEST_F(BillWindowTest, ConfigClosedByAnotherWindowIsReopenedAtTheFocus)
     ASSERT_TRUE(forms::session().isOpen("config"));
     EXPECT_FALSE(config().isExclusive());
     EXPECT_EQ(config().buffering(), tbl::Buffering::Table);
-    tick(w().check3);
-    EXPECT_EQ(stato(core::config::kArchivia), w().check3->isChecked() ? 1 : 0);
+    tick(find<forms::CheckBox>(w(), "C1/Check3"));
+    EXPECT_EQ(stato(core::config::kArchivia), find<forms::CheckBox>(w(), "C1/Check3")->isChecked() ? 1 : 0);
 }
 
 // ------------------------------------------------------------ hand-overs
@@ -407,7 +454,7 @@ TEST_F(BillWindowTest, RegistryHandOverLandsAtTheFocusAndIsCommittedWithTheNextC
     // In the buffer, shown in the fields, not yet in the file.
     EXPECT_TRUE(bill().hasPending());
     EXPECT_EQ(billText("deb_nome"), "Bianchi Srl");
-    EXPECT_EQ(child<forms::EditBox>(win.c1, "DEB_NOME1")->text(), "Bianchi Srl");
+    EXPECT_EQ(child<forms::EditBox>(find<forms::Container>(win, "C1"), "DEB_NOME1")->text(), "Bianchi Srl");
     EXPECT_EQ(billText("pariva"), "01234567890");
     EXPECT_EQ(billText("firma1nc"), "Luigi Bianchi");
     EXPECT_EQ(billText("firma1cf"), "BNCLGU70A01L219X");
@@ -424,7 +471,7 @@ TEST_F(BillWindowTest, RegistryHandOverLandsAtTheFocusAndIsCommittedWithTheNextC
     EXPECT_EQ(billText("cod_bene"), "");
 
     // The next committing field writes them.
-    typeInto(child(win.c1, "LUOGODATA1"), "Torino, 15/03/2012");
+    typeInto(child(find<forms::Container>(win, "C1"), "LUOGODATA1"), "Torino, 15/03/2012");
     EXPECT_FALSE(bill().hasPending());
     forms::session().closeAll();
     auto f = tbl::DbfFile::open(QDir(m_folder).filePath("modulocambiale.dbf"));
@@ -442,15 +489,15 @@ TEST_F(BillWindowTest, InCompilaDaArchiviTheCodesStayAndTheRegistryFieldsAreRead
     setStatoBeforeOpen(core::config::kCompilaArchivi, 1);
     auto &win = open();
     EXPECT_EQ(core::globals().menuselect, 1);
-    EXPECT_TRUE(win.compilaDaArchivi->isChecked());
+    EXPECT_TRUE(find<forms::CheckBox>(win, "Cm/Check1")->isChecked());
     for (QWidget *f : win.registryFields()) {
         if (auto *t = qobject_cast<QLineEdit *>(f))
             EXPECT_TRUE(t->isReadOnly()) << f->objectName().toStdString();
         else if (auto *e = qobject_cast<QPlainTextEdit *>(f))
             EXPECT_TRUE(e->isReadOnly()) << f->objectName().toStdString();
     }
-    EXPECT_FALSE(child<QPlainTextEdit>(win.c1, "DOM_IND1")->isReadOnly());
-    EXPECT_FALSE(child<QLineEdit>(win.c1, "IMP_CIFRE1")->isReadOnly());
+    EXPECT_FALSE(child<QPlainTextEdit>(find<forms::Container>(win, "C1"), "DOM_IND1")->isReadOnly());
+    EXPECT_FALSE(child<QLineEdit>(find<forms::Container>(win, "C1"), "IMP_CIFRE1")->isReadOnly());
 
     auto &g = core::globals();
     g.daticlieana = 1;
@@ -458,14 +505,14 @@ TEST_F(BillWindowTest, InCompilaDaArchiviTheCodesStayAndTheRegistryFieldsAreRead
     g.debnome = "Neri Snc";
     bounceFocus();
     EXPECT_EQ(billText("cod_debi"), "D07");
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text8")->text(), "D07");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text8")->text(), "D07");
     EXPECT_EQ(billText("deb_nome"), "Neri Snc");
 
     // Switched off elsewhere: the next focus blanks the codes and commits.
     win.applicaModoArchivi(false);
     EXPECT_EQ(billText("cod_debi"), "");
     EXPECT_FALSE(bill().hasPending());
-    EXPECT_FALSE(child<QPlainTextEdit>(win.c1, "DEB_NOME1")->isReadOnly());
+    EXPECT_FALSE(child<QPlainTextEdit>(find<forms::Container>(win, "C1"), "DEB_NOME1")->isReadOnly());
 }
 
 TEST_F(BillWindowTest, AVariablePlanSeriesIsTakenOverAtTheFocus)
@@ -476,7 +523,7 @@ TEST_F(BillWindowTest, AVariablePlanSeriesIsTakenOverAtTheFocus)
     g.crc3 = 23;
     bounceFocus();
     EXPECT_EQ(g.crc3, 0);
-    EXPECT_TRUE(child<QLineEdit>(win.c1, "Text2")->text().isEmpty());
+    EXPECT_TRUE(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text2")->text().isEmpty());
 
     // The calculator wrote three bills of different amounts.
     const Decimal amounts[] = {Decimal(100), Decimal::fromUnits(15050, 2), Decimal(200)};
@@ -493,9 +540,9 @@ TEST_F(BillWindowTest, AVariablePlanSeriesIsTakenOverAtTheFocus)
     EXPECT_EQ(g.crc3, 0);
     EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal(100));
     EXPECT_EQ(bill().get("scadenza").toDate(), QDate(2012, 1, 10));
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text4")->text(), "10/03/2012");
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text2")->text(), "3");
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "450,50");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text4")->text(), "10/03/2012");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text2")->text(), "3");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1")->text(), "450,50");
     EXPECT_EQ(series().recno(), 1);
     EXPECT_EQ(series().count(), 3);
 }
@@ -521,11 +568,11 @@ std::vector<SeriesRow> rowsOf(tbl::Cursor &c)
 TEST_F(BillWindowTest, CalcolaRateWritesTheSeriesTheTotalAndTheStampDuty)
 {
     auto &win = open();
-    typeInto(child(win.c1, "IMP_CIFRE1"), "250");
-    typeInto(child(win.c1, "SCADENZA1"), "15112011");
-    tick(win.scadenzaOption->option(3));   // quarterly
-    tick(win.scadenzaTipo->option(1));     // "Scadenza Fine Mese"
-    typeInto(child(win.c1, "Text2"), "4");
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "250");
+    typeInto(child(find<forms::Container>(win, "C1"), "SCADENZA1"), "15112011");
+    tick(find<forms::OptionGroup>(win, "C1/ScadenzaOption")->option(3));   // quarterly
+    tick(find<forms::OptionGroup>(win, "C1/ScadenzaTipo")->option(1));     // "Scadenza Fine Mese"
+    typeInto(child(find<forms::Container>(win, "C1"), "Text2"), "4");
     click("C1", "Command7");
 
     const auto rows = rowsOf(series());
@@ -538,12 +585,12 @@ TEST_F(BillWindowTest, CalcolaRateWritesTheSeriesTheTotalAndTheStampDuty)
         EXPECT_EQ(rows[i].words, "DUECENTOCINQUANTA/00-----------");
     }
     EXPECT_FALSE(series().hasPending());
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "1.000,00");
-    EXPECT_EQ(child<QLineEdit>(win.c1, "TxtBollo")->text(), "3,00");
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text4")->text(), "31/08/2012");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1")->text(), "1.000,00");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "TxtBollo")->text(), "3,00");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text4")->text(), "31/08/2012");
     EXPECT_EQ(core::globals().clcrt, 1);
-    EXPECT_EQ(win.grid1->model()->rowCount(), 4);
-    EXPECT_EQ(win.grid1->model()->index(1, 1).data().toString(), "29/02/2012");
+    EXPECT_EQ(find<forms::Grid>(win, "C1/Grid1")->model()->rowCount(), 4);
+    EXPECT_EQ(find<forms::Grid>(win, "C1/Grid1")->model()->index(1, 1).data().toString(), "29/02/2012");
 
     // Pressing it again gives the same series, not a doubled one.
     click("C1", "Command7");
@@ -553,30 +600,30 @@ TEST_F(BillWindowTest, CalcolaRateWritesTheSeriesTheTotalAndTheStampDuty)
 TEST_F(BillWindowTest, CalcolaRateTakesTheWordsAsShownAndAZeroOrEmptyCountAsOne)
 {
     auto &win = open();
-    typeInto(child(win.c1, "IMP_CIFRE1"), "1234,56");
-    typeInto(child(win.c1, "IMP_LETT1"), "MILLEDUECENTOTRENTAQUATTRO EURO/56");
-    typeInto(child(win.c1, "SCADENZA1"), "31012012");
-    tick(win.scadenzaTipo->option(3));
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "1234,56");
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_LETT1"), "MILLEDUECENTOTRENTAQUATTRO EURO/56");
+    typeInto(child(find<forms::Container>(win, "C1"), "SCADENZA1"), "31012012");
+    tick(find<forms::OptionGroup>(win, "C1/ScadenzaTipo")->option(3));
     for (const char *count : {"", "0"}) {
-        typeInto(child(win.c1, "Text2"), QString::fromLatin1(count));
+        typeInto(child(find<forms::Container>(win, "C1"), "Text2"), QString::fromLatin1(count));
         click("C1", "Command7");
         const auto rows = rowsOf(series());
         ASSERT_EQ(rows.size(), 1u) << count;
         EXPECT_EQ(rows[0].words, "MILLEDUECENTOTRENTAQUATTRO EURO/56");
         EXPECT_EQ(rows[0].due, QDate(2012, 1, 31));
-        EXPECT_EQ(child<QLineEdit>(win.c1, "Text2")->text(), "1");
-        EXPECT_EQ(child<QLineEdit>(win.c1, "TxtBollo")->text(), "14,81");
+        EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text2")->text(), "1");
+        EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "TxtBollo")->text(), "14,81");
     }
     // A first due date on the 31st switches the rule shown to "Scadenza Fine Mese".
-    EXPECT_EQ(win.scadenzaTipo->value(), 1);
+    EXPECT_EQ(find<forms::OptionGroup>(win, "C1/ScadenzaTipo")->value(), 1);
 }
 
 TEST_F(BillWindowTest, CalcolaRateRefusesCountsAndDatesItCannotUse)
 {
     auto &win = open();
-    typeInto(child(win.c1, "IMP_CIFRE1"), "100");
-    typeInto(child(win.c1, "SCADENZA1"), "05032012");
-    typeInto(child(win.c1, "Text2"), "3");
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "100");
+    typeInto(child(find<forms::Container>(win, "C1"), "SCADENZA1"), "05032012");
+    typeInto(child(find<forms::Container>(win, "C1"), "Text2"), "3");
     click("C1", "Command7");
     ASSERT_EQ(rowsOf(series()).size(), 3u);
 
@@ -586,8 +633,8 @@ TEST_F(BillWindowTest, CalcolaRateRefusesCountsAndDatesItCannotUse)
     } cases[] = {{"-2", "05032012"}, {"2,5", "05032012"}, {"3", ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
-        typeInto(child(win.c1, "SCADENZA1"), QString::fromLatin1(c.date));
-        typeInto(child(win.c1, "Text2"), QString::fromLatin1(c.count));
+        typeInto(child(find<forms::Container>(win, "C1"), "SCADENZA1"), QString::fromLatin1(c.date));
+        typeInto(child(find<forms::Container>(win, "C1"), "Text2"), QString::fromLatin1(c.count));
         MessageScript boxes;
         click("C1", "Command7");
         ASSERT_EQ(boxes.count(), 1);
@@ -595,48 +642,48 @@ TEST_F(BillWindowTest, CalcolaRateRefusesCountsAndDatesItCannotUse)
         EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Notice);
         // The series and its results stay as they were.
         EXPECT_EQ(rowsOf(series()).size(), 3u);
-        EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "300,00");
+        EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1")->text(), "300,00");
     }
 }
 
 TEST_F(BillWindowTest, AmountsEditedInTheGridRewriteEveryRowsWordsAndTheTotal)
 {
     auto &win = open();
-    typeInto(child(win.c1, "IMP_CIFRE1"), "100");
-    typeInto(child(win.c1, "SCADENZA1"), "10122011");
-    typeInto(child(win.c1, "Text2"), "3");
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "100");
+    typeInto(child(find<forms::Container>(win, "C1"), "SCADENZA1"), "10122011");
+    typeInto(child(find<forms::Container>(win, "C1"), "Text2"), "3");
     click("C1", "Command7");
-    const QString bollo = child<QLineEdit>(win.c1, "TxtBollo")->text();
+    const QString bollo = child<QLineEdit>(find<forms::Container>(win, "C1"), "TxtBollo")->text();
 
     // Read-only until "Modifica Manuale Importi e Scadenze".
-    auto *model = win.grid1->model();
+    auto *model = find<forms::Grid>(win, "C1/Grid1")->model();
     EXPECT_FALSE(model->flags(model->index(1, 2)).testFlag(Qt::ItemIsEditable));
-    tick(child<QCheckBox>(win.c1, "Check2"));
+    tick(child<QCheckBox>(find<forms::Container>(win, "C1"), "Check2"));
     EXPECT_TRUE(model->flags(model->index(1, 2)).testFlag(Qt::ItemIsEditable));
     EXPECT_TRUE(model->flags(model->index(1, 1)).testFlag(Qt::ItemIsEditable));
     EXPECT_FALSE(model->flags(model->index(1, 3)).testFlag(Qt::ItemIsEditable));
 
     auto editAmount = [&](int row, const QString &typed) {
-        QWidget *editor = bill::testing::typeInCell(win.grid1, row, 2, typed);
+        QWidget *editor = bill::testing::typeInCell(find<forms::Grid>(win, "C1/Grid1"), row, 2, typed);
         ASSERT_NE(editor, nullptr);
         QTest::keyClick(editor, Qt::Key_Tab);
     };
 
     editAmount(1, "250,5");
-    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(win.c1, "Text1")->text() == "450,50"; }))
-        << child<QLineEdit>(win.c1, "Text1")->text().toStdString();
+    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1")->text() == "450,50"; }))
+        << child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1")->text().toStdString();
     auto rows = rowsOf(series());
     EXPECT_EQ(rows[1].amount, Decimal::fromUnits(2505, 1));
     EXPECT_EQ(rows[1].words, "DUECENTOCINQUANTA/50-----------");
     EXPECT_EQ(rows[0].words, "CENTO/00-----------");
     EXPECT_FALSE(series().hasPending());
     // The stamp duty and the last due date are not recomputed.
-    EXPECT_EQ(child<QLineEdit>(win.c1, "TxtBollo")->text(), bollo);
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text4")->text(), "29/02/2012");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "TxtBollo")->text(), bollo);
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text4")->text(), "29/02/2012");
 
     // 0 is allowed; a negative amount is refused with a notice.
     editAmount(2, "0");
-    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(win.c1, "Text1")->text() == "350,50"; }));
+    ASSERT_TRUE(waitFor([&] { return child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1")->text() == "350,50"; }));
     EXPECT_EQ(rowsOf(series())[2].words, "ZERO/00-----------");
     MessageScript boxes;
     editAmount(0, "-5");
@@ -646,10 +693,10 @@ TEST_F(BillWindowTest, AmountsEditedInTheGridRewriteEveryRowsWordsAndTheTotal)
     rows = rowsOf(series());
     EXPECT_EQ(rows[0].amount, Decimal(100));
     EXPECT_EQ(rows[0].words, "CENTO/00-----------");
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "350,50");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1")->text(), "350,50");
 
     // Unticked: read-only again.
-    tick(child<QCheckBox>(win.c1, "Check2"));
+    tick(child<QCheckBox>(find<forms::Container>(win, "C1"), "Check2"));
     EXPECT_FALSE(model->flags(model->index(1, 2)).testFlag(Qt::ItemIsEditable));
 }
 
@@ -658,9 +705,9 @@ TEST_F(BillWindowTest, AmountsEditedInTheGridRewriteEveryRowsWordsAndTheTotal)
 TEST_F(BillWindowTest, ResetAnsweredNoChangesNothingYesBlanksTheBill)
 {
     auto &win = open();
-    typeInto(child(win.c1, "IMP_CIFRE1"), "100");
-    typeInto(child(win.c1, "SCADENZA1"), "10122011");
-    typeInto(child(win.c1, "Text2"), "2");
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "100");
+    typeInto(child(find<forms::Container>(win, "C1"), "SCADENZA1"), "10122011");
+    typeInto(child(find<forms::Container>(win, "C1"), "Text2"), "2");
     click("C1", "Command7");
     static const char *const blanked[] = {
         "luogodata", "beneficiar", "dom_nome",  "dom_citta", "dom_cap",   "ris002",    "dom_prov",
@@ -673,7 +720,7 @@ TEST_F(BillWindowTest, ResetAnsweredNoChangesNothingYesBlanksTheBill)
     bill().commit();
     win.refresh();
     for (int i : {0, 5, 15})
-        win.nonStampare[i]->setChecked(true);
+        nonStampare(win, i)->setChecked(true);
     const tbl::Record before = bill().snapshot();
 
     MessageScript boxes;
@@ -688,21 +735,21 @@ TEST_F(BillWindowTest, ResetAnsweredNoChangesNothingYesBlanksTheBill)
                                  "Confermi la scelta?");
     EXPECT_EQ(bill().snapshot(), before);
     EXPECT_FALSE(bill().hasPending());
-    EXPECT_TRUE(win.nonStampare[5]->isChecked());
+    EXPECT_TRUE(nonStampare(win, 5)->isChecked());
 
     boxes.answer(forms::Answer::Yes);
     click("C1", "Command2");
     for (const char *f : blanked)
         EXPECT_EQ(billText(f), "") << f;
-    for (forms::CheckBox *b : win.nonStampare)
-        EXPECT_FALSE(b->isChecked());
-    EXPECT_EQ(child<forms::EditBox>(win.c1, "DEB_NOME1")->text(), "");
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FALSE(nonStampare(win, i)->isChecked()) << i;
+    EXPECT_EQ(child<forms::EditBox>(find<forms::Container>(win, "C1"), "DEB_NOME1")->text(), "");
     // Kept: the amount, its words, the first due date, the series and its totals.
     EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal(100));
     EXPECT_EQ(billText("imp_lett"), "CENTO/00-----------");
     EXPECT_EQ(bill().get("scadenza").toDate(), QDate(2011, 12, 10));
     EXPECT_EQ(rowsOf(series()).size(), 2u);
-    EXPECT_EQ(child<QLineEdit>(win.c1, "Text1")->text(), "200,00");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1")->text(), "200,00");
     EXPECT_EQ(core::globals().clcrt, 1);
     // The blanks wait for the next commit.
     EXPECT_TRUE(bill().hasPending());
@@ -713,13 +760,13 @@ TEST_F(BillWindowTest, ResetAnsweredNoChangesNothingYesBlanksTheBill)
 TEST_F(BillWindowTest, AfterEsciTheBillSurvivesARestartWithoutItsGuarantors)
 {
     auto &win = open();
-    typeInto(child(win.c1, "IMP_CIFRE1"), "500");
-    typeInto(child(win.c1, "DEB_NOME1"), "Gialli Spa");
-    win.command12->click();
-    typeInto(child(win.c3, "txtAvallo1nc"), "Paolo Gialli");
-    typeInto(child(win.c3, "txtFirma1nc"), "Carla Gialli");
-    tick(win.optiongroup3->option(2));
-    typeHere(child(win.c1, "txtPariva"), "12345678901");   // no commit of its own
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "500");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_NOME1"), "Gialli Spa");
+    find<forms::Button>(win, "C1/Command12")->click();
+    typeInto(child(find<forms::Container>(win, "C3"), "txtAvallo1nc"), "Paolo Gialli");
+    typeInto(child(find<forms::Container>(win, "C3"), "txtFirma1nc"), "Carla Gialli");
+    tick(find<forms::OptionGroup>(win, "C1/Optiongroup3")->option(2));
+    typeHere(child(find<forms::Container>(win, "C1"), "txtPariva"), "12345678901");   // no commit of its own
     EXPECT_TRUE(bill().hasPending());
 
     click("C1", "Command9");
@@ -739,8 +786,8 @@ TEST_F(BillWindowTest, AfterEsciTheBillSurvivesARestartWithoutItsGuarantors)
     EXPECT_EQ(billText("avallo1nc"), "");
     EXPECT_EQ(billText("pagare"), "heremo");
     EXPECT_EQ(bill().get("nr_record").toDecimal(), Decimal(1));
-    EXPECT_EQ(child<forms::EditBox>(next.c1, "DEB_NOME1")->text(), "Gialli Spa");
-    EXPECT_EQ(child<QLineEdit>(next.c3, "txtAvallo1nc")->text(), "");
+    EXPECT_EQ(child<forms::EditBox>(find<forms::Container>(next, "C1"), "DEB_NOME1")->text(), "Gialli Spa");
+    EXPECT_EQ(child<QLineEdit>(find<forms::Container>(next, "C3"), "txtAvallo1nc")->text(), "");
     // The backup taken at the exit holds the same bill.
     auto copy = tbl::DbfFile::open(QDir(m_folder).filePath("copia/modulocambiale.dbf"));
     EXPECT_EQ(copy->read(1).at(copy->schema().indexOf("deb_nome")).toText().trimmed(), "Gialli Spa");
@@ -749,7 +796,7 @@ TEST_F(BillWindowTest, AfterEsciTheBillSurvivesARestartWithoutItsGuarantors)
 TEST_F(BillWindowTest, AMissingBackupFolderIsToldOnceAndTheProgramStillEnds)
 {
     auto &win = open();
-    typeInto(child(win.c1, "DEB_NOME1"), "Rossi Srl");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_NOME1"), "Rossi Srl");
     ASSERT_TRUE(QDir(QDir(m_folder).filePath("copia")).removeRecursively());
     MessageScript boxes;
     click("C1", "Command9");
@@ -766,7 +813,7 @@ TEST_F(BillWindowTest, AMissingBackupFolderIsToldOnceAndTheProgramStillEnds)
 TEST_F(BillWindowTest, EscapeDoesNothingEsciIsTheOnlyWayOut)
 {
     auto &win = open();
-    auto *amount = child<forms::TextBox>(win.c1, "IMP_CIFRE1");
+    auto *amount = child<forms::TextBox>(find<forms::Container>(win, "C1"), "IMP_CIFRE1");
     typeInto(amount, "250");
     // Back into the amount, 500 typed, Escape from the field and from the window.
     typeHere(amount, "500");
@@ -785,28 +832,28 @@ TEST_F(BillWindowTest, EscapeDoesNothingEsciIsTheOnlyWayOut)
 TEST_F(BillWindowTest, ComposedBillPicture)
 {
     auto &win = open();
-    typeInto(child(win.c1, "IMP_CIFRE1"), "1234,56");
-    typeInto(child(win.c1, "SCADENZA1"), "15112011");
-    tick(win.scadenzaOption->option(3));
-    typeInto(child(win.c1, "Text2"), "4");
-    typeInto(child(win.c1, "BENEFICIAR1"), "Forniture Industriali Spa");
-    typeInto(child(win.c1, "LUOGODATA1"), "Torino, 10/11/2011");
-    typeInto(child(win.c1, "DOM_IND1"), "FI2011");
-    typeInto(child(win.c1, "DEB_NOME1"), "Bianchi Mario");
-    typeInto(child(win.c1, "DEB_CF1"), "BNCMRA70A01L219X");
-    typeInto(child(win.c1, "txtPariva"), "01234567890");
-    typeInto(child(win.c1, "DEB_IND1"), "Via Garibaldi 12");
-    typeInto(child(win.c1, "DEB_CAP1"), "10122");
-    typeInto(child(win.c1, "DEB_CITTA1"), "Torino");
-    typeInto(child(win.c1, "DEB_PROV1"), "to");
-    typeInto(child(win.c1, "DOM_NOME1"), "Banca Popolare di Torino");
-    typeInto(child(win.c1, "txtAbi"), "05034");
-    typeInto(child(win.c1, "txtCab"), "01000");
-    typeInto(child(win.c1, "DOM_CITTA1"), "Corso Vittorio Emanuele 5");
-    typeInto(child(win.c1, "DOM_CAP1"), "10121");
-    typeInto(child(win.c1, "txtRis002"), "Torino");
-    typeInto(child(win.c1, "DOM_PROV1"), "TO");
-    typeInto(child(win.c1, "TxtCapitale"), "5000");
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "1234,56");
+    typeInto(child(find<forms::Container>(win, "C1"), "SCADENZA1"), "15112011");
+    tick(find<forms::OptionGroup>(win, "C1/ScadenzaOption")->option(3));
+    typeInto(child(find<forms::Container>(win, "C1"), "Text2"), "4");
+    typeInto(child(find<forms::Container>(win, "C1"), "BENEFICIAR1"), "Forniture Industriali Spa");
+    typeInto(child(find<forms::Container>(win, "C1"), "LUOGODATA1"), "Torino, 10/11/2011");
+    typeInto(child(find<forms::Container>(win, "C1"), "DOM_IND1"), "FI2011");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_NOME1"), "Bianchi Mario");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_CF1"), "BNCMRA70A01L219X");
+    typeInto(child(find<forms::Container>(win, "C1"), "txtPariva"), "01234567890");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_IND1"), "Via Garibaldi 12");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_CAP1"), "10122");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_CITTA1"), "Torino");
+    typeInto(child(find<forms::Container>(win, "C1"), "DEB_PROV1"), "to");
+    typeInto(child(find<forms::Container>(win, "C1"), "DOM_NOME1"), "Banca Popolare di Torino");
+    typeInto(child(find<forms::Container>(win, "C1"), "txtAbi"), "05034");
+    typeInto(child(find<forms::Container>(win, "C1"), "txtCab"), "01000");
+    typeInto(child(find<forms::Container>(win, "C1"), "DOM_CITTA1"), "Corso Vittorio Emanuele 5");
+    typeInto(child(find<forms::Container>(win, "C1"), "DOM_CAP1"), "10121");
+    typeInto(child(find<forms::Container>(win, "C1"), "txtRis002"), "Torino");
+    typeInto(child(find<forms::Container>(win, "C1"), "DOM_PROV1"), "TO");
+    typeInto(child(find<forms::Container>(win, "C1"), "TxtCapitale"), "5000");
     click("C1", "Command7");
     ASSERT_EQ(rowsOf(series()).size(), 4u);
 
@@ -815,18 +862,18 @@ TEST_F(BillWindowTest, ComposedBillPicture)
     EXPECT_EQ(shot.size(), win.size() * win.devicePixelRatio());
     // No control of C1 overlaps another.
     QList<QWidget *> controls;
-    for (QWidget *c : win.c1->findChildren<QWidget *>())
+    for (QWidget *c : find<forms::Container>(win, "C1")->findChildren<QWidget *>())
         if (c->isVisible() && (qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c)
                                || qobject_cast<QPlainTextEdit *>(c) || qobject_cast<QLabel *>(c)
-                               || c == win.grid1))
-            if (!c->parentWidget()->inherits("forms::Grid") && !win.grid1->isAncestorOf(c))
+                               || c == find<forms::Grid>(win, "C1/Grid1")))
+            if (!c->parentWidget()->inherits("forms::Grid") && !find<forms::Grid>(win, "C1/Grid1")->isAncestorOf(c))
                 controls << c;
     for (int i = 0; i < controls.size(); ++i)
         for (int j = i + 1; j < controls.size(); ++j) {
             if (controls[i]->isAncestorOf(controls[j]) || controls[j]->isAncestorOf(controls[i]))
                 continue;
-            const QRect a(controls[i]->mapTo(win.c1, QPoint(0, 0)), controls[i]->size());
-            const QRect b(controls[j]->mapTo(win.c1, QPoint(0, 0)), controls[j]->size());
+            const QRect a(controls[i]->mapTo(find<forms::Container>(win, "C1"), QPoint(0, 0)), controls[i]->size());
+            const QRect b(controls[j]->mapTo(find<forms::Container>(win, "C1"), QPoint(0, 0)), controls[j]->size());
             EXPECT_FALSE(a.intersects(b)) << controls[i]->objectName().toStdString() << " / "
                                           << controls[j]->objectName().toStdString();
         }
@@ -834,8 +881,8 @@ TEST_F(BillWindowTest, ComposedBillPicture)
     const QString dir = qEnvironmentVariable("CAMBIALI_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         shot.save(QDir(dir).filePath("modulocambiale2.png"));
-        win.command11->click();
-        win.command12->click();
+        find<forms::Button>(win, "C1/Command11")->click();
+        find<forms::Button>(win, "C1/Command12")->click();
         win.grab().save(QDir(dir).filePath("modulocambiale2_pannelli.png"));
     }
 }

@@ -62,7 +62,7 @@ void stampaFaxsimile(BillWindow &w)
 
 void installaFaxsimile(BillWindow &w)
 {
-    w.onStampaFaxsimile = [&w] { stampaFaxsimile(w); };
+    QObject::connect(&w, &BillWindow::stampaFaxsimileRichiesta, &w, [&w] { stampaFaxsimile(w); });
 }
 
 } // namespace bill

@@ -17,7 +17,7 @@ class BillWindow;
 
 // The click of "Stampa Faxsimile".
 void stampaFaxsimile(BillWindow &window);
-// Sets window.onStampaFaxsimile.
+// Connects window.stampaFaxsimileRichiesta.
 void installaFaxsimile(BillWindow &window);
 
 // What the last facsimile print did (for the window's tests).

@@ -12,6 +12,9 @@ using forms::testing::MessageScript;
 using forms::testing::waitFor;
 using report::testing::PdfText;
 
+using bill::testing::find;
+using bill::testing::nonStampare;
+
 namespace {
 
 class FacsimileTest : public PrintWindowTest {
@@ -20,7 +23,7 @@ protected:
     {
         MessageScript boxes;
         boxes.answer(answer);
-        click(w().command13);
+        click(find<forms::Button>(w(), "C1/Command13"));
         m_boxes = boxes.messages();
     }
     QList<forms::Message> m_boxes;
@@ -39,7 +42,7 @@ TEST_F(FacsimileTest, AsksWithoutAComputedSeriesAndNoChangesNothing)
     EXPECT_EQ(m_boxes[0].title, "Hai scelto di stampare le cambiali");
     EXPECT_EQ(m_boxes[0].text, "I dati sono corretti?\nLe opzioni di stampa sono corrette? ");
     EXPECT_EQ(m_dialogs, 0);
-    EXPECT_TRUE(waitFor([&] { return win.text2->hasFocus(); }));
+    EXPECT_TRUE(waitFor([&] { return find<forms::TextBox>(win, "C1/Text2")->hasFocus(); }));
 
     // Yes with no series: the dialog still opens (no test of "Calcola Rate"),
     // and an empty series archives nothing.
@@ -48,16 +51,16 @@ TEST_F(FacsimileTest, AsksWithoutAComputedSeriesAndNoChangesNothing)
     EXPECT_TRUE(bill::ultimoFaxsimile().eseguita);
     EXPECT_FALSE(bill::ultimoFaxsimile().archiviata);
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());
-    EXPECT_FALSE(win.c4->isVisible());
+    EXPECT_FALSE(find<forms::Container>(win, "C4")->isVisible());
 }
 
 TEST_F(FacsimileTest, ACancelledDialogPrintsNothingAndTheSeriesIsArchivedAllTheSame)
 {
     auto &win = open();
     composeAndCalculate("Bianchi", 2);
-    setTicked(win.check3, true);
-    click(win.command11);
-    setTicked(win.nonStampare[bill::NoDebNome], true);
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), true);
+    click(find<forms::Button>(win, "C1/Command11"));
+    setTicked(nonStampare(win, bill::NoDebNome), true);
     answerDialog(false);
     runFacsimile();
     EXPECT_EQ(m_dialogs, 1);
@@ -81,7 +84,7 @@ TEST_F(FacsimileTest, ACancelledDialogPrintsNothingAndTheSeriesIsArchivedAllTheS
     ASSERT_EQ(print.recordCount(), 2);
     EXPECT_EQ(print.valueAt(1, print.fieldIndex("deb_nome")).toText(), "");
     // No print panel, no layout moved, no printer made current.
-    EXPECT_FALSE(win.c4->isVisible());
+    EXPECT_FALSE(find<forms::Container>(win, "C4")->isVisible());
     EXPECT_EQ(cursor("modulocambiale").recno(), 1);
 }
 
@@ -89,7 +92,7 @@ TEST_F(FacsimileTest, AFailedPrintArchivesNothing)
 {
     auto &win = open();
     composeAndCalculate("Bianchi", 2);
-    setTicked(win.check3, true);
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), true);
     answerDialog(false);
     ASSERT_TRUE(QFile::remove(report::layoutFileName(m_folder, "stacambiale28a")));
     runFacsimile();
@@ -110,9 +113,9 @@ TEST_F(FacsimileTest, PrintsTheVatLayoutOnThePrinterChosenInTheDialog)
     auto &win = open();
     const QString token = bill::testing::uniqueToken("Fax");
     composeAndCalculate(token, 3, "01234567890");
-    setTicked(win.check3, false);
-    click(win.command11);
-    setTicked(win.nonStampare[bill::NoScadenza], true);
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), false);
+    click(find<forms::Button>(win, "C1/Command11"));
+    setTicked(nonStampare(win, bill::NoScadenza), true);
     answerDialog(true, "CambialiFile");
     runFacsimile();
     EXPECT_TRUE(bill::ultimoFaxsimile().ok);

@@ -50,9 +50,9 @@ private:
 
 PlanPanel::PlanPanel(BillWindow &window) : QObject(&window), m_window(window)
 {
-    window.onCalcolaPiano = [this] { calcolaPiano(); };
-    window.onStampaPiano = [this] { stampaPiano(); };
-    window.onPianoAmmortamento = [this] { calcola_quote(); };
+    connect(&window, &BillWindow::calcolaPianoRichiesto, this, &PlanPanel::calcolaPiano);
+    connect(&window, &BillWindow::stampaPianoRichiesta, this, &PlanPanel::stampaPiano);
+    connect(&window, &BillWindow::pianoAmmortamentoRichiesto, this, &PlanPanel::calcola_quote);
 }
 
 void PlanPanel::calcolaPiano()
@@ -159,8 +159,7 @@ void PlanPanel::stampaPiano()
         piani::riempiPianoammort(pa, print, plan, r);
     }
     w.refresh();
-    if (apriStampaPiano)
-        apriStampaPiano();
+    emit apriStampaPiano();
 }
 
 } // namespace bill

@@ -10,19 +10,21 @@
 // TxtInteresse, TxtRate, CmdInteressi, C1.Command4); a PlanPanel gives
 // them their work. Wiring, after the window is constructed:
 //
-//   bill::PlanPanel plan(window);
-//   plan.apriStampaPiano = [] { calculators::StaPianoAmmort d; d.exec(); };
+//   auto *plan = new bill::PlanPanel(window);
+//   QObject::connect(plan, &bill::PlanPanel::apriStampaPiano, &window,
+//                    [&window] { calculators::StaPianoAmmort d(&window); d.exec(); });
 //
-// The panel sets the window's hooks onCalcolaPiano, onStampaPiano and
-// onPianoAmmortamento (the hidden "Piano Ammortamento": calcola_quote).
+// The panel connects the window's signals calcolaPianoRichiesto,
+// stampaPianoRichiesta and pianoAmmortamentoRichiesto (the hidden "Piano
+// Ammortamento": calcola_quote).
 #include <QObject>
-#include <functional>
 
 namespace bill {
 
 class BillWindow;
 
 class PlanPanel : public QObject {
+    Q_OBJECT
 public:
     explicit PlanPanel(BillWindow &window);
 
@@ -34,10 +36,11 @@ public:
     // The click of "Stampa Piano ".
     void stampaPiano();
 
-    // Opens the plan print dialog `stapianoammort` (modal) over the filled
-    // `pianoammort`. Set by the program; while empty the print stops once
-    // the tables are filled.
-    std::function<void()> apriStampaPiano;
+signals:
+    // Open the plan print dialog `stapianoammort` (modal) over the filled
+    // `pianoammort`, now: the program connects it; while nothing is
+    // connected the print stops once the tables are filled.
+    void apriStampaPiano();
 
 private:
     BillWindow &m_window;

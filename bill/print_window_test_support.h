@@ -141,24 +141,24 @@ protected:
     void composeAndCalculate(const QString &beneficiary, int bills, const QString &pariva = QString())
     {
         BillWindow &win = w();
-        typeInto(win.impCifre1, QStringLiteral("1234,50"));
-        typeInto(win.scadenza1, QStringLiteral("28/04/2012"));
-        typeInto(win.text2, QString::number(bills));
-        typeInto(win.beneficiar1, beneficiary);
-        typeInto(win.luogodata1, QStringLiteral("Roma, 15/03/2012"));
-        typeInto(win.domInd1, QStringLiteral("A12"));
-        typeInto(win.debNome1, QStringLiteral("Mario Rossi"));
-        typeInto(win.debCf1, QStringLiteral("RSSMRA70A01H501U"));
-        typeInto(win.txtPariva, pariva);
-        typeInto(win.debInd1, QStringLiteral("Via Roma 1"));
-        typeInto(win.debCap1, QStringLiteral("00100"));
-        typeInto(win.debCitta1, QStringLiteral("Roma"));
-        typeInto(win.debProv1, QStringLiteral("RM"));
-        typeInto(win.domNome1, QStringLiteral("Banca Popolare"));
-        typeInto(win.txtAbi, QStringLiteral("05034"));
-        typeInto(win.txtCab, QStringLiteral("03200"));
-        typeInto(win.domCitta1, QStringLiteral("Piazza Garibaldi 3"));
-        click(win.command7);
+        typeInto(find<forms::TextBox>(win, "C1/IMP_CIFRE1"), QStringLiteral("1234,50"));
+        typeInto(find<forms::TextBox>(win, "C1/SCADENZA1"), QStringLiteral("28/04/2012"));
+        typeInto(find<forms::TextBox>(win, "C1/Text2"), QString::number(bills));
+        typeInto(find<forms::EditBox>(win, "C1/BENEFICIAR1"), beneficiary);
+        typeInto(find<forms::EditBox>(win, "C1/LUOGODATA1"), QStringLiteral("Roma, 15/03/2012"));
+        typeInto(find<forms::EditBox>(win, "C1/DOM_IND1"), QStringLiteral("A12"));
+        typeInto(find<forms::EditBox>(win, "C1/DEB_NOME1"), QStringLiteral("Mario Rossi"));
+        typeInto(find<forms::TextBox>(win, "C1/DEB_CF1"), QStringLiteral("RSSMRA70A01H501U"));
+        typeInto(find<forms::TextBox>(win, "C1/txtPariva"), pariva);
+        typeInto(find<forms::EditBox>(win, "C1/DEB_IND1"), QStringLiteral("Via Roma 1"));
+        typeInto(find<forms::TextBox>(win, "C1/DEB_CAP1"), QStringLiteral("00100"));
+        typeInto(find<forms::EditBox>(win, "C1/DEB_CITTA1"), QStringLiteral("Roma"));
+        typeInto(find<forms::TextBox>(win, "C1/DEB_PROV1"), QStringLiteral("RM"));
+        typeInto(find<forms::EditBox>(win, "C1/DOM_NOME1"), QStringLiteral("Banca Popolare"));
+        typeInto(find<forms::TextBox>(win, "C1/txtAbi"), QStringLiteral("05034"));
+        typeInto(find<forms::TextBox>(win, "C1/txtCab"), QStringLiteral("03200"));
+        typeInto(find<forms::EditBox>(win, "C1/DOM_CITTA1"), QStringLiteral("Piazza Garibaldi 3"));
+        click(find<forms::Button>(win, "C1/Command7"));
         ASSERT_EQ(core::globals().clcrt, 1);
         ASSERT_EQ(cursor("scadenze").count(), bills);
     }
@@ -168,7 +168,7 @@ protected:
     {
         forms::testing::MessageScript boxes;
         boxes.answer(forms::Answer::Yes);
-        click(w().command1);
+        click(find<forms::Button>(w(), "C1/Command1"));
         ASSERT_TRUE(panel().isOpen());
     }
 

@@ -15,11 +15,10 @@
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 
+#include "ui_printpanel.h"
+
 #include <QFileInfo>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace bill {
 
@@ -34,24 +33,12 @@ core::LegameConfig dimensioneRecord()
     return b;
 }
 
-QLabel *note(QWidget *parent, const QString &name, const QStringList &lines)
+// The notes under the offsets are a little smaller than the captions.
+void smaller(QLabel *l)
 {
-    auto *l = new QLabel(lines.join(QLatin1Char('\n')), parent);
-    l->setObjectName(name);
     QFont f = l->font();
     f.setPointSizeF(f.pointSizeF() * 0.9);
     l->setFont(f);
-    return l;
-}
-
-forms::Spinner *spinner(QWidget *parent, const QString &name, int range)
-{
-    auto *s = new forms::Spinner(parent, name);
-    s->setRanges(-range, range);
-    s->setSingleStep(1);
-    s->setValue(0);
-    s->setMinimumWidth(70);
-    return s;
 }
 
 const QString kNoSeries = QStringLiteral("Attenzione!\n\rInserire almeno una rata e\n\rpremere 'Calcola Rate'");
@@ -61,81 +48,41 @@ const QString kNoSeries = QStringLiteral("Attenzione!\n\rInserire almeno una rat
 PrintPanel::PrintPanel(BillWindow &window) : QObject(&window), m_w(window)
 {
     build();
-    m_w.onStampa = [this] { stampa(); };
+    connect(&m_w, &BillWindow::stampaRichiesta, this, &PrintPanel::stampa);
 }
 
 void PrintPanel::build()
 {
     QWidget *c4 = m_w.c4;
-    auto *g = new QGridLayout(c4);
-    g->setContentsMargins(14, 12, 14, 12);
-    g->setHorizontalSpacing(8);
-    g->setVerticalSpacing(6);
+    Ui::PrintPanel ui;
+    ui.setupUi(c4);
+    label1 = ui.Label1;
+    combo1 = ui.Combo1;
+    check1 = ui.Check1;
+    heading = ui.LabelMargini;
+    spin1 = ui.Spin1;
+    spin2 = ui.Spin2;
+    label2 = ui.Label2;
+    spin3 = ui.Spin3;
+    spin4 = ui.Spin4;
+    label3 = ui.Label3;
+    command3 = ui.Command3;
+    command4 = ui.Command4;
+    command5 = ui.Command5;
+    command2 = ui.Command2;
 
-    label1 = new QLabel(QStringLiteral("Seleziona stampante"), c4);
-    label1->setObjectName(QStringLiteral("Label1"));
-    combo1 = new forms::ComboBox(c4, QStringLiteral("Combo1"));
-    combo1->setEditable(false);
-    combo1->setMinimumWidth(300);
-    command4 = new forms::Button(c4, QStringLiteral("Command4"), QStringLiteral("Imposta pagina"));
-    check1 = new forms::CheckBox(c4, QStringLiteral("Check1"), QStringLiteral("Stampa Dimensione Cambiale"));
-
-    heading = new QLabel(QStringLiteral("Imposta margini di stampa"), c4);
-    heading->setObjectName(QStringLiteral("LabelMargini"));
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-
-    auto pair = [&](forms::Spinner *&h, forms::Spinner *&v, const QString &hName, const QString &vName, int range,
-                    QList<QWidget *> &controls) {
-        auto *row = new QHBoxLayout;
-        auto *lh = new QLabel(QStringLiteral("Orizzontale mm:"), c4);
-        auto *lv = new QLabel(QStringLiteral("Verticale mm:"), c4);
-        h = spinner(c4, hName, range);
-        v = spinner(c4, vName, range);
-        row->addWidget(lh);
-        row->addWidget(h);
-        row->addSpacing(16);
-        row->addWidget(lv);
-        row->addWidget(v);
-        row->addStretch(1);
-        controls << lh << h << lv << v;
-        return row;
-    };
-    QHBoxLayout *sx = pair(spin1, spin2, QStringLiteral("Spin1"), QStringLiteral("Spin2"), 400, m_sxControls);
-    label2 = note(c4, QStringLiteral("Label2"),
-                  {QStringLiteral("Nota: Aumentare i valori nelle rispettive caselle per spostare la"),
-                   QStringLiteral("stampa verso destra e verso il basso. Diminuire i valori per spostare"),
-                   QStringLiteral("la stampa verso sinistra e verso l'alto, sono ammessi valori negativi."),
-                   QStringLiteral("I valori vengono salvati automaticamente.")});
-    m_sxControls << label2;
-    QHBoxLayout *cx = pair(spin3, spin4, QStringLiteral("Spin3"), QStringLiteral("Spin4"), 50, m_cxControls);
-    label3 = note(c4, QStringLiteral("Label3"),
-                  {QStringLiteral("Nota: Utilizzare questa funzione solo se la stampante non carica"),
-                   QStringLiteral("il formato carta delle cambiali.")});
-    m_cxControls << label3;
-
-    command3 = new forms::Button(c4, QStringLiteral("Command3"), QStringLiteral("Resetta margini iniziali"));
-    command2 = new forms::Button(c4, QStringLiteral("Command2"), QStringLiteral("Indietro"), forms::icon(QStringLiteral("back")));
-    command5 = new forms::Button(c4, QStringLiteral("Command5"), QStringLiteral("Salva e stampa"),
-                                 forms::icon(QStringLiteral("print")));
-
-    int r = 0;
-    g->addWidget(label1, r++, 0, 1, 2);
-    g->addWidget(combo1, r, 0);
-    g->addWidget(command4, r++, 1);
-    g->addWidget(check1, r++, 0, 1, 2);
-    g->addWidget(heading, r++, 0, 1, 2);
-    g->addLayout(sx, r++, 0, 1, 2);
-    g->addWidget(label2, r++, 0, 1, 2);
-    g->addLayout(cx, r++, 0, 1, 2);
-    g->addWidget(label3, r++, 0, 1, 2);
-    g->addWidget(command3, r++, 0, 1, 1, Qt::AlignLeft);
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(command2);
-    buttons->addStretch(1);
-    buttons->addWidget(command5);
-    g->addLayout(buttons, r++, 0, 1, 2);
+    for (forms::Spinner *s : {spin1, spin2})
+        s->setRanges(-400, 400);
+    for (forms::Spinner *s : {spin3, spin4})
+        s->setRanges(-50, 50);
+    for (forms::Spinner *s : {spin1, spin2, spin3, spin4})
+        s->setValue(0);
+    smaller(label2);
+    smaller(label3);
+    m_sxControls = {ui.lblSxOrizzontale, spin1, ui.lblSxVerticale, spin2, label2};
+    m_cxControls = {ui.lblCxOrizzontale, spin3, ui.lblCxVerticale, spin4, label3};
+    command2->setIcon(forms::icon(QStringLiteral("back")));
+    command5->setIcon(forms::icon(QStringLiteral("print")));
 
     c4->adjustSize();
     c4->setFixedSize(c4->sizeHint());

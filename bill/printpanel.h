@@ -8,8 +8,9 @@
 // and "Salva e stampa" (Command5).
 //
 // Wiring: installaStampe(window) after constructing the bill window fills
-// C4 and sets the three print hooks: onStampa ("Stampa", opens this panel),
-// onStampaFaxsimile (facsimile.h) and onStampaRetro (ruecktext.h).
+// C4 from printpanel.ui and connects the three print signals:
+// stampaRichiesta ("Stampa", opens this panel), stampaFaxsimileRichiesta
+// (facsimile.h) and stampaRetroRichiesta (ruecktext.h).
 //
 // "Salva e stampa" first checks that a printer is chosen, that both layouts
 // of the chosen paper format are in the program folder, that the series
@@ -41,24 +42,9 @@ class BillWindow;
 
 class PrintPanel : public QObject {
 public:
-    // Builds the panel's controls into window.c4 and sets window.onStampa.
+    // Sets the panel's controls up into the window's C4 and connects its
+    // stampaRichiesta.
     explicit PrintPanel(BillWindow &window);
-
-    // --- controls (children of window.c4, found there by objectName)
-    QLabel *label1 = nullptr;              // "Seleziona stampante"
-    forms::ComboBox *combo1 = nullptr;     // the installed printers
-    forms::CheckBox *check1 = nullptr;     // "Stampa Dimensione Cambiale"
-    QLabel *heading = nullptr;             // "Imposta margini di stampa"
-    forms::Spinner *spin1 = nullptr;       // A4 layouts: horizontal mm, -400..400
-    forms::Spinner *spin2 = nullptr;       //             vertical mm
-    QLabel *label2 = nullptr;              // the note of Spin1/Spin2
-    forms::Spinner *spin3 = nullptr;       // bill-sized layouts: horizontal mm, -50..50
-    forms::Spinner *spin4 = nullptr;       //                     vertical mm
-    QLabel *label3 = nullptr;              // the note of Spin3/Spin4
-    forms::Button *command3 = nullptr;     // "Resetta margini iniziali"
-    forms::Button *command4 = nullptr;     // "Imposta pagina"
-    forms::Button *command5 = nullptr;     // "Salva e stampa"
-    forms::Button *command2 = nullptr;     // "Indietro"
 
     // --- the handlers (the buttons run them; tests may too)
     void stampa();          // C1 "Stampa": refuse without a series, confirm, open the panel
@@ -78,6 +64,23 @@ public:
     QString ultimoLayout() const { return m_ultimoLayout; }
 
 private:
+    // The controls, from printpanel.ui set up into C4 (tests find them there
+    // by objectName).
+    QLabel *label1 = nullptr;              // "Seleziona stampante"
+    forms::ComboBox *combo1 = nullptr;     // the installed printers
+    forms::CheckBox *check1 = nullptr;     // "Stampa Dimensione Cambiale"
+    QLabel *heading = nullptr;             // "Imposta margini di stampa"
+    forms::Spinner *spin1 = nullptr;       // A4 layouts: horizontal mm, -400..400
+    forms::Spinner *spin2 = nullptr;       //             vertical mm
+    QLabel *label2 = nullptr;              // the note of Spin1/Spin2
+    forms::Spinner *spin3 = nullptr;       // bill-sized layouts: horizontal mm, -50..50
+    forms::Spinner *spin4 = nullptr;       //                     vertical mm
+    QLabel *label3 = nullptr;              // the note of Spin3/Spin4
+    forms::Button *command3 = nullptr;     // "Resetta margini iniziali"
+    forms::Button *command4 = nullptr;     // "Imposta pagina"
+    forms::Button *command5 = nullptr;     // "Salva e stampa"
+    forms::Button *command2 = nullptr;     // "Indietro"
+
     void build();
     void apri();
     // Closes the panel; the focus goes to `focusTo`, or back where it was
@@ -103,8 +106,9 @@ private:
     QString m_ultimoLayout;
 };
 
-// Fills C4 and sets the bill window's print hooks (onStampa,
-// onStampaFaxsimile, onStampaRetro). The panel is a child of the window.
+// Fills C4 and connects the bill window's print signals (stampaRichiesta,
+// stampaFaxsimileRichiesta, stampaRetroRichiesta). The panel is a child of
+// the window.
 PrintPanel *installaStampe(BillWindow &window);
 
 } // namespace bill

@@ -21,6 +21,9 @@ using report::testing::PdfWord;
 using text::Decimal;
 using text::Value;
 
+using bill::testing::find;
+using bill::testing::nonStampare;
+
 namespace {
 
 class PrintPanelTest : public PrintWindowTest {
@@ -56,9 +59,9 @@ protected:
     // Chooses a printer of the panel's list by its name.
     void choosePrinter(const QString &name)
     {
-        const int i = panel().combo1->findText(name);
+        const int i = find<forms::ComboBox>(w(), "C4/Combo1")->findText(name);
         ASSERT_GE(i, 0) << name.toStdString();
-        panel().combo1->setCurrentIndex(i);
+        find<forms::ComboBox>(w(), "C4/Combo1")->setCurrentIndex(i);
     }
     // The test server's two queues: CambialiPDF (the default) goes through
     // cups-pdf, which redraws the page and keeps no characters; CambialiFile
@@ -90,7 +93,7 @@ TEST_F(PrintPanelTest, StampaRefusesWithoutASeriesAndNoLeavesThePanelShut)
 {
     auto &win = open();
     MessageScript boxes;
-    click(win.command1);
+    click(find<forms::Button>(win, "C1/Command1"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Notice);
     EXPECT_EQ(boxes.last().title, "");
@@ -100,7 +103,7 @@ TEST_F(PrintPanelTest, StampaRefusesWithoutASeriesAndNoLeavesThePanelShut)
     composeAndCalculate("Bianchi", 2);
     boxes.clear();
     boxes.answer(forms::Answer::No);
-    click(win.command1);
+    click(find<forms::Button>(win, "C1/Command1"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Question);
     EXPECT_EQ(boxes.last().title, "Hai scelto di stampare le cambiali");
@@ -108,7 +111,7 @@ TEST_F(PrintPanelTest, StampaRefusesWithoutASeriesAndNoLeavesThePanelShut)
     EXPECT_EQ(boxes.last().defaultAnswer, forms::Answer::No);
     EXPECT_EQ(boxes.last().icon, forms::MessageIcon::Question);
     EXPECT_FALSE(panel().isOpen());
-    EXPECT_TRUE(waitFor([&] { return win.text2->hasFocus(); }));
+    EXPECT_TRUE(waitFor([&] { return find<forms::TextBox>(win, "C1/Text2")->hasFocus(); }));
 }
 
 TEST_F(PrintPanelTest, PanelOpensWithThePaperOptionOfConfigAndItsOffsetPair)
@@ -117,97 +120,97 @@ TEST_F(PrintPanelTest, PanelOpensWithThePaperOptionOfConfigAndItsOffsetPair)
     composeAndCalculate("Bianchi", 1);
     setConfig(core::config::kDimensione, 1);
     openPanel();
-    EXPECT_TRUE(win.container1->isVisible());
-    auto *c4 = win.c4;
+    EXPECT_TRUE(find<forms::Container>(win, "Container1")->isVisible());
+    auto *c4 = find<forms::Container>(win, "C4");
     for (const char *name : {"Label1", "Combo1", "Check1", "Spin1", "Spin2", "Spin3", "Spin4", "Label2", "Label3",
                              "Command2", "Command3", "Command4", "Command5"})
         EXPECT_NE(c4->findChild<QWidget *>(name), nullptr) << name;
-    EXPECT_EQ(panel().command5->text(), "Salva e stampa");
-    EXPECT_EQ(panel().command3->text(), "Resetta margini iniziali");
-    EXPECT_EQ(panel().command4->text(), "Imposta pagina");
-    EXPECT_EQ(panel().command2->text(), "Indietro");
-    EXPECT_FALSE(panel().combo1->isEditable());
+    EXPECT_EQ(find<forms::Button>(w(), "C4/Command5")->text(), "Salva e stampa");
+    EXPECT_EQ(find<forms::Button>(w(), "C4/Command3")->text(), "Resetta margini iniziali");
+    EXPECT_EQ(find<forms::Button>(w(), "C4/Command4")->text(), "Imposta pagina");
+    EXPECT_EQ(find<forms::Button>(w(), "C4/Command2")->text(), "Indietro");
+    EXPECT_FALSE(find<forms::ComboBox>(w(), "C4/Combo1")->isEditable());
 
     // The option on: record 11 written back, the bill-sized pair enabled.
-    EXPECT_TRUE(panel().check1->isChecked());
+    EXPECT_TRUE(find<forms::CheckBox>(w(), "C4/Check1")->isChecked());
     EXPECT_EQ(configStato(core::config::kDimensione), 1);
     EXPECT_EQ(configDescriz(core::config::kDimensione), "Cx");
-    EXPECT_TRUE(panel().spin3->isEnabled());
-    EXPECT_TRUE(panel().label3->isEnabled());
-    EXPECT_FALSE(panel().spin1->isEnabled());
-    EXPECT_FALSE(panel().label2->isEnabled());
+    EXPECT_TRUE(find<forms::Spinner>(w(), "C4/Spin3")->isEnabled());
+    EXPECT_TRUE(find<QLabel>(w(), "C4/Label3")->isEnabled());
+    EXPECT_FALSE(find<forms::Spinner>(w(), "C4/Spin1")->isEnabled());
+    EXPECT_FALSE(find<QLabel>(w(), "C4/Label2")->isEnabled());
 
     const QString pictures = qEnvironmentVariable("CAMBIALI_PICTURES_DIR");
     if (!pictures.isEmpty())
         win.grab().save(QDir(pictures).filePath("pannello_stampa.png"));
 
     // A click turns it off: stored at once, the other pair enabled, values kept.
-    panel().spin3->setValue(7);
-    tick(panel().check1);
-    EXPECT_FALSE(panel().check1->isChecked());
+    find<forms::Spinner>(w(), "C4/Spin3")->setValue(7);
+    tick(find<forms::CheckBox>(w(), "C4/Check1"));
+    EXPECT_FALSE(find<forms::CheckBox>(w(), "C4/Check1")->isChecked());
     EXPECT_EQ(configStato(core::config::kDimensione), 0);
     EXPECT_EQ(configDescriz(core::config::kDimensione), "");
-    EXPECT_TRUE(panel().spin1->isEnabled());
-    EXPECT_TRUE(panel().spin2->isEnabled());
-    EXPECT_FALSE(panel().spin4->isEnabled());
-    EXPECT_EQ(panel().spin3->value(), 7);
+    EXPECT_TRUE(find<forms::Spinner>(w(), "C4/Spin1")->isEnabled());
+    EXPECT_TRUE(find<forms::Spinner>(w(), "C4/Spin2")->isEnabled());
+    EXPECT_FALSE(find<forms::Spinner>(w(), "C4/Spin4")->isEnabled());
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin3")->value(), 7);
 
     // Ranges, also when typed.
-    EXPECT_EQ(panel().spin1->typedLow(), -400);
-    EXPECT_EQ(panel().spin2->typedHigh(), 400);
-    EXPECT_EQ(panel().spin3->typedLow(), -50);
-    EXPECT_EQ(panel().spin4->typedHigh(), 50);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->typedLow(), -400);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin2")->typedHigh(), 400);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin3")->typedLow(), -50);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin4")->typedHigh(), 50);
 
     // "Indietro": list emptied, panel and backdrop hidden, offsets kept.
-    click(panel().command2);
+    click(find<forms::Button>(w(), "C4/Command2"));
     EXPECT_FALSE(panel().isOpen());
-    EXPECT_TRUE(win.container1->isHidden());
-    EXPECT_EQ(panel().combo1->count(), 0);
-    EXPECT_EQ(panel().spin3->value(), 7);
-    EXPECT_TRUE(waitFor([&] { return win.text2->hasFocus(); }));
+    EXPECT_TRUE(find<forms::Container>(win, "Container1")->isHidden());
+    EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->count(), 0);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin3")->value(), 7);
+    EXPECT_TRUE(waitFor([&] { return find<forms::TextBox>(win, "C1/Text2")->hasFocus(); }));
 }
 
 TEST_F(PrintPanelTest, RefusalsBeforeAnythingIsWritten)
 {
     auto &win = open();
     composeAndCalculate("Bianchi", 2);
-    setTicked(win.check3, true);   // archive
-    ASSERT_TRUE(win.check3->isChecked());
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), true);   // archive
+    ASSERT_TRUE(find<forms::CheckBox>(win, "C1/Check3")->isChecked());
     openPanel();
-    panel().spin1->setValue(4);
+    find<forms::Spinner>(w(), "C4/Spin1")->setValue(4);
 
     // No printer chosen.
-    panel().combo1->setCurrentIndex(-1);
+    find<forms::ComboBox>(w(), "C4/Combo1")->setCurrentIndex(-1);
     MessageScript boxes;
-    click(panel().command5);
+    click(find<forms::Button>(w(), "C4/Command5"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, "Attenzione!");
     EXPECT_TRUE(boxes.last().text.startsWith("Nessuna stampante scelta.")) << boxes.last().text.toStdString();
     EXPECT_TRUE(panel().isOpen());
     EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());
-    EXPECT_EQ(panel().spin1->value(), 4);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 4);
 
     // A printer that is not installed.
-    panel().combo1->addItem("Stampante che non esiste");
-    panel().combo1->setCurrentIndex(panel().combo1->count() - 1);
+    find<forms::ComboBox>(w(), "C4/Combo1")->addItem("Stampante che non esiste");
+    find<forms::ComboBox>(w(), "C4/Combo1")->setCurrentIndex(find<forms::ComboBox>(w(), "C4/Combo1")->count() - 1);
     boxes.clear();
-    click(panel().command5);
+    click(find<forms::Button>(w(), "C4/Command5"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains("non è installata")) << boxes.last().text.toStdString();
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());
 
     // A layout of the pair missing, with a real printer chosen.
     if (!report::Printers::installed().isEmpty()) {
-        panel().combo1->setCurrentIndex(0);
+        find<forms::ComboBox>(w(), "C4/Combo1")->setCurrentIndex(0);
         ASSERT_TRUE(QFile::remove(report::layoutFileName(m_folder, "cambialecxsxiva")));
         boxes.clear();
-        click(panel().command5);
+        click(find<forms::Button>(w(), "C4/Command5"));
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_TRUE(boxes.last().text.contains("cambialecxsxiva")) << boxes.last().text.toStdString();
         EXPECT_TRUE(fileRows("archbendeb").isEmpty());
         EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
-        EXPECT_EQ(panel().spin1->value(), 4);
+        EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 4);
     }
 }
 
@@ -219,23 +222,23 @@ TEST_F(PrintPanelTest, ResetAfterTypedUnprintedOffsets)
     bill::sposta_report(m_folder, bill::coppiaLayout(false), 3, 3);
     bill::sposta_report(m_folder, bill::coppiaLayout(true), -2, 1);
     openPanel();
-    panel().spin1->setValue(5);
-    panel().spin2->setValue(-6);
-    panel().spin3->setValue(8);
-    panel().spin4->setValue(-9);
+    find<forms::Spinner>(w(), "C4/Spin1")->setValue(5);
+    find<forms::Spinner>(w(), "C4/Spin2")->setValue(-6);
+    find<forms::Spinner>(w(), "C4/Spin3")->setValue(8);
+    find<forms::Spinner>(w(), "C4/Spin4")->setValue(-9);
 
     // No: nothing happens.
     MessageScript boxes;
     boxes.answer(forms::Answer::No);
-    click(panel().command3);
+    click(find<forms::Button>(w(), "C4/Command3"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, "Reset margini di stampa");
     EXPECT_EQ(boxes.last().text, "Questa opzione resetta i margini di stampa\nSi vuole procedere?");
-    EXPECT_EQ(panel().spin1->value(), 5);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 5);
 
     boxes.answer(forms::Answer::Yes);
-    click(panel().command3);
-    for (forms::Spinner *s : {panel().spin1, panel().spin2, panel().spin3, panel().spin4})
+    click(find<forms::Button>(w(), "C4/Command3"));
+    for (forms::Spinner *s : {find<forms::Spinner>(w(), "C4/Spin1"), find<forms::Spinner>(w(), "C4/Spin2"), find<forms::Spinner>(w(), "C4/Spin3"), find<forms::Spinner>(w(), "C4/Spin4")})
         EXPECT_EQ(s->value(), 0) << s->objectName().toStdString();
     // Every record of the four layouts back at its snapshot row.
     tbl::Cursor &snap = forms::session().open("reportreset", "snap", tbl::OpenMode::Shared);
@@ -264,7 +267,7 @@ TEST_F(PrintPanelTest, ResetAfterTypedUnprintedOffsets)
     const auto moved = positions("cambialecx");
     boxes.clear();
     boxes.answer(forms::Answer::Yes);
-    click(panel().command3);
+    click(find<forms::Button>(w(), "C4/Command3"));
     ASSERT_EQ(boxes.count(), 2);
     EXPECT_TRUE(boxes.last().text.contains("non sono stati toccati")) << boxes.last().text.toStdString();
     EXPECT_TRUE(same(positions("cambialecx"), moved));
@@ -279,31 +282,31 @@ TEST_F(PrintPanelTest, SalvaEStampaPrintsArchivesAndBlanksEndToEnd)
     auto &win = open();
     const QString token = bill::testing::uniqueToken("Bianchi");
     composeAndCalculate(token, 3);
-    setTicked(win.checkNumerazione, true);
-    setTicked(win.check3, true);
-    click(win.command11);   // the "Non stampare" boxes
-    setTicked(win.nonStampare[bill::NoDebNome], true);
-    ASSERT_TRUE(win.nonStampare[bill::NoDebNome]->isChecked());
+    setTicked(find<forms::CheckBox>(win, "C1/Check1"), true);
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), true);
+    click(find<forms::Button>(win, "C1/Command11"));   // the "Non stampare" boxes
+    setTicked(nonStampare(win, bill::NoDebNome), true);
+    ASSERT_TRUE(nonStampare(win, bill::NoDebNome)->isChecked());
     // Offsets typed for the other paper format are not applied.
     openPanel();
-    panel().spin3->setValue(5);
-    EXPECT_FALSE(panel().check1->isChecked());
-    EXPECT_EQ(panel().combo1->currentText(), report::Printers::systemDefault());
-    EXPECT_EQ(panel().combo1->count(), report::Printers::installed().size());
-    for (int i = 0; i < panel().combo1->count(); ++i)
-        EXPECT_EQ(panel().combo1->itemText(i), report::Printers::installed().at(i));
+    find<forms::Spinner>(w(), "C4/Spin3")->setValue(5);
+    EXPECT_FALSE(find<forms::CheckBox>(w(), "C4/Check1")->isChecked());
+    EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->currentText(), report::Printers::systemDefault());
+    EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->count(), report::Printers::installed().size());
+    for (int i = 0; i < find<forms::ComboBox>(w(), "C4/Combo1")->count(); ++i)
+        EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->itemText(i), report::Printers::installed().at(i));
     const auto cxBefore = positions("cambialecx");
     choosePrinter("CambialiFile");
 
-    click(panel().command5);
+    click(find<forms::Button>(w(), "C4/Command5"));
 
     // The panel closed, the printer current, the layout of the A4 format.
     EXPECT_FALSE(panel().isOpen());
-    EXPECT_TRUE(win.container1->isHidden());
-    EXPECT_EQ(panel().combo1->count(), 0);
+    EXPECT_TRUE(find<forms::Container>(win, "Container1")->isHidden());
+    EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->count(), 0);
     EXPECT_EQ(report::Printers::current(), "CambialiFile");
     EXPECT_EQ(panel().ultimoLayout(), "cambialecxsx");
-    EXPECT_EQ(panel().spin3->value(), 5);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin3")->value(), 5);
     EXPECT_TRUE(same(positions("cambialecx"), cxBefore));
 
     // The archive: one header and three bills, one timestamp.
@@ -373,15 +376,15 @@ TEST_F(PrintPanelTest, OffsetsOfTwoAndMinusThreeAreAppliedAndZeroed)
                cxiva = positions("cambialecxiva");
     // Typed, then "Indietro": kept for the next print while the window is open.
     openPanel();
-    panel().spin1->setValue(2);
-    panel().spin2->setValue(-3);
-    click(panel().command2);
+    find<forms::Spinner>(w(), "C4/Spin1")->setValue(2);
+    find<forms::Spinner>(w(), "C4/Spin2")->setValue(-3);
+    click(find<forms::Button>(w(), "C4/Command2"));
     openPanel();
-    EXPECT_EQ(panel().spin1->value(), 2);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 2);
     choosePrinter("CambialiFile");
-    click(panel().command5);
-    EXPECT_EQ(panel().spin1->value(), 0);
-    EXPECT_EQ(panel().spin2->value(), 0);
+    click(find<forms::Button>(w(), "C4/Command5"));
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 0);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin2")->value(), 0);
     for (const auto &[name, start] : {std::pair{"cambialecxsx", sx}, std::pair{"cambialecxsxiva", sxiva}}) {
         SCOPED_TRACE(name);
         const auto now = positions(name);
@@ -404,7 +407,7 @@ TEST_F(PrintPanelTest, OffsetsOfTwoAndMinusThreeAreAppliedAndZeroed)
     // A second print with 1 mm more adds up; "Imposta pagina" carries into it.
     MessageScript boxes;
     openPanel();
-    panel().spin1->setValue(1);
+    find<forms::Spinner>(w(), "C4/Spin1")->setValue(1);
     report::Printers::setDialogRunner([](QDialog &d) {
         auto *setup = qobject_cast<QPageSetupDialog *>(&d);
         if (setup)
@@ -412,11 +415,11 @@ TEST_F(PrintPanelTest, OffsetsOfTwoAndMinusThreeAreAppliedAndZeroed)
         return int(QDialog::Accepted);
     });
     choosePrinter("CambialiFile");
-    click(panel().command4);
+    click(find<forms::Button>(w(), "C4/Command4"));
     EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile", "cambialecxsx").has_value());
     EXPECT_TRUE(report::Printers::pageSetupOf("CambialiFile", "cambialecxsxiva").has_value());
     EXPECT_FALSE(report::Printers::pageSetupOf("CambialiFile", "cambialecx").has_value());
-    click(panel().command5);
+    click(find<forms::Button>(w(), "C4/Command5"));
     EXPECT_EQ(positions("cambialecxsx")[0].hpos, sx[0].hpos + Decimal(1200));
     EXPECT_EQ(positions("cambialecxsxiva")[0].hpos, sxiva[0].hpos + Decimal(1200));
     EXPECT_EQ(boxes.errorCount(), 0);
@@ -431,13 +434,13 @@ TEST_F(PrintPanelTest, AQueueThatRefusesJobsStopsTheRunBeforeTheArchive)
         GTEST_SKIP() << "nessuna coda che rifiuta le stampe (scripts/cups.sh)";
     auto &win = open();
     composeAndCalculate(bill::testing::uniqueToken("Rifiuto"), 2);
-    setTicked(win.check3, true);   // archive
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), true);   // archive
     openPanel();
-    panel().spin1->setValue(3);
+    find<forms::Spinner>(w(), "C4/Spin1")->setValue(3);
     const auto sx = positions("cambialecxsx");
     choosePrinter(refusing);
     MessageScript boxes;
-    click(panel().command5);
+    click(find<forms::Button>(w(), "C4/Command5"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, "Attenzione!");
     EXPECT_TRUE(boxes.last().text.contains(refusing)) << boxes.last().text.toStdString();
@@ -447,7 +450,7 @@ TEST_F(PrintPanelTest, AQueueThatRefusesJobsStopsTheRunBeforeTheArchive)
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());
     EXPECT_TRUE(fileRows("archcambiali").isEmpty());
     EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
-    EXPECT_EQ(panel().spin1->value(), 3);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 3);
     EXPECT_TRUE(same(positions("cambialecxsx"), sx));
 }
 
@@ -459,7 +462,7 @@ TEST_F(PrintPanelTest, PageSetupOfTheBillFormKeepsItsPaperAndLeavesThePlanOnA4)
     composeAndCalculate(token, 2);
     setConfig(core::config::kDimensione, 1);
     openPanel();
-    ASSERT_TRUE(panel().check1->isChecked());
+    ASSERT_TRUE(find<forms::CheckBox>(w(), "C4/Check1")->isChecked());
     choosePrinter("CambialiFile");
     QSizeF openedOn;
     int shown = 0;
@@ -473,7 +476,7 @@ TEST_F(PrintPanelTest, PageSetupOfTheBillFormKeepsItsPaperAndLeavesThePlanOnA4)
         QTimer::singleShot(0, &d, &QDialog::accept);
         return d.exec();
     });
-    click(panel().command4);
+    click(find<forms::Button>(w(), "C4/Command4"));
     ASSERT_EQ(shown, 1);
     EXPECT_NEAR(openedOn.width(), 210, 1);
     EXPECT_NEAR(openedOn.height(), 100, 1);
@@ -494,7 +497,7 @@ TEST_F(PrintPanelTest, PageSetupOfTheBillFormKeepsItsPaperAndLeavesThePlanOnA4)
     }
 
     // The bills print on their own paper.
-    click(panel().command5);
+    click(find<forms::Button>(w(), "C4/Command5"));
     EXPECT_EQ(panel().ultimoLayout(), "cambialecx");
     const QStringList pdfs = bill::testing::waitForPdfs(m_fileDir, token, 1);
     ASSERT_EQ(pdfs.size(), 1);
@@ -512,18 +515,18 @@ TEST_F(PrintPanelTest, OffsetsThatPushTheBillOffTheSheetAskFirst)
     requireCups();
     auto &win = open();
     composeAndCalculate(bill::testing::uniqueToken("Fuori"), 1);
-    setTicked(win.check3, true);   // archive
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), true);   // archive
     const auto sx = positions("cambialecxsx");
     // "Salva e stampa" with the offsets (mm) typed now; the boxes it showed.
     auto print = [&](int h, int v, forms::Answer answer) {
         if (!panel().isOpen())
             openPanel();
         choosePrinter("CambialiFile");
-        panel().spin1->setValue(h);
-        panel().spin2->setValue(v);
+        find<forms::Spinner>(w(), "C4/Spin1")->setValue(h);
+        find<forms::Spinner>(w(), "C4/Spin2")->setValue(v);
         MessageScript boxes;
         boxes.answer(answer);
-        click(panel().command5);
+        click(find<forms::Button>(w(), "C4/Command5"));
         return boxes.messages();
     };
     // The amount ends about 6 mm from the right edge: 10 mm more cuts it.
@@ -536,7 +539,7 @@ TEST_F(PrintPanelTest, OffsetsThatPushTheBillOffTheSheetAskFirst)
     EXPECT_TRUE(panel().isOpen());
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());
     EXPECT_TRUE(same(positions("cambialecxsx"), sx));
-    EXPECT_EQ(panel().spin1->value(), 10);
+    EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 10);
 
     // Offsets that keep everything on the sheet print without a word, up or left too.
     for (const auto &[h, v] : {std::pair{5, 0}, std::pair{-5, -3}}) {
@@ -559,9 +562,9 @@ TEST_F(PrintPanelTest, TenCharacterVatNumberPrintsTheVatLayout)
     composeAndCalculate(token, 2, "1234567890");
     setConfig(core::config::kDimensione, 1);
     openPanel();
-    ASSERT_TRUE(panel().check1->isChecked());
-    EXPECT_EQ(panel().combo1->currentText(), "CambialiPDF");   // the system's default
-    click(panel().command5);
+    ASSERT_TRUE(find<forms::CheckBox>(w(), "C4/Check1")->isChecked());
+    EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->currentText(), "CambialiPDF");   // the system's default
+    click(find<forms::Button>(w(), "C4/Command5"));
     EXPECT_EQ(panel().ultimoLayout(), "cambialecxiva");
     // cups-pdf names its file after the job's title, "Cambiali" and the run's timestamp.
     const QString stamp = panel().ultimaStampa().timestamp.toString("yyyyMMdd_HHmmss");

@@ -10,55 +10,42 @@
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
 
+#include "ui_ruecktext.h"
+
 #include <QFontDatabase>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QVBoxLayout>
 
 namespace bill {
 
 namespace {
 
-const QString kTable = core::tabelle::ruecktext;
+const QString &kTable = core::tabelle::ruecktext;
 
 } // namespace
 
 RueckTextWindow::RueckTextWindow(QWidget *parent)
     : forms::Window(parent, QStringLiteral("ruecktext01"), QStringLiteral("Stampa sul retro della cambiale"))
 {
-    auto *top = new QVBoxLayout(this);
-    top->setContentsMargins(12, 12, 12, 12);
-    auto *lines = new QGridLayout;
-    lines->setVerticalSpacing(2);
+    Ui::RueckText ui;
+    ui.setupUi(this);
+    righe = {ui.txtRiga01, ui.txtRiga02, ui.txtRiga03, ui.txtRiga04, ui.txtRiga05, ui.txtRiga06,
+             ui.txtRiga07, ui.txtRiga08, ui.txtRiga09, ui.txtRiga10, ui.txtRiga11, ui.txtRiga12,
+             ui.txtRiga13, ui.txtRiga14, ui.txtRiga15, ui.txtRiga16, ui.txtRiga17, ui.txtRiga18,
+             ui.txtRiga19, ui.txtRiga20, ui.txtRiga21, ui.txtRiga22, ui.txtRiga23, ui.txtRiga24};
+    // The lines in a fixed-width font, 52 characters each, all of them in view.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int i = 0; i < 24; ++i) {
-        const QString nn = QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        auto *number = new QLabel(nn, this);
-        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        righe[i] = new forms::TextBox(this, QStringLiteral("txtRiga") + nn);
-        righe[i]->bind(kTable, QStringLiteral("rt_rg") + nn);
+        righe[i]->bind(kTable, core::campi::rt_rg(i + 1));
         righe[i]->setMaxLength(52);
         righe[i]->setFont(fixed);
         righe[i]->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(53, QLatin1Char('M'))) + 12);
-        lines->addWidget(number, i, 0);
-        lines->addWidget(righe[i], i, 1);
     }
-    top->addLayout(lines);
-
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(new QLabel(QStringLiteral("Nr. Copie:"), this));
-    txtCopie = new forms::TextBox(this, QStringLiteral("txtCopie"));
+    txtCopie = ui.txtCopie;
     txtCopie->setKind(forms::ValueKind::Number);
     txtCopie->setMask(QStringLiteral("999"));
-    txtCopie->setFixedWidth(60);
-    bottom->addWidget(txtCopie);
-    bottom->addStretch(1);
-    command1 = new forms::Button(this, QStringLiteral("Command1"), QStringLiteral("Stampa"), forms::icon(QStringLiteral("print")));
-    command2 = new forms::Button(this, QStringLiteral("Command2"), QStringLiteral("Esci"), forms::icon(QStringLiteral("exit")));
-    bottom->addWidget(command1);
-    bottom->addWidget(command2);
-    top->addLayout(bottom);
+    command1 = ui.Command1;
+    command1->setIcon(forms::icon(QStringLiteral("print")));
+    command2 = ui.Command2;
+    command2->setIcon(forms::icon(QStringLiteral("exit")));
 
     command1->onClick([this] { stampa(); });
     command2->onClick([this] { esci(); });
@@ -112,10 +99,10 @@ void RueckTextWindow::esci()
 
 void installaRetro(BillWindow &w)
 {
-    w.onStampaRetro = [&w] {
+    QObject::connect(&w, &BillWindow::stampaRetroRichiesta, &w, [&w] {
         RueckTextWindow win(&w);
         win.exec();
-    };
+    });
 }
 
 } // namespace bill

@@ -31,11 +31,6 @@ class RueckTextWindow : public forms::Window {
 public:
     explicit RueckTextWindow(QWidget *parent = nullptr);
 
-    std::array<forms::TextBox *, 24> righe{};   // txtRiga01..txtRiga24
-    forms::TextBox *txtCopie = nullptr;          // "Nr. Copie:"
-    forms::Button *command1 = nullptr;           // "Stampa"
-    forms::Button *command2 = nullptr;           // "Esci"
-
     void stampa();
     void esci();
     // Print jobs sent by the last "Stampa" (0 after a cancel or a count below 1).
@@ -45,10 +40,15 @@ protected:
     void onLoad() override;
 
 private:
+    // The controls, from ruecktext.ui.
+    std::array<forms::TextBox *, 24> righe{};   // txtRiga01..txtRiga24
+    forms::TextBox *txtCopie = nullptr;          // "Nr. Copie:"
+    forms::Button *command1 = nullptr;           // "Stampa"
+    forms::Button *command2 = nullptr;           // "Esci"
     int m_jobs = 0;
 };
 
-// Sets window.onStampaRetro: opens the window, modal.
+// Connects window.stampaRetroRichiesta: opens the window, modal.
 void installaRetro(BillWindow &window);
 
 } // namespace bill

@@ -8,10 +8,14 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTimer>
 
 using bill::testing::PrintWindowTest;
 using forms::testing::waitFor;
+
+using bill::testing::find;
+using bill::testing::nonStampare;
 
 namespace {
 
@@ -47,13 +51,13 @@ TEST_F(RueckTextTest, OpensFromTheBillWindowAndSetsTheRunsSettings)
             return;
         EXPECT_EQ(back->objectName(), "ruecktext01");
         EXPECT_EQ(back->windowTitle(), "Stampa sul retro della cambiale");
-        EXPECT_EQ(back->txtCopie->value().toDecimal(), text::Decimal(1));
+        EXPECT_EQ(find<forms::TextBox>(*back, "txtCopie")->value().toDecimal(), text::Decimal(1));
         tbl::Cursor &t = forms::session().cursor("ruecktext");
         EXPECT_TRUE(t.isExclusive());
         EXPECT_EQ(t.buffering(), tbl::Buffering::Row);
-        back->command2->click();
+        find<forms::Button>(*back, "Command2")->click();
     });
-    click(win.command6);
+    click(find<forms::Button>(win, "C1/Command6"));
     EXPECT_TRUE(seen);
     // For the rest of the run: no exact comparison, tables open shared.
     EXPECT_FALSE(forms::session().settings().exact);
@@ -71,11 +75,11 @@ TEST_F(RueckTextTest, LinesAreKeptWhenLeftWithEsciAndAreCutAt52)
 {
     open();
     auto &back = openBack();
-    ASSERT_EQ(back.righe.size(), 24u);
-    typeInto(back.righe[0], "Pagabile presso la banca domiciliataria");
-    typeInto(back.righe[23], QString(60, QLatin1Char('Z')));
-    EXPECT_EQ(back.righe[23]->text().size(), 52);
-    back.command2->click();
+    ASSERT_EQ(back.findChildren<forms::TextBox *>(QRegularExpression(QStringLiteral("^txtRiga\\d\\d$"))).size(), 24);
+    typeInto(find<forms::TextBox>(back, "txtRiga01"), "Pagabile presso la banca domiciliataria");
+    typeInto(find<forms::TextBox>(back, "txtRiga24"), QString(60, QLatin1Char('Z')));
+    EXPECT_EQ(find<forms::TextBox>(back, "txtRiga24")->text().size(), 52);
+    find<forms::Button>(back, "Command2")->click();
     EXPECT_FALSE(forms::session().isOpen("ruecktext"));
     const QList<tbl::Record> rows = fileRows("ruecktext");
     ASSERT_EQ(rows.size(), 1);
@@ -84,7 +88,7 @@ TEST_F(RueckTextTest, LinesAreKeptWhenLeftWithEsciAndAreCutAt52)
 
     m_back.reset();
     auto &again = openBack();
-    EXPECT_EQ(again.righe[0]->text(), "Pagabile presso la banca domiciliataria");
+    EXPECT_EQ(find<forms::TextBox>(again, "txtRiga01")->text(), "Pagabile presso la banca domiciliataria");
 }
 
 TEST_F(RueckTextTest, ACancelledDialogSaysStampaAnnullataForOneSecond)
@@ -92,7 +96,7 @@ TEST_F(RueckTextTest, ACancelledDialogSaysStampaAnnullataForOneSecond)
     open();
     auto &back = openBack();
     answerDialog(false);
-    back.command1->click();
+    find<forms::Button>(back, "Command1")->click();
     EXPECT_EQ(m_dialogs, 1);
     EXPECT_EQ(back.ultimiLavori(), 0);
     EXPECT_TRUE(forms::Notice::isShowing());
@@ -113,20 +117,20 @@ TEST_F(RueckTextTest, CopiesArePrintedOnTheChosenPrinterWhichStaysCurrent)
     auto &back = openBack();
     const QString token = bill::testing::uniqueToken("Retro");
     // Typed and printed without "Esci": the lines as the window shows them.
-    typeInto(back.righe[4], token);
-    typeInto(back.txtCopie, "3");
+    typeInto(find<forms::TextBox>(back, "txtRiga05"), token);
+    typeInto(find<forms::TextBox>(back, "txtCopie"), "3");
     answerDialog(true, "CambialiFile");
-    back.command1->click();
+    find<forms::Button>(back, "Command1")->click();
     EXPECT_EQ(back.ultimiLavori(), 3);
     EXPECT_EQ(report::Printers::current(), "CambialiFile");
     const QStringList pdfs = bill::testing::waitForPdfs(fileDir, token, 3);
     EXPECT_EQ(pdfs.size(), 3);
 
     // A count of 0 prints nothing, without a word.
-    typeInto(back.txtCopie, "0");
-    back.command1->click();
+    typeInto(find<forms::TextBox>(back, "txtCopie"), "0");
+    find<forms::Button>(back, "Command1")->click();
     EXPECT_EQ(back.ultimiLavori(), 0);
-    back.command2->click();
+    find<forms::Button>(back, "Command2")->click();
     m_back.reset();
     // The printer stays current after the window closed.
     EXPECT_EQ(report::Printers::current(), "CambialiFile");
@@ -137,7 +141,7 @@ TEST_F(RueckTextTest, PrintToFileChosenInTheDialogWritesTheFile)
     open();
     auto &back = openBack();
     const QString token = bill::testing::uniqueToken("RetroFile");
-    typeInto(back.righe[2], token);
+    typeInto(find<forms::TextBox>(back, "txtRiga03"), token);
     const QString pdf = QDir(m_folder).filePath("retro.pdf");
     report::Printers::setDialogRunner([&](QDialog &d) {
         ++m_dialogs;
@@ -149,7 +153,7 @@ TEST_F(RueckTextTest, PrintToFileChosenInTheDialogWritesTheFile)
     });
     const QString before = report::Printers::current();
     forms::testing::MessageScript boxes;
-    back.command1->click();
+    find<forms::Button>(back, "Command1")->click();
     EXPECT_EQ(m_dialogs, 1);
     EXPECT_EQ(boxes.count(), 0);
     EXPECT_FALSE(forms::Notice::isShowing());

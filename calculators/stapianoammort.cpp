@@ -8,17 +8,16 @@
 #include "platform/report/report.h"
 #include "platform/table/session.h"
 
+#include "ui_stapianoammort.h"
+
 #include <QDir>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QVBoxLayout>
 
 namespace calculators {
 
 namespace {
 
-const QString kRighe = core::tabelle::pianoammortscr;
-const QString kPiano = core::tabelle::pianoammort;
+const QString &kRighe = core::tabelle::pianoammortscr;
+const QString &kPiano = core::tabelle::pianoammort;
 const QString kLayout = QStringLiteral("pianoammort02");
 
 void colore(QWidget *w, bool focus)
@@ -32,20 +31,14 @@ void colore(QWidget *w, bool focus)
 StaPianoAmmort::StaPianoAmmort(QWidget *parent)
     : forms::Window(parent, QStringLiteral("Form1"), QStringLiteral("Stampa piano di ammortamento"))
 {
-    auto *main = new QVBoxLayout(this);
-    main->setContentsMargins(14, 12, 14, 12);
-    label1 = new forms::Label(this, QStringLiteral("Label1"), QStringLiteral("Compilare i dati (facoltativi):"));
-    QFont bold = label1->font();
-    bold.setBold(true);
-    label1->setFont(bold);
-    main->addWidget(label1);
-
-    auto *grid = new QGridLayout;
-    grid->setVerticalSpacing(4);
+    Ui::StaPianoAmmort ui;
+    ui.setupUi(this);
+    label1 = ui.Label1;
+    righe = {ui.txtRigo1, ui.txtRigo2, ui.txtRigo3, ui.txtRigo4, ui.txtRigo5,
+             ui.Text6, ui.Text7, ui.Text8, ui.Text9, ui.Text10};
     for (int i = 0; i < 10; ++i) {
-        const QString name = i < 5 ? QStringLiteral("txtRigo%1").arg(i + 1) : QStringLiteral("Text%1").arg(i + 1);
-        forms::TextBox *box = new forms::TextBox(this, name);
-        box->bind(kRighe, QStringLiteral("rigo%1").arg(i + 1));
+        forms::TextBox *box = righe[i];
+        box->bind(kRighe, core::campi::rigo(i + 1));
         box->setMaxLength(60);
         box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 62);
         colore(box, false);
@@ -56,25 +49,13 @@ StaPianoAmmort::StaPianoAmmort(QWidget *parent)
             if (tbl::Cursor *c = forms::session().find(kRighe))
                 c->commit();
         });
-        righe[i] = box;
-        grid->addWidget(new QLabel(QString::number(i + 1), this), i, 0, Qt::AlignRight);
-        grid->addWidget(box, i, 1);
     }
-    main->addLayout(grid);
-
-    auto *buttons = new QHBoxLayout;
-    command3 = new forms::Button(this, QStringLiteral("Command3"), QStringLiteral("Salva e stampa"),
-                                 forms::icon(QStringLiteral("print")));
-    command1 = new forms::Button(this, QStringLiteral("Command1"), QStringLiteral("Anteprima"),
-                                 forms::icon(QStringLiteral("preview")));
-    command4 = new forms::Button(this, QStringLiteral("Command4"), QStringLiteral("Indietro"),
-                                 forms::icon(QStringLiteral("back")));
-    buttons->addStretch(1);
-    buttons->addWidget(command3);
-    buttons->addWidget(command1);
-    buttons->addWidget(command4);
-    main->addSpacing(8);
-    main->addLayout(buttons);
+    command3 = ui.Command3;
+    command3->setIcon(forms::icon(QStringLiteral("print")));
+    command1 = ui.Command1;
+    command1->setIcon(forms::icon(QStringLiteral("preview")));
+    command4 = ui.Command4;
+    command4->setIcon(forms::icon(QStringLiteral("back")));
 
     command3->onClick([this] { salvaEStampa(); });
     command1->onClick([this] { anteprima(); });

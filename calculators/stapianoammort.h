@@ -23,13 +23,6 @@ class StaPianoAmmort : public forms::Window {
 public:
     explicit StaPianoAmmort(QWidget *parent = nullptr);
 
-    // The heading lines: txtRigo1..txtRigo5, Text6..Text10 (rigo1..rigo10).
-    std::array<forms::TextBox *, 10> righe{};
-    forms::Label *label1 = nullptr;       // "Compilare i dati (facoltativi):"
-    forms::Button *command3 = nullptr;    // "Salva e stampa"
-    forms::Button *command1 = nullptr;    // "Anteprima"
-    forms::Button *command4 = nullptr;    // "Indietro"
-
     // The layout file printed (in the program folder).
     QString layoutPath() const;
 
@@ -41,6 +34,14 @@ protected:
     void onLoad() override;
 
 private:
+    // The controls, from stapianoammort.ui.
+    // The heading lines: txtRigo1..txtRigo5, Text6..Text10 (rigo1..rigo10).
+    std::array<forms::TextBox *, 10> righe{};
+    forms::Label *label1 = nullptr;       // "Compilare i dati (facoltativi):"
+    forms::Button *command3 = nullptr;    // "Salva e stampa"
+    forms::Button *command1 = nullptr;    // "Anteprima"
+    forms::Button *command4 = nullptr;    // "Indietro"
+
     template <typename Run>
     void conPiano(Run run);
 };

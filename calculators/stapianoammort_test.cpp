@@ -34,6 +34,9 @@ using text::Value;
 
 CAMBIALI_TEST_APPLICATION("calculators_tests")
 
+using bill::testing::find;
+using bill::testing::nonStampare;
+
 namespace {
 
 Decimal cents(long long units) { return Decimal::fromUnits(units, 2); }
@@ -95,9 +98,9 @@ protected:
         b.set(QStringLiteral("scadenza"), QDate(2024, 4, 15));
         b.commit();
         w.refresh();
-        w.txtCapitale->setText(capitale);
-        w.txtInteresse->setText(interesse);
-        w.txtRate->setText(rate);
+        find<forms::TextBox>(w, "C1/TxtCapitale")->setText(capitale);
+        find<forms::TextBox>(w, "C1/TxtInteresse")->setText(interesse);
+        find<forms::TextBox>(w, "C1/TxtRate")->setText(rate);
     }
 
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
@@ -124,19 +127,19 @@ TEST_F(PianoTest, CalcolaPianoThenStampaPianoToPdf)
     bill::BillWindow &w = open();
     compila(QStringLiteral("10000"), QStringLiteral("6"), QStringLiteral("24"));
     MessageScript boxes;
-    click(w.cmdInteressi);
+    click(find<forms::Button>(w, "C1/CmdInteressi"));
     EXPECT_EQ(boxes.count(), 0);
 
     // The instalment is the bill's amount, with its words; the series and the results.
     EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(44321));
     EXPECT_TRUE(w.billCursor().get(QStringLiteral("imp_lett")).toText().startsWith(QStringLiteral("QUATTROCENTOQUARANTATRE/21")));
-    EXPECT_EQ(w.text2->text(), QStringLiteral("24"));
-    EXPECT_EQ(w.text1->text(), QStringLiteral("10.636,95"));   // 24 x the unrounded instalment
-    EXPECT_EQ(w.txtBollo->text(), QStringLiteral("5,32"));
-    EXPECT_EQ(w.text4->value().toDate(), QDate(2026, 3, 31));
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/Text2")->text(), QStringLiteral("24"));
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/Text1")->text(), QStringLiteral("10.636,95"));   // 24 x the unrounded instalment
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/TxtBollo")->text(), QStringLiteral("5,32"));
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/Text4")->value().toDate(), QDate(2026, 3, 31));
     EXPECT_EQ(core::globals().clcrt, 1);
     ASSERT_EQ(series().count(), 24);
-    EXPECT_EQ(QApplication::focusWidget(), w.command7);
+    EXPECT_EQ(QApplication::focusWidget(), find<forms::Button>(w, "C1/Command7"));
     // The plan, closed again, with the series' due dates and its breakdown.
     EXPECT_FALSE(forms::session().isOpen(QStringLiteral("ammortamento")));
     {
@@ -170,25 +173,25 @@ TEST_F(PianoTest, CalcolaPianoThenStampaPianoToPdf)
     });
     bool dialogOpened = false;
     tbl::Settings inDialog;
-    m_panel->apriStampaPiano = [&] {
+    QObject::connect(m_panel, &bill::PlanPanel::apriStampaPiano, &w, [&] {
         calculators::StaPianoAmmort d(&w);
         QTimer::singleShot(0, &d, [&] {
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 3000));
             dialogOpened = true;
             inDialog = forms::session().settings();
-            d.righe[0]->setFocus();
-            d.righe[0]->selectAll();
-            QTest::keyClicks(d.righe[0], QStringLiteral("Studio Rossi - piano per il cliente"));
-            d.righe[1]->setFocus();   // leaving the box keeps the line
-            QTest::keyClicks(d.righe[1], QString(70, QLatin1Char('x')));
-            d.righe[2]->setFocus();
-            click(d.command3);
-            click(d.command4);
+            find<forms::TextBox>(d, "txtRigo1")->setFocus();
+            find<forms::TextBox>(d, "txtRigo1")->selectAll();
+            QTest::keyClicks(find<forms::TextBox>(d, "txtRigo1"), QStringLiteral("Studio Rossi - piano per il cliente"));
+            find<forms::TextBox>(d, "txtRigo2")->setFocus();   // leaving the box keeps the line
+            QTest::keyClicks(find<forms::TextBox>(d, "txtRigo2"), QString(70, QLatin1Char('x')));
+            find<forms::TextBox>(d, "txtRigo3")->setFocus();
+            click(find<forms::Button>(d, "Command3"));
+            click(find<forms::Button>(d, "Command4"));
         });
         d.exec();
-    };
+    });
     boxes.answer(forms::Answer::Yes);
-    click(w.command4);
+    click(find<forms::Button>(w, "C1/Command4"));
     ASSERT_TRUE(dialogOpened);
     ASSERT_EQ(boxes.count(), 1) << boxes.last().text.toStdString();
     EXPECT_EQ(boxes.last().title, QStringLiteral("Hai scelto di stampare il piano di ammortamento"));
@@ -248,7 +251,7 @@ TEST_F(PianoTest, CalcolaPianoRefusesBadDataAndChangesNothing)
     bill::BillWindow &w = open();
     compila(QStringLiteral("1000"), QStringLiteral("0"), QStringLiteral("3"));
     MessageScript boxes;
-    click(w.cmdInteressi);
+    click(find<forms::Button>(w, "C1/CmdInteressi"));
     ASSERT_EQ(boxes.count(), 0);
     ASSERT_EQ(series().count(), 3);
     EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(33333));   // rate 0: capital / count
@@ -260,16 +263,16 @@ TEST_F(PianoTest, CalcolaPianoRefusesBadDataAndChangesNothing)
     for (const Caso &caso : casi) {
         SCOPED_TRACE(std::string(caso.capitale) + " / " + caso.interesse + " / " + caso.rate);
         boxes.clear();
-        w.txtCapitale->setText(QString::fromUtf8(caso.capitale));
-        w.txtInteresse->setText(QString::fromUtf8(caso.interesse));
-        w.txtRate->setText(QString::fromUtf8(caso.rate));
-        click(w.cmdInteressi);
+        find<forms::TextBox>(w, "C1/TxtCapitale")->setText(QString::fromUtf8(caso.capitale));
+        find<forms::TextBox>(w, "C1/TxtInteresse")->setText(QString::fromUtf8(caso.interesse));
+        find<forms::TextBox>(w, "C1/TxtRate")->setText(QString::fromUtf8(caso.rate));
+        click(find<forms::Button>(w, "C1/CmdInteressi"));
         ASSERT_EQ(boxes.count(), 1);
         EXPECT_EQ(boxes.last().title, QString());
         EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("Attenzione!\n") + QString::fromUtf8(caso.avviso)))
             << boxes.last().text.toStdString();
         EXPECT_EQ(series().count(), 3);
-        EXPECT_EQ(w.text2->text(), QStringLiteral("3"));
+        EXPECT_EQ(find<forms::TextBox>(w, "C1/Text2")->text(), QStringLiteral("3"));
         EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(33333));
         QFile f(QDir(m_folder).filePath(QStringLiteral("ammortamento.dbf")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -282,10 +285,10 @@ TEST_F(PianoTest, StampaPianoRefusesWithoutASeriesOrAFixedPlan)
     bill::BillWindow &w = open();
     compila(QStringLiteral("10000"), QStringLiteral("6"), QStringLiteral("12"));
     bool opened = false;
-    m_panel->apriStampaPiano = [&] { opened = true; };
+    QObject::connect(m_panel, &bill::PlanPanel::apriStampaPiano, &w, [&] { opened = true; });
     MessageScript boxes;
 
-    click(w.command4);   // no series computed in this run
+    click(find<forms::Button>(w, "C1/Command4"));   // no series computed in this run
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, QString());
     EXPECT_EQ(boxes.last().text, QStringLiteral("Attenzione!\nInserire almeno una rata.\nPremere Calcola Rate"));
@@ -299,11 +302,11 @@ TEST_F(PianoTest, StampaPianoRefusesWithoutASeriesOrAFixedPlan)
             a->append(r);
         }
     }
-    w.text2->setText(QStringLiteral("3"));
-    click(w.command7);
+    find<forms::TextBox>(w, "C1/Text2")->setText(QStringLiteral("3"));
+    click(find<forms::Button>(w, "C1/Command7"));
     ASSERT_EQ(series().count(), 3);
     boxes.clear();
-    click(w.command4);
+    click(find<forms::Button>(w, "C1/Command4"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("piano a rata fissa"))) << boxes.last().text.toStdString();
     EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Notice);
@@ -312,19 +315,19 @@ TEST_F(PianoTest, StampaPianoRefusesWithoutASeriesOrAFixedPlan)
     EXPECT_FALSE(forms::session().isOpen(QStringLiteral("ammortamento")));
 
     // With the fixed plan, No to the question changes nothing.
-    click(w.cmdInteressi);
+    click(find<forms::Button>(w, "C1/CmdInteressi"));
     boxes.clear();
     boxes.answer(forms::Answer::No);
-    click(w.command4);
+    click(find<forms::Button>(w, "C1/Command4"));
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Question);
     EXPECT_FALSE(opened);
-    EXPECT_EQ(QApplication::focusWidget(), w.text2);
+    EXPECT_EQ(QApplication::focusWidget(), find<forms::TextBox>(w, "C1/Text2"));
     EXPECT_EQ(forms::session().cursor(QStringLiteral("stacambiale")).recordCount(), 0);
 
     // Yes: the dialog is opened on the filled tables.
     boxes.answer(forms::Answer::Yes);
-    click(w.command4);
+    click(find<forms::Button>(w, "C1/Command4"));
     EXPECT_TRUE(opened);
     EXPECT_EQ(forms::session().cursor(QStringLiteral("stacambiale")).recordCount(), 12);
     EXPECT_FALSE(forms::session().isOpen(QStringLiteral("pianoammort")));
@@ -339,11 +342,11 @@ TEST_F(PianoTest, TheDialogCreatesTheMissingHeadingRecord)
     calculators::StaPianoAmmort d;
     QTimer::singleShot(0, &d, [&] {
         EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 3000));
-        d.righe[9]->setFocus();
-        QTest::keyClicks(d.righe[9], QStringLiteral("ultima"));
-        d.righe[0]->setFocus();
-        EXPECT_EQ(d.righe[0]->styleSheet(), QStringLiteral("background-color: rgb(236, 251, 255);"));
-        EXPECT_EQ(d.righe[9]->styleSheet(), QStringLiteral("background-color: rgb(255, 255, 255);"));
+        find<forms::TextBox>(d, "Text10")->setFocus();
+        QTest::keyClicks(find<forms::TextBox>(d, "Text10"), QStringLiteral("ultima"));
+        find<forms::TextBox>(d, "txtRigo1")->setFocus();
+        EXPECT_EQ(find<forms::TextBox>(d, "txtRigo1")->styleSheet(), QStringLiteral("background-color: rgb(236, 251, 255);"));
+        EXPECT_EQ(find<forms::TextBox>(d, "Text10")->styleSheet(), QStringLiteral("background-color: rgb(255, 255, 255);"));
         d.grab().save(QDir(cartellaImmagini()).filePath(QStringLiteral("stapianoammort.png")));
         d.requestExit();   // Escape goes through "Indietro"
     });

@@ -1,9 +1,11 @@
 # One static library per folder: every *.cpp of the folder except the tests
-# (*_test.cpp) and fuzz targets (*_fuzz.cpp). Its tests are every *_test.cpp,
+# (*_test.cpp) and fuzz targets (*_fuzz.cpp), with the folder's Qt Designer
+# forms (*.ui), compiled by AUTOUIC into ui_<name>.h. Its tests are every *_test.cpp,
 # linked into one GoogleTest executable per folder.
 function(cambiali_layer name)
   cmake_parse_arguments(L "" "" "DEPS;TEST_DEPS" ${ARGN})
-  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB _all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
   set(_src)
   set(_tests)
   foreach(f ${_all})

@@ -20,11 +20,9 @@ const QStringList kCartelle = {QStringLiteral("app"),         QStringLiteral("ar
                                QStringLiteral("core"),        QStringLiteral("maintenance"),
                                QStringLiteral("registries")};
 
-// Files allowed to spell names, relative to the source tree. The data model
-// is where they are spelt once. The bill window's declaration is being
-// rewritten on its own branch; drop its two entries once that lands.
-const QStringList kEsclusi = {QStringLiteral("core/datamodel.h"), QStringLiteral("core/datamodel.cpp"),
-                              QStringLiteral("bill/billwindow.h"), QStringLiteral("bill/billwindow.cpp")};
+// Files allowed to spell names, relative to the source tree: the data model,
+// where they are spelt once.
+const QStringList kEsclusi = {QStringLiteral("core/datamodel.h"), QStringLiteral("core/datamodel.cpp")};
 
 bool eTest(const QString &file)
 {

@@ -107,6 +107,12 @@ QRadioButton *OptionGroup::addOption(const QString &caption)
     return b;
 }
 
+void OptionGroup::setOptions(const QStringList &captions)
+{
+    for (const QString &c : captions)
+        addOption(c);
+}
+
 QRadioButton *OptionGroup::option(int value) const
 {
     return qobject_cast<QRadioButton *>(m_group->button(value));

@@ -49,6 +49,9 @@ class TextBox : public QLineEdit, public Bindable {
     Q_OBJECT
 public:
     TextBox(QWidget *parent, const QString &objectName);
+    // For forms declared in Qt Designer (.ui): uic passes only the parent and
+    // sets the objectName and caption itself.
+    explicit TextBox(QWidget *parent) : TextBox(parent, QString()) {}
 
     TextBox &bind(const QString &alias, const QString &field);
     const Binding &binding() const { return m_binding; }
@@ -125,6 +128,7 @@ class EditBox : public QPlainTextEdit, public Bindable {
     Q_OBJECT
 public:
     EditBox(QWidget *parent, const QString &objectName);
+    explicit EditBox(QWidget *parent) : EditBox(parent, QString()) {}
 
     EditBox &bind(const QString &alias, const QString &field);
     const Binding &binding() const { return m_binding; }
@@ -174,6 +178,7 @@ class CheckBox : public QCheckBox, public Bindable {
     Q_OBJECT
 public:
     CheckBox(QWidget *parent, const QString &objectName, const QString &caption);
+    explicit CheckBox(QWidget *parent) : CheckBox(parent, QString(), QString()) {}
 
     CheckBox &bind(const QString &alias, const QString &field);
     CheckBox &bind(std::shared_ptr<const ValueBinding> value);
@@ -202,9 +207,12 @@ class OptionGroup : public QFrame, public Bindable {
 public:
     enum class Direction { Vertical, Horizontal };
     OptionGroup(QWidget *parent, const QString &objectName, Direction direction = Direction::Vertical);
+    explicit OptionGroup(QWidget *parent) : OptionGroup(parent, QString()) {}
 
     // Adds an option; its button is named "Option<n>".
     QRadioButton *addOption(const QString &caption);
+    // Adds one option per caption, in order (the "options" of a .ui form).
+    void setOptions(const QStringList &captions);
     QRadioButton *option(int value) const;   // 1-based
     int count() const;
 
@@ -234,6 +242,7 @@ class ComboBox : public QComboBox, public Bindable {
     Q_OBJECT
 public:
     ComboBox(QWidget *parent, const QString &objectName);
+    explicit ComboBox(QWidget *parent) : ComboBox(parent, QString()) {}
 
     ComboBox &bind(const QString &alias, const QString &field);
     int listIndex() const { return currentIndex() + 1; }
@@ -259,6 +268,7 @@ class Spinner : public QSpinBox, public Bindable {
     Q_OBJECT
 public:
     Spinner(QWidget *parent, const QString &objectName);
+    explicit Spinner(QWidget *parent) : Spinner(parent, QString()) {}
 
     void setTypedRange(int low, int high);
     void setArrowRange(int low, int high);
@@ -296,6 +306,7 @@ class Button : public QPushButton {
 public:
     Button(QWidget *parent, const QString &objectName, const QString &caption,
            const QIcon &icon = QIcon(), const QString &toolTip = QString());
+    explicit Button(QWidget *parent) : Button(parent, QString(), QString()) {}
     void onClick(Handler h) { m_click = std::move(h); }
     void setHandCursor(bool on);
 
@@ -319,6 +330,7 @@ class Label : public QLabel {
     Q_OBJECT
 public:
     Label(QWidget *parent, const QString &objectName, const QString &caption);
+    explicit Label(QWidget *parent) : Label(parent, QString(), QString()) {}
     void setHoverHighlight(bool on, bool border = true);
     void onClick(Handler h) { m_click = std::move(h); }
     void setHandCursor(bool on);

@@ -80,6 +80,7 @@ class Grid : public QTableView, public Bindable {
     Q_OBJECT
 public:
     Grid(QWidget *parent, const QString &objectName);
+    explicit Grid(QWidget *parent) : Grid(parent, QString()) {}   // for .ui forms
 
     // The table the grid shows (RecordSource); columns are then added in order.
     void setRecordSource(const QString &alias);

@@ -143,6 +143,7 @@ class Container : public QFrame {
     Q_OBJECT
 public:
     Container(QWidget *parent, const QString &objectName);
+    explicit Container(QWidget *parent) : Container(parent, QString()) {}   // for .ui forms
     void bringToFront() { raise(); }
     void sendToBack() { lower(); }
     // Centres the container in its parent widget.
