@@ -118,6 +118,7 @@ private:
     TextValidator *m_textValidator = nullptr;
     Handler m_lostFocus, m_gotFocus, m_changed, m_click, m_rightClick;
     bool m_selectAfterPress = false;
+    bool m_homeAfterPress = false;
 };
 
 // ------------------------------------------------------------------ EditBox

@@ -492,3 +492,18 @@ TEST(PopupMenu, DropsJustBelowItsButtonLeftAligned)
     w.setExitHandler([&] { w.closeWindow(); });
     w.requestExit();
 }
+
+// An empty date field clicked into anywhere takes the digits typed at once:
+// the day first, not past the mask where nothing can be typed.
+TEST(Masks, AnEmptyDateClickedIntoTakesTheDigitsTypedAtOnce)
+{
+    Form f;
+    f.box->setKind(ValueKind::Date);
+    f.box->setValue(QDate());
+    f.leave();
+    QTest::mouseClick(f.box, Qt::LeftButton, {}, QPoint(f.box->width() - 5, f.box->height() / 2));
+    ASSERT_TRUE(forms::testing::waitFor([&] { return f.box->hasFocus(); }));
+    QTest::keyClicks(f.box, QStringLiteral("31012027"));
+    f.leave();
+    EXPECT_EQ(f.box->value().toDate(), QDate(2027, 1, 31));
+}

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -77,6 +80,25 @@ bool MessageBox::hasResponder()
     return bool(responder());
 }
 
+namespace {
+
+// A message box is as wide as its text; the window manager elides a title
+// that is wider ("Hai scelto di ... re le cambiali"). A spacer as wide as the
+// title, with room for the title bar's buttons, keeps the title whole.
+void fitTitle(QMessageBox &box, const QString &title)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid || title.isEmpty())
+        return;
+    QFont font = box.font();
+    font.setBold(true);
+    const int width = QFontMetrics(font).horizontalAdvance(title) + 120;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
+
 Answer MessageBox::show(QWidget *parent, const Message &m)
 {
     Message message = m;
@@ -89,6 +111,7 @@ Answer MessageBox::show(QWidget *parent, const Message &m)
     QMessageBox box(qtIcon(message.icon), message.title, message.text, QMessageBox::NoButton, owner);
     box.setObjectName(QStringLiteral("forms_messagebox"));
     box.setTextFormat(Qt::PlainText);
+    fitTitle(box, message.title);
     if (message.kind == Message::Kind::Question) {
         QPushButton *yes = box.addButton(QStringLiteral("Sì"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);

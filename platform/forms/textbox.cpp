@@ -314,6 +314,10 @@ void TextBox::focusInEvent(QFocusEvent *event)
         m_selectAfterPress = event->reason() == Qt::MouseFocusReason;
     } else if (k == ValueKind::Date && event->reason() != Qt::MouseFocusReason) {
         setCursorPosition(0);
+    } else if (k == ValueKind::Date && !m_value.toDate().isValid()) {
+        // An empty date clicked into: the click would leave the cursor past
+        // the mask's last place, where nothing can be typed; the day comes first.
+        m_homeAfterPress = true;
     }
     if (m_gotFocus)
         guard(m_gotFocus, this);
@@ -325,6 +329,7 @@ void TextBox::focusOutEvent(QFocusEvent *event)
     if (isWindowSwitch(event))
         return;
     m_selectAfterPress = false;
+    m_homeAfterPress = false;
     const ValueKind k = kind();
     if (k == ValueKind::Date && !isReadOnly()) {
         bool ok = false;
@@ -361,6 +366,10 @@ void TextBox::mouseReleaseEvent(QMouseEvent *event)
     if (m_selectAfterPress) {
         m_selectAfterPress = false;
         QLineEdit::selectAll();
+    }
+    if (m_homeAfterPress) {
+        m_homeAfterPress = false;
+        setCursorPosition(0);
     }
     if (m_click)
         guard(m_click, this);

@@ -350,6 +350,26 @@ TEST(MessageBox, QuestionsDefaultToNoAndLineBreaksAreSingle)
     EXPECT_EQ(buttons, 1);
 }
 
+// A short question under a long title: the box is wide enough for the whole
+// title, so the window manager does not elide it.
+TEST(MessageBox, IsWideEnoughForItsWholeTitle)
+{
+    const QString title = QStringLiteral("Hai scelto di stampare le cambiali");
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(100, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        width = box->width();
+        QFont bold = box->font();
+        bold.setBold(true);
+        titleWidth = QFontMetrics(bold).horizontalAdvance(title);
+        box->findChild<QPushButton *>(QStringLiteral("no"))->click();
+    });
+    MessageBox::ask(nullptr, title, QStringLiteral("I dati sono corretti?"));
+    EXPECT_GT(titleWidth, 0);
+    EXPECT_GE(width, titleWidth + 100);
+}
+
 TEST(Notice, DoesNotWaitAndReplacesThePreviousOne)
 {
     QElapsedTimer t;
