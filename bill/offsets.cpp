@@ -21,7 +21,7 @@ using text::Value;
 
 namespace {
 
-const QString kSnapshot = core::tabelle::reportreset;
+const QString kCopiaPosizioni = core::tabelle::reportreset;
 
 tbl::TableError erroreIo(const QString &message)
 {
@@ -175,15 +175,15 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
     // The snapshot rows by key, in table order.
     QHash<QString, QList<report::RecordPosition>> rows;
     {
-        const bool wasOpen = s.isOpen(kSnapshot);
-        tbl::Cursor &t = s.use(kSnapshot, kSnapshot, tbl::OpenMode::Default);
+        const bool wasOpen = s.isOpen(kCopiaPosizioni);
+        tbl::Cursor &t = s.use(kCopiaPosizioni, kCopiaPosizioni, tbl::OpenMode::Default);
         const int fType = t.fieldIndex(core::campi::objtype);
         const int fV = t.fieldIndex(core::campi::vpos);
         const int fH = t.fieldIndex(core::campi::hpos);
         const int fKey = t.fieldIndex(core::campi::nmf);
         if (fType < 0 || fV < 0 || fH < 0 || fKey < 0) {
             if (!wasOpen)
-                s.close(kSnapshot);
+                s.close(kCopiaPosizioni);
             throw tbl::TableError(tbl::TableError::Kind::Damaged,
                                   QStringLiteral("La tabella reportreset non ha i campi objtype, vpos, hpos e nmf."));
         }
@@ -197,7 +197,7 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
             rows[t.valueAt(recno, fKey).toText().trimmed()].append(p);
         }
         if (!wasOpen)
-            s.close(kSnapshot);
+            s.close(kCopiaPosizioni);
     }
 
     RiscritturaLayout r;
@@ -234,7 +234,7 @@ void crea_reportreset(const QString &folder)
 
     tbl::Session own;
     own.settings().defaultFolder = folder;
-    tbl::Cursor &t = own.open(QDir(folder).filePath(kSnapshot), kSnapshot, tbl::OpenMode::Exclusive);
+    tbl::Cursor &t = own.open(QDir(folder).filePath(kCopiaPosizioni), kCopiaPosizioni, tbl::OpenMode::Exclusive);
     t.setBuffering(tbl::Buffering::None);
     t.zap();
     t.setBuffering(tbl::Buffering::Table);
@@ -248,7 +248,7 @@ void crea_reportreset(const QString &folder)
         }
         t.commit();
     }
-    own.close(kSnapshot);
+    own.close(kCopiaPosizioni);
 }
 
 } // namespace bill

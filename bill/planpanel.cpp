@@ -28,11 +28,11 @@ class Chiudi {
 public:
     Chiudi(tbl::Session &s, const QString &alias, bool always) : m_s(s), m_alias(alias)
     {
-        m_close = always || !s.isOpen(alias);
+        m_chiudi = always || !s.isOpen(alias);
     }
     ~Chiudi()
     {
-        if (!m_close || !m_s.isOpen(m_alias))
+        if (!m_chiudi || !m_s.isOpen(m_alias))
             return;
         try {
             m_s.close(m_alias);
@@ -43,7 +43,7 @@ public:
 private:
     tbl::Session &m_s;
     QString m_alias;
-    bool m_close;
+    bool m_chiudi;
 };
 
 } // namespace

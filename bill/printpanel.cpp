@@ -79,8 +79,8 @@ void PrintPanel::costruisci()
         s->setValue(0);
     rimpicciolisci(label2);
     rimpicciolisci(label3);
-    m_sxControls = {ui.lblSxOrizzontale, spin1, ui.lblSxVerticale, spin2, label2};
-    m_cxControls = {ui.lblCxOrizzontale, spin3, ui.lblCxVerticale, spin4, label3};
+    m_controlliSx = {ui.lblSxOrizzontale, spin1, ui.lblSxVerticale, spin2, label2};
+    m_controlliCx = {ui.lblCxOrizzontale, spin3, ui.lblCxVerticale, spin4, label3};
     command2->setIcon(forms::icon(QStringLiteral("back")));
     command5->setIcon(forms::icon(QStringLiteral("print")));
 
@@ -163,9 +163,9 @@ void PrintPanel::scriviDimensione(bool on)
 void PrintPanel::abilitaOffset()
 {
     const bool on = check1->isChecked();
-    for (QWidget *c : m_cxControls)
+    for (QWidget *c : m_controlliCx)
         c->setEnabled(on);
-    for (QWidget *c : m_sxControls)
+    for (QWidget *c : m_controlliSx)
         c->setEnabled(!on);
 }
 

@@ -101,7 +101,7 @@ private:
     bool confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm);
 
     BillWindow &m_w;
-    QList<QWidget *> m_sxControls, m_cxControls;   // enabled with their pair
+    QList<QWidget *> m_controlliSx, m_controlliCx;   // enabled with their pair
     EsitoSerie m_ultima;
     QString m_ultimoLayout;
 };
