@@ -43,7 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        m_window.reset();
+        m_finestra.reset();
         forms::session().closeAll();
         forms::session().settings() = tbl::Settings{};
         report::Printers::setDialogRunner({});
@@ -61,16 +61,16 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_before;
-    std::unique_ptr<bill::BillWindow> m_window;
+    std::unique_ptr<bill::BillWindow> m_finestra;
 };
 
 } // namespace
 
 TEST_F(CablaggioTest, StampaPianoOpensThePlanDialogWithPreviewAndPrinterDialog)
 {
-    m_window = std::make_unique<bill::BillWindow>();
-    bill::BillWindow &w = *m_window;
-    w.onEndProgram = [] {};
+    m_finestra = std::make_unique<bill::BillWindow>();
+    bill::BillWindow &w = *m_finestra;
+    w.allaFineProgramma = [] {};
     cablaFinestra(w);
     ASSERT_TRUE(w.showWindow());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));

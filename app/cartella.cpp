@@ -22,13 +22,13 @@
 
 namespace {
 
-void err(const QString &s)
+void errore(const QString &s)
 {
     std::fprintf(stderr, "%s\n", s.toLocal8Bit().constData());
 }
 
 // Copies the tree `from` into `to` (files that already exist are kept).
-bool copyTree(const QString &from, const QString &to)
+bool copiaAlbero(const QString &from, const QString &to)
 {
     bool ok = true;
     QDirIterator it(from, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
@@ -40,7 +40,7 @@ bool copyTree(const QString &from, const QString &to)
         if (QFileInfo::exists(dst))
             continue;
         if (!QFile::copy(src, dst)) {
-            err(QStringLiteral("Impossibile copiare %1 in %2").arg(src, dst));
+            errore(QStringLiteral("Impossibile copiare %1 in %2").arg(src, dst));
             ok = false;
         }
     }
@@ -59,20 +59,20 @@ int main(int argc, char **argv)
         args = args.mid(2);
     }
     if (args.size() != 1) {
-        err(QStringLiteral("uso: cambiali-cartella [--dati DATI] CARTELLA"));
+        errore(QStringLiteral("uso: cambiali-cartella [--dati DATI] CARTELLA"));
         return 2;
     }
     const QString folder = QDir(args[0]).absolutePath();
     const core::EsitoCartella r = core::creaCartella(folder);
     if (!r.ok) {
-        err(r.messaggio);
+        errore(r.messaggio);
         return 1;
     }
     bool ok = true;
     if (!dati.isEmpty()) {
         const QDir d(dati);
         if (QFileInfo(d.filePath(QStringLiteral("immagini"))).isDir())
-            ok = copyTree(d.filePath(QStringLiteral("immagini")), QDir(folder).filePath(QStringLiteral("immagini"))) && ok;
+            ok = copiaAlbero(d.filePath(QStringLiteral("immagini")), QDir(folder).filePath(QStringLiteral("immagini"))) && ok;
         // The help file and the printer setups of the test print (runrpt).
         for (const QString &f : d.entryList({QStringLiteral("guida.*"), QStringLiteral("Laserprint.txt"),
                                              QStringLiteral("Aghiprint.txt")}, QDir::Files))
@@ -90,11 +90,11 @@ int main(int argc, char **argv)
                 const QString copy = QDir(folder).filePath(QStringLiteral("copia/reportreset.dbf"));
                 QFile::remove(copy);
                 if (!QFile::copy(snapshot, copy)) {
-                    err(QStringLiteral("Impossibile copiare %1 in %2").arg(snapshot, copy));
+                    errore(QStringLiteral("Impossibile copiare %1 in %2").arg(snapshot, copy));
                     ok = false;
                 }
             } catch (const text::Error &e) {
-                err(text::errorMessage(e));
+                errore(text::errorMessage(e));
                 ok = false;
             }
         }

@@ -4,5 +4,5 @@
 
 int main(int argc, char **argv)
 {
-    return runProgram(argc, argv, false);
+    return eseguiProgramma(argc, argv, false);
 }

@@ -4,5 +4,5 @@
 
 int main(int argc, char **argv)
 {
-    return runProgram(argc, argv, true);
+    return eseguiProgramma(argc, argv, true);
 }

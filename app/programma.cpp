@@ -20,7 +20,7 @@ void cablaFinestra(bill::BillWindow &window)
     });
 }
 
-int runProgram(int argc, char **argv, bool sviluppo)
+int eseguiProgramma(int argc, char **argv, bool sviluppo)
 {
     forms::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("Gestione Cambiali"));

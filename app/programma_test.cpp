@@ -1,8 +1,8 @@
-// The program as a whole, through runProgram itself: the start-up on a
+// The program as a whole, through eseguiProgramma itself: the start-up on a
 // laid-out program folder, the bill window, "Esci", the backup and the
 // program lock given back; and a start that must not go ahead.
 //
-// runProgram makes its own application object, so this test program makes
+// eseguiProgramma makes its own application object, so this test program makes
 // none: what the test does inside the run is started from a routine Qt calls
 // when the application object is made, which polls for the bill window.
 #include "app/programma.h"
@@ -60,7 +60,7 @@ int runIn(const QString &folder)
     char *argv[] = {name, nullptr};
     int argc = 1;
     g_windowSeen = false;
-    const int code = runProgram(argc, argv, false);
+    const int code = eseguiProgramma(argc, argv, false);
     QDir::setCurrent(before);
     return code;
 }

@@ -28,12 +28,12 @@ namespace bill {
 
 namespace {
 
-constexpr int kMenuBarHeight = 30;
+constexpr int kAltezzaBarraMenu = 30;
 
 // An edit box bound to a text field of the bill that looks like a one-line
 // (or a few lines high) field: Enter and Tab move on, the text is cut at
 // the width.
-void editField(forms::EditBox *e, const QString &field, int lines = 1)
+void legaEditBox(forms::EditBox *e, const QString &field, int lines = 1)
 {
     e->bind(core::tabelle::modulocambiale, field);
     e->setMultiLineEntry(false);
@@ -42,20 +42,20 @@ void editField(forms::EditBox *e, const QString &field, int lines = 1)
                       + 2 * e->frameWidth() + 2);
 }
 
-void textField(forms::TextBox *t, const QString &field)
+void legaTextBox(forms::TextBox *t, const QString &field)
 {
     t->bind(core::tabelle::modulocambiale, field);
 }
 
 // A width that shows `chars` average characters of the control's font.
-int charsWide(const QWidget *w, int chars)
+int larghezzaCaratteri(const QWidget *w, int chars)
 {
     return QFontMetrics(w->font()).averageCharWidth() * chars + 14;
 }
 
 } // namespace
 
-int BillWindow::maxBillCodeLength()
+int BillWindow::lunghezzaMaxCodice()
 {
     // " n/N" for the longest series: a blank, two numbers of up to
     // digits(kMaxRate) digits and the "/".
@@ -77,30 +77,30 @@ BillWindow::BillWindow(QWidget *parent)
     Ui::BillWindowFrame frame;
     frame.setupUi(this);
     cm = frame.Cm;
-    helpButton = frame.Command5;
+    pulsanteGuida = frame.Command5;
     c1 = frame.C1;
     c2 = frame.C2;
     c3 = frame.C3;
     container1 = frame.Container1;
     c4 = frame.C4;
 
-    setUpMenuBar();
-    setUpC1();
-    setUpC2();
-    setUpC3();
+    preparaBarraMenu();
+    preparaC1();
+    preparaC2();
+    preparaC3();
 
-    connectHandlers();
+    collegaGestori();
     setExitButton(command9);
 
     const QSize c1Size = c1->size();
-    resize(c1Size.width() + 24, c1Size.height() + kMenuBarHeight + 20);
+    resize(c1Size.width() + 24, c1Size.height() + kAltezzaBarraMenu + 20);
     setMinimumSize(size());
-    placeContainers();
+    disponiContenitori();
 }
 
 BillWindow::~BillWindow() = default;
 
-void BillWindow::setUpMenuBar()
+void BillWindow::preparaBarraMenu()
 {
     Ui::BillWindowCm ui;
     ui.setupUi(cm);
@@ -112,14 +112,14 @@ void BillWindow::setUpMenuBar()
     gestioneArchivi->setContentsMargins(6, 2, 6, 2);
     forms::setHoverHighlight(compilaDaArchivi, true, false);
     compilaDaArchivi->setCursor(Qt::PointingHandCursor);
-    cm->setFixedHeight(kMenuBarHeight);
+    cm->setFixedHeight(kAltezzaBarraMenu);
 
-    helpButton->setIcon(forms::icon(QStringLiteral("help")));
-    helpButton->setHandCursor(true);
-    helpButton->setFixedSize(kMenuBarHeight - 4, kMenuBarHeight - 4);
+    pulsanteGuida->setIcon(forms::icon(QStringLiteral("help")));
+    pulsanteGuida->setHandCursor(true);
+    pulsanteGuida->setFixedSize(kAltezzaBarraMenu - 4, kAltezzaBarraMenu - 4);
 }
 
-void BillWindow::setUpC1()
+void BillWindow::preparaC1()
 {
     namespace campi = core::campi;
     Ui::BillWindowC1 ui;
@@ -127,107 +127,107 @@ void BillWindow::setUpC1()
 
     // Amount and series.
     impCifre1 = ui.IMP_CIFRE1;
-    textField(impCifre1, campi::imp_cifre);
+    legaTextBox(impCifre1, campi::imp_cifre);
     impCifre1->setMask(QStringLiteral("99999999.99"));
     impCifre1->setZeroOnEntry(true);
-    impCifre1->setFixedWidth(charsWide(impCifre1, 13));
+    impCifre1->setFixedWidth(larghezzaCaratteri(impCifre1, 13));
     text3 = ui.Text3;
     text3->setKind(forms::ValueKind::Number);
     text3->setMask(QStringLiteral("999.99"));
-    text3->setFixedWidth(charsWide(text3, 7));
+    text3->setFixedWidth(larghezzaCaratteri(text3, 7));
     txtBollo = ui.TxtBollo;
     txtBollo->setKind(forms::ValueKind::Text);
     txtBollo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtBollo->setFixedWidth(charsWide(txtBollo, 11));
+    txtBollo->setFixedWidth(larghezzaCaratteri(txtBollo, 11));
     impLett1 = ui.IMP_LETT1;
-    editField(impLett1, campi::imp_lett, 2);
+    legaEditBox(impLett1, campi::imp_lett, 2);
     scadenza1 = ui.SCADENZA1;
-    textField(scadenza1, campi::scadenza);
+    legaTextBox(scadenza1, campi::scadenza);
     scadenza1->setKind(forms::ValueKind::Date);
-    scadenza1->setFixedWidth(charsWide(scadenza1, 11));
+    scadenza1->setFixedWidth(larghezzaCaratteri(scadenza1, 11));
     text2 = ui.Text2;
     text2->setKind(forms::ValueKind::Text);
     text2->setMaxLength(10);
-    text2->setFixedWidth(charsWide(text2, 6));
+    text2->setFixedWidth(larghezzaCaratteri(text2, 6));
     text4 = ui.Text4;
     text4->setKind(forms::ValueKind::Date);
-    text4->setFixedWidth(charsWide(text4, 11));
+    text4->setFixedWidth(larghezzaCaratteri(text4, 11));
     text1 = ui.Text1;
     text1->setKind(forms::ValueKind::Text);
     text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text1->setFixedWidth(charsWide(text1, 17));
+    text1->setFixedWidth(larghezzaCaratteri(text1, 17));
 
     // Beneficiary, issue, bill code.
     beneficiar1 = ui.BENEFICIAR1;
-    editField(beneficiar1, campi::beneficiar);
+    legaEditBox(beneficiar1, campi::beneficiar);
     text6 = ui.Text6;
-    textField(text6, campi::cod_bene);
-    text6->setFixedWidth(charsWide(text6, 12));
+    legaTextBox(text6, campi::cod_bene);
+    text6->setFixedWidth(larghezzaCaratteri(text6, 12));
     luogodata1 = ui.LUOGODATA1;
-    editField(luogodata1, campi::luogodata);
+    legaEditBox(luogodata1, campi::luogodata);
     domInd1 = ui.DOM_IND1;
-    editField(domInd1, campi::dom_ind);
-    domInd1->setMaxLength(maxBillCodeLength());
+    legaEditBox(domInd1, campi::dom_ind);
+    domInd1->setMaxLength(lunghezzaMaxCodice());
 
     // Debtor.
     debNome1 = ui.DEB_NOME1;
-    editField(debNome1, campi::deb_nome);
+    legaEditBox(debNome1, campi::deb_nome);
     debCf1 = ui.DEB_CF1;
-    textField(debCf1, campi::deb_cf);
+    legaTextBox(debCf1, campi::deb_cf);
     debCf1->setMaxLength(40);
     debCf1->setUpperCase(true);
     txtPariva = ui.txtPariva;
-    textField(txtPariva, campi::pariva);
+    legaTextBox(txtPariva, campi::pariva);
     txtPariva->setMaxLength(20);
-    txtPariva->setFixedWidth(charsWide(txtPariva, 16));
+    txtPariva->setFixedWidth(larghezzaCaratteri(txtPariva, 16));
     debInd1 = ui.DEB_IND1;
-    editField(debInd1, campi::deb_ind);
+    legaEditBox(debInd1, campi::deb_ind);
     debCap1 = ui.DEB_CAP1;
-    textField(debCap1, campi::deb_cap);
+    legaTextBox(debCap1, campi::deb_cap);
     debCap1->setMask(QStringLiteral("99999"));
-    debCap1->setFixedWidth(charsWide(debCap1, 7));
+    debCap1->setFixedWidth(larghezzaCaratteri(debCap1, 7));
     debCitta1 = ui.DEB_CITTA1;
-    editField(debCitta1, campi::deb_citta);
+    legaEditBox(debCitta1, campi::deb_citta);
     debCitta1->setMaxLength(34);
     debProv1 = ui.DEB_PROV1;
-    textField(debProv1, campi::deb_prov);
+    legaTextBox(debProv1, campi::deb_prov);
     debProv1->setMask(QStringLiteral("!!"));
-    debProv1->setFixedWidth(charsWide(debProv1, 4));
+    debProv1->setFixedWidth(larghezzaCaratteri(debProv1, 4));
     text8 = ui.Text8;
-    textField(text8, campi::cod_debi);
-    text8->setFixedWidth(charsWide(text8, 12));
+    legaTextBox(text8, campi::cod_debi);
+    text8->setFixedWidth(larghezzaCaratteri(text8, 12));
 
     // Domicile bank.
     domNome1 = ui.DOM_NOME1;
-    editField(domNome1, campi::dom_nome);
+    legaEditBox(domNome1, campi::dom_nome);
     domNome1->setMaxLength(35);
     txtAbi = ui.txtAbi;
-    textField(txtAbi, campi::abi);
+    legaTextBox(txtAbi, campi::abi);
     txtAbi->setMask(QStringLiteral("99999"));
-    txtAbi->setFixedWidth(charsWide(txtAbi, 7));
+    txtAbi->setFixedWidth(larghezzaCaratteri(txtAbi, 7));
     txtCab = ui.txtCab;
-    textField(txtCab, campi::cab);
+    legaTextBox(txtCab, campi::cab);
     txtCab->setMask(QStringLiteral("99999"));
-    txtCab->setFixedWidth(charsWide(txtCab, 7));
+    txtCab->setFixedWidth(larghezzaCaratteri(txtCab, 7));
     domCitta1 = ui.DOM_CITTA1;
-    editField(domCitta1, campi::dom_citta);
+    legaEditBox(domCitta1, campi::dom_citta);
     domCap1 = ui.DOM_CAP1;
-    textField(domCap1, campi::dom_cap);
+    legaTextBox(domCap1, campi::dom_cap);
     domCap1->setMask(QStringLiteral("99999"));
-    domCap1->setFixedWidth(charsWide(domCap1, 7));
+    domCap1->setFixedWidth(larghezzaCaratteri(domCap1, 7));
     txtRis002 = ui.txtRis002;
-    textField(txtRis002, campi::ris002);
+    legaTextBox(txtRis002, campi::ris002);
     txtRis002->setMaxLength(30);
     domProv1 = ui.DOM_PROV1;
-    textField(domProv1, campi::dom_prov);
+    legaTextBox(domProv1, campi::dom_prov);
     domProv1->setMaxLength(50);
-    domProv1->setFixedWidth(charsWide(domProv1, 12));
+    domProv1->setFixedWidth(larghezzaCaratteri(domProv1, 12));
     text7 = ui.Text7;
-    textField(text7, campi::cod_domi);
-    text7->setFixedWidth(charsWide(text7, 12));
+    legaTextBox(text7, campi::cod_domi);
+    text7->setFixedWidth(larghezzaCaratteri(text7, 12));
 
     // Series options.
-    m_options = ui.frameOpzioni;
+    m_opzioniSerie = ui.frameOpzioni;
     scadenzaOption = ui.ScadenzaOption;
     scadenzaTipo = ui.ScadenzaTipo;
     optiongroup3 = ui.Optiongroup3;
@@ -249,7 +249,7 @@ void BillWindow::setUpC1()
     text5 = ui.Text5;
     text5->setKind(forms::ValueKind::Text);
     text5->setMask(QStringLiteral("XX"));
-    text5->setFixedWidth(charsWide(text5, 4));
+    text5->setFixedWidth(larghezzaCaratteri(text5, 4));
 
     // The series grid.
     grid1 = ui.Grid1;
@@ -263,7 +263,7 @@ void BillWindow::setUpC1()
     grid1->horizontalHeader()->setStretchLastSection(true);
 
     // The plan panel.
-    planBox = ui.PianoAmmortamentoPanel;
+    pannelloPiano = ui.PianoAmmortamentoPanel;
     txtCapitale = ui.TxtCapitale;
     txtInteresse = ui.TxtInteresse;
     txtRate = ui.TxtRate;
@@ -296,15 +296,15 @@ void BillWindow::setUpC1()
     command11->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Visualizza Opzioni di Stampa")) + 24);
     command12->setMinimumWidth(fm.horizontalAdvance(QStringLiteral("Visualizza Opzioni Av./Firma")) + 24);
 
-    impCifreButton = ui.ImpCifre;
-    pianoAmmortamentoButton = ui.PianoAmmortamento;
+    pulsanteImpCifre = ui.ImpCifre;
+    pulsantePianoAmmortamento = ui.PianoAmmortamento;
 
     c1->adjustSize();
     c1->setFixedSize(c1->sizeHint());
     c1->layout()->activate();
 }
 
-void BillWindow::setUpC2()
+void BillWindow::preparaC2()
 {
     Ui::BillWindowC2 ui;
     ui.setupUi(c2);
@@ -315,56 +315,56 @@ void BillWindow::setUpC2()
     c2->setFixedSize(qMax(c2->sizeHint().width(), grid1->width()), c2->sizeHint().height());
 }
 
-void BillWindow::setUpC3()
+void BillWindow::preparaC3()
 {
     namespace campi = core::campi;
     Ui::BillWindowC3 ui;
     ui.setupUi(c3);
-    struct Row {
-        forms::TextBox *&name, *&cf;
-        forms::TextBox *nameBox, *cfBox;
-        const QString &nameField, &cfField;
+    struct Riga {
+        forms::TextBox *&nome, *&cf;
+        forms::TextBox *casellaNome, *casellaCf;
+        const QString &campoNome, &campoCf;
     };
-    const Row rows[4] = {
+    const Riga righe[4] = {
         {txtAvallo1nc, txtAvallo1cf, ui.txtAvallo1nc, ui.txtAvallo1cf, campi::avallo1nc, campi::avallo1cf},
         {txtAvallo2nc, txtAvallo2cf, ui.txtAvallo2nc, ui.txtAvallo2cf, campi::avallo2nc, campi::avallo2cf},
         {txtFirma1nc, txtFirma1cf, ui.txtFirma1nc, ui.txtFirma1cf, campi::firma1nc, campi::firma1cf},
         {txtFirma2nc, txtFirma2cf, ui.txtFirma2nc, ui.txtFirma2cf, campi::firma2nc, campi::firma2cf},
     };
-    for (const Row &row : rows) {
-        row.name = row.nameBox;
-        textField(row.name, row.nameField);
-        row.name->setMaxLength(50);
-        row.name->setMinimumWidth(charsWide(row.name, 36));
-        row.cf = row.cfBox;
-        textField(row.cf, row.cfField);
-        row.cf->setMaxLength(20);
-        row.cf->setMinimumWidth(charsWide(row.cf, 20));
+    for (const Riga &riga : righe) {
+        riga.nome = riga.casellaNome;
+        legaTextBox(riga.nome, riga.campoNome);
+        riga.nome->setMaxLength(50);
+        riga.nome->setMinimumWidth(larghezzaCaratteri(riga.nome, 36));
+        riga.cf = riga.casellaCf;
+        legaTextBox(riga.cf, riga.campoCf);
+        riga.cf->setMaxLength(20);
+        riga.cf->setMinimumWidth(larghezzaCaratteri(riga.cf, 20));
     }
     c3->adjustSize();
-    c3->setFixedSize(qMax(c3->sizeHint().width(), m_options->width()), c3->sizeHint().height());
+    c3->setFixedSize(qMax(c3->sizeHint().width(), m_opzioniSerie->width()), c3->sizeHint().height());
 }
 
-tbl::Cursor &BillWindow::billCursor() const
+tbl::Cursor &BillWindow::cursoreCambiale() const
 {
     return forms::session().cursor(core::tabelle::modulocambiale);
 }
 
-tbl::Cursor &BillWindow::seriesCursor() const
+tbl::Cursor &BillWindow::cursoreSerie() const
 {
     return forms::session().cursor(core::tabelle::scadenze);
 }
 
-QList<QWidget *> BillWindow::registryFields() const
+QList<QWidget *> BillWindow::campiDaArchivi() const
 {
     return {beneficiar1, domNome1, txtAbi, txtCab, domCitta1, domCap1, txtRis002, domProv1,
             debNome1, debCf1, txtPariva, debInd1, debCitta1, debCap1, debProv1};
 }
 
-void BillWindow::placeContainers()
+void BillWindow::disponiContenitori()
 {
     const int w = width(), h = height();
-    cm->setGeometry(0, 0, w, kMenuBarHeight);
+    cm->setGeometry(0, 0, w, kAltezzaBarraMenu);
     // The menu bar's picture, stretched over the strip; a plain gradient
     // where the program folder has none.
     QPalette pal = cm->palette();
@@ -373,16 +373,16 @@ void BillWindow::placeContainers()
     if (QFile::exists(picture) && pix.load(picture)) {
         pal.setBrush(QPalette::Window, QBrush(pix.scaled(cm->size())));
     } else {
-        QLinearGradient grad(0, 0, 0, kMenuBarHeight);
+        QLinearGradient grad(0, 0, 0, kAltezzaBarraMenu);
         grad.setColorAt(0, QColor(0xf4, 0xf6, 0xfa));
         grad.setColorAt(1, QColor(0xd3, 0xda, 0xe6));
         pal.setBrush(QPalette::Window, QBrush(grad));
     }
     cm->setPalette(pal);
-    helpButton->move(w - helpButton->width() - 4, 2);
-    helpButton->raise();
+    pulsanteGuida->move(w - pulsanteGuida->width() - 4, 2);
+    pulsanteGuida->raise();
 
-    const int areaTop = kMenuBarHeight;
+    const int areaTop = kAltezzaBarraMenu;
     const int areaH = h - areaTop;
     auto centred = [&](QWidget *x) {
         x->move(qMax(0, (w - x->width()) / 2), areaTop + qMax(0, (areaH - x->height()) / 2));
@@ -395,22 +395,22 @@ void BillWindow::placeContainers()
     // is centred): C3 over the series options, C2 over the series grid, so
     // that both can be shown at once.
     c2->setFixedWidth(qMax(c2->sizeHint().width(), grid1->width()));
-    c3->setFixedWidth(qMax(c3->sizeHint().width(), m_options->width()));
+    c3->setFixedWidth(qMax(c3->sizeHint().width(), m_opzioniSerie->width()));
     const QPoint gridAt = grid1->mapTo(c1, QPoint(0, 0));
     c2->move(c1->pos() + gridAt + QPoint(grid1->width() - c2->width(), 0));
-    const QPoint optionsAt = m_options->mapTo(c1, QPoint(0, 0));
-    c3->move(c1->pos() + optionsAt + QPoint(m_options->width() - c3->width(), 0));
+    const QPoint optionsAt = m_opzioniSerie->mapTo(c1, QPoint(0, 0));
+    c3->move(c1->pos() + optionsAt + QPoint(m_opzioniSerie->width() - c3->width(), 0));
 }
 
 void BillWindow::onActivate()
 {
-    placeContainers();
+    disponiContenitori();
     forms::Window::onActivate();
 }
 
 void BillWindow::onResize()
 {
-    placeContainers();
+    disponiContenitori();
     forms::Window::onResize();
 }
 

@@ -69,11 +69,11 @@
 //
 // The signals are emitted from inside the click (or the load, the getting
 // of the focus), so connected slots run then, in the order connected.
-// onEndProgram stays a function: it replaces the default end (leaving the
+// allaFineProgramma stays a function: it replaces the default end (leaving the
 // event loop) rather than adding to it.
 //
 // A print panel fills C4 (and may resize it; the window centres C4 and
-// Container1 at every activation and resize, see placeContainers()),
+// Container1 at every activation and resize, see disponiContenitori()),
 // connects stampaRichiesta and reads the option controls (Optiongroup3,
 // Optiongroup4, C1.Check1, Check3, Check5, Text5, C2's boxes); a plan panel
 // connects calcolaPianoRichiesto / stampaPianoRichiesta and uses impCifre()
@@ -85,8 +85,8 @@
 //
 // Tables (aliases in the shared session): `modulocambiale` (the bill
 // record, always on record 1), `scadenze`, `stacambiale` exclusive and
-// `config` shared, all with table buffering; billCursor() and
-// seriesCursor() give the first two.
+// `config` shared, all with table buffering; cursoreCambiale() and
+// cursoreSerie() give the first two.
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/window.h"
@@ -108,26 +108,26 @@ public:
 
     // The widest bill code: the code, a blank and "n/N" of the longest
     // series must fit the bill record's `dom_ind` C(50).
-    static int maxBillCodeLength();
+    static int lunghezzaMaxCodice();
 
     // How the program ends after the exit path (run mode 1). Default: leave
     // the application's event loop.
-    std::function<void()> onEndProgram;
+    std::function<void()> allaFineProgramma;
 
     // Centres C1, C4 and Container1, stretches Cm, places C2, C3 and the help button.
-    void placeContainers();
+    void disponiContenitori();
 
     // --- actions other parts of the program run
-    tbl::Cursor &billCursor() const;     // `modulocambiale`, on record 1
-    tbl::Cursor &seriesCursor() const;   // `scadenze`
-    void commitBill();                   // commits the bill record
+    tbl::Cursor &cursoreCambiale() const;     // `modulocambiale`, on record 1
+    tbl::Cursor &cursoreSerie() const;   // `scadenze`
+    void registraCambiale();                   // commits the bill record
     // The amount field's leaving step (also the hidden "ImpCifre"): commit,
     // the amount in words into "Importo lettere:", commit again.
     void impCifre();
     // "Tolate:" and "Bollo:" show an amount (pictures "9,999,999,999.99" and
     // "9,999,999.99"); read them back with text::readNumber(text1->text()).
-    void setTolate(const text::Decimal &total);
-    void setBollo(const text::Decimal &bollo);
+    void mostraTolate(const text::Decimal &total);
+    void mostraBollo(const text::Decimal &bollo);
     // The click of "Calcola Rate".
     void calcolaRate();
     // The "Compila da Archivi" mode as the got-focus sequence applies it:
@@ -135,9 +135,9 @@ public:
     // three codes blanked (globals and bill record) and the record committed.
     void applicaModoArchivi(bool on);
     // The fifteen fields the mode makes read-only.
-    QList<QWidget *> registryFields() const;
+    QList<QWidget *> campiDaArchivi() const;
     // The got-focus sequence (the window runs it itself when it gets the focus).
-    void gotFocusSequence();
+    void sequenzaFocus();
     // The total of the series rows and the words of every row from its own
     // amount (an amount edited in the grid).
     void ricalcolaSerie();
@@ -191,7 +191,7 @@ private:
     // --- menu bar (Cm) and the form's help button
     forms::Label *gestioneArchivi = nullptr;     // Cm.Label1 "Gestione Archivi"
     forms::CheckBox *compilaDaArchivi = nullptr; // Cm.Check1 "Compila da Archivi"
-    forms::Button *helpButton = nullptr;         // Command5 of the form, "Guida"
+    forms::Button *pulsanteGuida = nullptr;         // Command5 of the form, "Guida"
 
     // --- amount and series (C1)
     forms::TextBox *impCifre1 = nullptr;   // IMP_CIFRE1 "Importo:"      imp_cifre
@@ -261,11 +261,11 @@ private:
     forms::Button *command6 = nullptr;    // "Stampa Cambiale Retro"
     forms::Button *command3 = nullptr;    // "Ricerche"
     forms::Button *command16 = nullptr;   // "Gestione Piani Ammort."
-    forms::Button *impCifreButton = nullptr;           // hidden "ImpCifre"
-    forms::Button *pianoAmmortamentoButton = nullptr;  // hidden "Piano Ammortamento"
+    forms::Button *pulsanteImpCifre = nullptr;           // hidden "ImpCifre"
+    forms::Button *pulsantePianoAmmortamento = nullptr;  // hidden "Piano Ammortamento"
 
     // --- plan panel "Calcolo piano di ammortamento" (C1)
-    QFrame *planBox = nullptr;
+    QFrame *pannelloPiano = nullptr;
     forms::TextBox *txtCapitale = nullptr;   // TxtCapitale "Capitale"
     forms::TextBox *txtInteresse = nullptr;  // TxtInteresse "Int. Annuo"
     forms::TextBox *txtRate = nullptr;       // TxtRate "Nr. Rate"
@@ -275,24 +275,24 @@ private:
     // --- the series grid (C1)
     forms::Grid *grid1 = nullptr;            // Grid1 over `scadenze`
 
-    QFrame *m_options = nullptr;     // the frame of the series options, where C3 comes
+    QFrame *m_opzioniSerie = nullptr;     // the frame of the series options, where C3 comes
 
-    void setUpMenuBar();
-    void setUpC1();
-    void setUpC2();
-    void setUpC3();
-    void connectHandlers();
+    void preparaBarraMenu();
+    void preparaC1();
+    void preparaC2();
+    void preparaC3();
+    void collegaGestori();
     void applicaOpzioniSalvate();
     void consegnaDebitore();
     void consegnaDomicilio();
     void consegnaBeneficiario();
     void prendiPianoVariabile();
-    void resetCampi();
-    void togglePanel(forms::Container *panel, forms::Button *button, const QString &show,
+    void azzeraCampi();
+    void mostraNascondiPannello(forms::Container *panel, forms::Button *button, const QString &show,
                      const QString &hide);
-    void setManualEdit(bool on);
-    void writeConfigDescriz(int recno, const QString &descriz);
-    bool refuseAmountKey(QKeyEvent *event);
+    void modificaManuale(bool on);
+    void scriviDescrizConfig(int recno, const QString &descriz);
+    bool rifiutaTastoImporto(QKeyEvent *event);
 };
 
 } // namespace bill

@@ -26,32 +26,32 @@ using text::Value;
 
 namespace {
 
-const QString kBill = core::tabelle::modulocambiale;
-const QString kSeries = core::tabelle::scadenze;
-const QString kPrint = core::tabelle::stacambiale;
+const QString kCambiale = core::tabelle::modulocambiale;
+const QString kSerie = core::tabelle::scadenze;
+const QString kStampa = core::tabelle::stacambiale;
 const QString kConfig = core::tabelle::config;
 
 // The largest amount a bill holds: `imp_cifre` and `importo` are N(10,2).
-const Decimal kMaxImporto = Decimal::fromUnits(999999999, 2);
+const Decimal kImportoMassimo = Decimal::fromUnits(999999999, 2);
 
-QString amountTooLarge()
+QString importoTroppoGrande()
 {
     return QStringLiteral("L'importo di una cambiale non può superare %1")
-        .arg(text::formatPicture(kMaxImporto, QStringLiteral("9,999,999.99")).trimmed());
+        .arg(text::formatPicture(kImportoMassimo, QStringLiteral("9,999,999.99")).trimmed());
 }
 
 // The amount column of the series grid refuses a negative amount: the
 // amount in words of a negative amount means nothing on a bill. The notice
 // comes once the editor has closed.
-class SeriesAmountDelegate : public forms::GridDelegate {
+class DelegatoImportoSerie : public forms::GridDelegate {
 public:
-    SeriesAmountDelegate(forms::Grid *grid, QWidget *window) : forms::GridDelegate(grid), m_window(window) {}
+    DelegatoImportoSerie(forms::Grid *grid, QWidget *window) : forms::GridDelegate(grid), m_finestra(window) {}
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
         auto *box = qobject_cast<forms::TextBox *>(editor);
         if (box && box->value().toDecimal().isNegative()) {
-            QPointer<QWidget> w = m_window;
+            QPointer<QWidget> w = m_finestra;
             QTimer::singleShot(0, w, [w] {
                 if (w)
                     forms::MessageBox::notice(w, QStringLiteral("L'importo di una cambiale non può essere negativo"));
@@ -62,27 +62,27 @@ public:
     }
 
 private:
-    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_finestra;
 };
 
 // A `config` record addressed by number; `descriz` written with every state
 // when given.
-core::LegameConfig configRecord(int recno, const QString &descriz = QString())
+core::LegameConfig voceConfig(int recno, const QString &descriz = QString())
 {
     core::LegameConfig b;
     b.recno = recno;
     if (!descriz.isEmpty()) {
-        b.descrizOn = descriz;
-        b.descrizOff = descriz;
+        b.descrizAcceso = descriz;
+        b.descrizSpento = descriz;
     }
     return b;
 }
 
 } // namespace
 
-void BillWindow::connectHandlers()
+void BillWindow::collegaGestori()
 {
-    auto commit = [this] { commitBill(); };
+    auto commit = [this] { registraCambiale(); };
 
     // Fields that commit the bill record when they are left.
     for (forms::EditBox *e : {impLett1, beneficiar1, luogodata1, domInd1, debNome1, debInd1, debCitta1,
@@ -95,7 +95,7 @@ void BillWindow::connectHandlers()
 
     impCifre1->onLostFocus([this] { impCifre(); });
     impCifre1->installEventFilter(this);
-    impCifreButton->onClick([this] { impCifre(); });
+    pulsanteImpCifre->onClick([this] { impCifre(); });
 
     text3->onLostFocus([this] { core::globals().xmil = text3->value().toDecimal(); });
     text3->onClick([this] {
@@ -105,37 +105,37 @@ void BillWindow::connectHandlers()
 
     // Print options kept in `config`.
     checkNumerazione->onClick([this] {
-        configRecord(core::config::kStampaCodice, QStringLiteral("Stampa codice")).write(checkNumerazione->isChecked() ? 1 : 0);
+        voceConfig(core::config::kStampaCodice, QStringLiteral("Stampa codice")).scriviStato(checkNumerazione->isChecked() ? 1 : 0);
     });
     check3->onClick([this] {
-        configRecord(core::config::kArchivia, QStringLiteral("Archivia Cambiali")).write(check3->isChecked() ? 1 : 0);
+        voceConfig(core::config::kArchivia, QStringLiteral("Archivia Cambiali")).scriviStato(check3->isChecked() ? 1 : 0);
     });
-    check5->onClick([this] { configRecord(core::config::kSimbolo).write(check5->isChecked() ? 1 : 0); });
+    check5->onClick([this] { voceConfig(core::config::kSimbolo).scriviStato(check5->isChecked() ? 1 : 0); });
     optiongroup4->onClick([this] {
-        configRecord(core::config::kCodicePosizione, QStringLiteral("Cod. Basso/Alto")).write(optiongroup4->value());
+        voceConfig(core::config::kCodicePosizione, QStringLiteral("Cod. Basso/Alto")).scriviStato(optiongroup4->value());
     });
     text5->onLostFocus([this] {
         auto &g = core::globals();
         g.symbolcif = text5->text().trimmed();
-        writeConfigDescriz(core::config::kSimbolo, g.symbolcif);
+        scriviDescrizConfig(core::config::kSimbolo, g.symbolcif);
     });
 
-    check2->onClick([this] { setManualEdit(check2->isChecked()); });
-    grid1->setItemDelegateForColumn(2, new SeriesAmountDelegate(grid1, this));
+    check2->onClick([this] { modificaManuale(check2->isChecked()); });
+    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, this));
     grid1->onCellLostFocus([this](int column, int) {
         if (column == 2)
             ricalcolaSerie();
     });
 
     command7->onClick([this] { calcolaRate(); });
-    command2->onClick([this] { resetCampi(); });
+    command2->onClick([this] { azzeraCampi(); });
     command9->onClick([this] { esci(); });
     command11->onClick([this] {
-        togglePanel(c2, command11, QStringLiteral("Visualizza Opzioni di Stampa"),
+        mostraNascondiPannello(c2, command11, QStringLiteral("Visualizza Opzioni di Stampa"),
                     QStringLiteral("Nascondi Opzioni di Stampa"));
     });
     command12->onClick([this] {
-        togglePanel(c3, command12, QStringLiteral("Visualizza Opzioni Av./Firma"),
+        mostraNascondiPannello(c3, command12, QStringLiteral("Visualizza Opzioni Av./Firma"),
                     QStringLiteral("Nascondi Opzioni Av./Firma"));
     });
 
@@ -148,8 +148,8 @@ void BillWindow::connectHandlers()
     command16->onClick([this] { emit gestionePianiRichiesta(); });
     cmdInteressi->onClick([this] { emit calcolaPianoRichiesto(); });
     command4->onClick([this] { emit stampaPianoRichiesta(); });
-    pianoAmmortamentoButton->onClick([this] { emit pianoAmmortamentoRichiesto(); });
-    helpButton->onClick([this] { emit guidaRichiesta(); });
+    pulsantePianoAmmortamento->onClick([this] { emit pianoAmmortamentoRichiesto(); });
+    pulsanteGuida->onClick([this] { emit guidaRichiesta(); });
     gestioneArchivi->onClick([this] { emit gestioneArchiviRichiesta(); });
     compilaDaArchivi->onClick([this] { emit compilaDaArchiviCliccato(); });
     beneficiar1->onRightClick([this] { emit registroBeneficiariRichiesto(); });
@@ -173,17 +173,17 @@ void BillWindow::onLoad()
     g.clcrt = 0;
 
     s.open(kConfig, kConfig, tbl::OpenMode::Shared);
-    s.open(kSeries, kSeries, tbl::OpenMode::Exclusive);
-    s.open(kPrint, kPrint, tbl::OpenMode::Exclusive);
-    s.open(kBill, kBill, tbl::OpenMode::Exclusive);
+    s.open(kSerie, kSerie, tbl::OpenMode::Exclusive);
+    s.open(kStampa, kStampa, tbl::OpenMode::Exclusive);
+    s.open(kCambiale, kCambiale, tbl::OpenMode::Exclusive);
 
-    s.cursor(kSeries).zap();
-    s.cursor(kPrint).zap();
+    s.cursor(kSerie).zap();
+    s.cursor(kStampa).zap();
 
-    for (const QString &alias : {kSeries, kBill, kPrint, kConfig})
+    for (const QString &alias : {kSerie, kCambiale, kStampa, kConfig})
         s.cursor(alias).setBuffering(tbl::Buffering::Table);
 
-    tbl::Cursor &bill = s.cursor(kBill);
+    tbl::Cursor &bill = s.cursor(kCambiale);
     if (bill.recordCount() >= 1)
         bill.go(1);
 
@@ -206,7 +206,7 @@ void BillWindow::onLoad()
     scadenzaTipo->setValue(1);
     optiongroup3->setValue(1);
     check2->setChecked(false);
-    setManualEdit(false);
+    modificaManuale(false);
 
     refresh();
     grid1->refresh();
@@ -220,11 +220,11 @@ void BillWindow::onLoad()
 
 void BillWindow::onGotFocus()
 {
-    gotFocusSequence();
+    sequenzaFocus();
     forms::Window::onGotFocus();
 }
 
-void BillWindow::gotFocusSequence()
+void BillWindow::sequenzaFocus()
 {
     auto &s = forms::session();
     auto &g = core::globals();
@@ -258,7 +258,7 @@ void BillWindow::gotFocusSequence()
 void BillWindow::applicaOpzioniSalvate()
 {
     auto &g = core::globals();
-    auto stato = [](int recno) { return configRecord(recno).readStato(); };
+    auto stato = [](int recno) { return voceConfig(recno).leggiStato(); };
     // A stato of 0 leaves a box as it is: the boxes write their records when
     // clicked, so the two agree.
     if (stato(core::config::kStampaCodice) == 1)
@@ -278,7 +278,7 @@ void BillWindow::applicaOpzioniSalvate()
 
 void BillWindow::applicaModoArchivi(bool on)
 {
-    for (QWidget *w : registryFields())
+    for (QWidget *w : campiDaArchivi())
         forms::setReadOnly(w, on);
     if (on)
         return;
@@ -286,20 +286,20 @@ void BillWindow::applicaModoArchivi(bool on)
     g.dom1cod.clear();
     g.deb1cod.clear();
     g.ben1cod.clear();
-    tbl::Cursor &bill = billCursor();
+    tbl::Cursor &bill = cursoreCambiale();
     if (!bill.eof()) {
         bill.set(core::campi::cod_domi, QString());
         bill.set(core::campi::cod_debi, QString());
         bill.set(core::campi::cod_bene, QString());
     }
-    commitBill();
+    registraCambiale();
     refresh();
 }
 
 void BillWindow::consegnaDebitore()
 {
     auto &g = core::globals();
-    tbl::Cursor &bill = billCursor();
+    tbl::Cursor &bill = cursoreCambiale();
     bill.set(core::campi::cod_debi, g.deb1cod);
     bill.set(core::campi::deb_nome, g.debnome);
     bill.set(core::campi::deb_cf, g.debcf);
@@ -332,7 +332,7 @@ void BillWindow::consegnaDebitore()
 void BillWindow::consegnaDomicilio()
 {
     auto &g = core::globals();
-    tbl::Cursor &bill = billCursor();
+    tbl::Cursor &bill = cursoreCambiale();
     bill.set(core::campi::cod_domi, g.dom1cod);
     bill.set(core::campi::dom_nome, g.dom1banca);
     bill.set(core::campi::abi, g.dom1abi);
@@ -348,7 +348,7 @@ void BillWindow::consegnaDomicilio()
 void BillWindow::consegnaBeneficiario()
 {
     auto &g = core::globals();
-    tbl::Cursor &bill = billCursor();
+    tbl::Cursor &bill = cursoreCambiale();
     bill.set(core::campi::cod_bene, g.ben1cod);
     bill.set(core::campi::beneficiar, g.bennome);
     g.datibenef = 0;
@@ -359,7 +359,7 @@ void BillWindow::prendiPianoVariabile()
 {
     auto &g = core::globals();
     g.crc3 = 0;
-    tbl::Cursor &series = seriesCursor();
+    tbl::Cursor &series = cursoreSerie();
     const core::RiepilogoSerie serie = core::riepilogo_serie(series);
     if (serie.vuota())
         return;
@@ -367,36 +367,36 @@ void BillWindow::prendiPianoVariabile()
     scadenza1->setValue(serie.scadenze.front());
     text4->setValue(serie.scadenze.back());
     text2->setValue(QString::number(serie.ultimoNumero.wholePart()));
-    setTolate(serie.totale);
+    mostraTolate(serie.totale);
     series.goTop();
 }
 
 // ------------------------------------------------------------ entry fields
 
-void BillWindow::commitBill()
+void BillWindow::registraCambiale()
 {
-    if (tbl::Cursor *bill = forms::session().find(kBill))
+    if (tbl::Cursor *bill = forms::session().find(kCambiale))
         bill->commit();
 }
 
 void BillWindow::impCifre()
 {
-    commitBill();
+    registraCambiale();
     impLett1->setText(core::importo_lettere(impCifre1->value().toDecimal()));
-    commitBill();
+    registraCambiale();
 }
 
 bool BillWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == impCifre1 && event->type() == QEvent::KeyPress)
-        if (refuseAmountKey(static_cast<QKeyEvent *>(event)))
+        if (rifiutaTastoImporto(static_cast<QKeyEvent *>(event)))
             return true;
     return forms::Window::eventFilter(watched, event);
 }
 
 // A digit that would make the amount larger than a bill holds is refused
 // with a notice (the field's own limit refuses it without a word).
-bool BillWindow::refuseAmountKey(QKeyEvent *event)
+bool BillWindow::rifiutaTastoImporto(QKeyEvent *event)
 {
     const QString typed = event->text();
     if (typed.size() != 1 || !typed.at(0).isDigit() || impCifre1->isReadOnly())
@@ -408,13 +408,13 @@ bool BillWindow::refuseAmountKey(QKeyEvent *event)
         candidate.remove(pos, impCifre1->selectedText().size());
     }
     candidate.insert(pos, typed);
-    if (text::readNumber(candidate) <= kMaxImporto)
+    if (text::readNumber(candidate) <= kImportoMassimo)
         return false;
-    forms::guard([this] { forms::MessageBox::notice(this, amountTooLarge()); }, this);
+    forms::guard([this] { forms::MessageBox::notice(this, importoTroppoGrande()); }, this);
     return true;
 }
 
-void BillWindow::writeConfigDescriz(int recno, const QString &descriz)
+void BillWindow::scriviDescrizConfig(int recno, const QString &descriz)
 {
     tbl::Cursor &config = forms::session().cursor(kConfig);
     if (recno > config.recordCount())
@@ -424,7 +424,7 @@ void BillWindow::writeConfigDescriz(int recno, const QString &descriz)
     config.commit();
 }
 
-void BillWindow::togglePanel(forms::Container *panel, forms::Button *button, const QString &show,
+void BillWindow::mostraNascondiPannello(forms::Container *panel, forms::Button *button, const QString &show,
                              const QString &hide)
 {
     if (panel->isHidden()) {
@@ -439,17 +439,17 @@ void BillWindow::togglePanel(forms::Container *panel, forms::Button *button, con
 
 // ---------------------------------------------------------------- series
 
-void BillWindow::setTolate(const Decimal &total)
+void BillWindow::mostraTolate(const Decimal &total)
 {
     text1->setValue(text::formatPicture(total, QStringLiteral("9,999,999,999.99")).trimmed());
 }
 
-void BillWindow::setBollo(const Decimal &bollo)
+void BillWindow::mostraBollo(const Decimal &bollo)
 {
     txtBollo->setValue(text::formatPicture(bollo, QStringLiteral("9,999,999.99")).trimmed());
 }
 
-void BillWindow::setManualEdit(bool on)
+void BillWindow::modificaManuale(bool on)
 {
     grid1->setColumnEditable(1, on);
     grid1->setColumnEditable(2, on);
@@ -461,7 +461,7 @@ void BillWindow::calcolaRate()
 {
     auto &s = forms::session();
     auto &g = core::globals();
-    commitBill();
+    registraCambiale();
 
     const Decimal importo = impCifre1->value().toDecimal();
     const QString parole = impLett1->text();
@@ -473,15 +473,15 @@ void BillWindow::calcolaRate()
         return;
     }
 
-    core::scrivi_serie(s.cursor(kSeries), serie, importo, parole);
+    core::scrivi_serie(s.cursor(kSerie), serie, importo, parole);
     g.clcrt = 1;
     if (serie.regolaCambiata || scadenzaTipo->value() != serie.regola)
         scadenzaTipo->setValue(serie.regola);
     if (serie.rateImpostateAUno)
         text2->setValue(QStringLiteral("1"));
-    setTolate(Decimal(serie.rate) * importo);
+    mostraTolate(Decimal(serie.rate) * importo);
     if (const auto bollo = core::calcola_bollo(importo, g.xmil))
-        setBollo(*bollo);
+        mostraBollo(*bollo);
     text4->setValue(serie.scadenze.back());
     grid1->refresh();
 }
@@ -489,15 +489,15 @@ void BillWindow::calcolaRate()
 void BillWindow::ricalcolaSerie()
 {
     // The series may be gone already (the exit closed every table).
-    if (!forms::session().isOpen(kSeries))
+    if (!forms::session().isOpen(kSerie))
         return;
-    setTolate(core::ricalcola_serie(seriesCursor()));
+    mostraTolate(core::ricalcola_serie(cursoreSerie()));
     grid1->viewport()->update();
 }
 
 // ---------------------------------------------------------------- reset
 
-void BillWindow::resetCampi()
+void BillWindow::azzeraCampi()
 {
     const bool yes = forms::MessageBox::ask(
         this, QStringLiteral("Reset Campi"),
@@ -515,7 +515,7 @@ void BillWindow::resetCampi()
         &c::deb_prov, &c::dom_ind, &c::avallo1nc, &c::avallo1cf, &c::avallo2nc, &c::avallo2cf, &c::firma1nc,
         &c::firma1cf, &c::firma2nc, &c::firma2cf, &c::cod_bene, &c::cod_domi, &c::cod_debi,
     };
-    tbl::Cursor &bill = billCursor();
+    tbl::Cursor &bill = cursoreCambiale();
     for (const QString *f : fields)
         bill.set(*f, QString());
     refresh();
@@ -545,8 +545,8 @@ void BillWindow::esci()
 
     closeWindow();
     if (g.tipoprg == 1) {
-        if (onEndProgram)
-            onEndProgram();
+        if (allaFineProgramma)
+            allaFineProgramma();
         else
             QCoreApplication::exit(0);
     }

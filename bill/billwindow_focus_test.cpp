@@ -76,7 +76,7 @@ TEST_F(BillFocusTest, ClosingThePrintPanelNeverEntersTheAmount)
     // "Indietro": the focus goes to "N. Rate:", the amount stays.
     openPanel();
     click(find<forms::Button>(w(), "C4/Command2"));
-    EXPECT_FALSE(panel().isOpen());
+    EXPECT_FALSE(panel().aperto());
     EXPECT_EQ(QApplication::focusWidget(), find<forms::TextBox>(win, "C1/Text2"));
     expectAmountKept("Indietro");
 }
@@ -94,7 +94,7 @@ TEST_F(BillFocusTest, AfterSalvaEStampaTheFocusIsBackWhereItWas)
     find<forms::ComboBox>(w(), "C4/Combo1")->setCurrentIndex(find<forms::ComboBox>(w(), "C4/Combo1")->findText(QStringLiteral("CambialiFile")));
     ASSERT_GE(find<forms::ComboBox>(w(), "C4/Combo1")->currentIndex(), 0);
     click(find<forms::Button>(w(), "C4/Command5"));
-    ASSERT_FALSE(panel().isOpen());
+    ASSERT_FALSE(panel().aperto());
     EXPECT_EQ(QApplication::focusWidget(), find<forms::Button>(win, "C1/Command1"));
     expectAmountKept("Salva e stampa");
     // The next series is still one of 250.
@@ -191,8 +191,8 @@ TEST_F(BillFocusTest, EveryWayOutFinishesTheAmountBeingEdited)
         const tbl::Record stored = storedBill();
         EXPECT_EQ(at(QStringLiteral("modulocambiale"), stored, "imp_cifre").toDecimal(), Decimal(500));
         EXPECT_EQ(at(QStringLiteral("modulocambiale"), stored, "imp_lett").toText().trimmed(), kWords500);
-        m_window.reset();
-        core::resetGlobals();
+        m_finestra.reset();
+        core::azzeraGlobali();
         core::globals().lavoro = m_folder + QLatin1Char('/');
     }
 }

@@ -58,7 +58,7 @@ protected:
 
     void TearDown() override
     {
-        m_window.reset();
+        m_finestra.reset();
         forms::session().closeAll();
         QDir::setCurrent(m_oldCurrent);
     }
@@ -66,29 +66,29 @@ protected:
     // Opens the bill window as the start-up does (without waiting in it).
     bill::BillWindow &open()
     {
-        m_window = std::make_unique<bill::BillWindow>();
-        m_window->onEndProgram = [this] { ++m_ends; };
-        EXPECT_TRUE(m_window->showWindow());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 3000));
-        EXPECT_TRUE(waitFor([&] { return m_window->gotFocusCount() >= 1; }));
-        return *m_window;
+        m_finestra = std::make_unique<bill::BillWindow>();
+        m_finestra->allaFineProgramma = [this] { ++m_ends; };
+        EXPECT_TRUE(m_finestra->showWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_finestra.get(), 3000));
+        EXPECT_TRUE(waitFor([&] { return m_finestra->gotFocusCount() >= 1; }));
+        return *m_finestra;
     }
 
     // Another window of the program opens and closes: the bill window gets
     // the focus back, as after a registry or a calculator.
     void bounceFocus()
     {
-        const int before = m_window->gotFocusCount();
+        const int before = m_finestra->gotFocusCount();
         {
-            forms::Window other(m_window.get(), QStringLiteral("altra"), QStringLiteral("Altra"));
+            forms::Window other(m_finestra.get(), QStringLiteral("altra"), QStringLiteral("Altra"));
             other.resize(200, 100);
             QTimer::singleShot(50, &other, [&] { other.closeWindow(); });
             other.exec();
         }
-        ASSERT_TRUE(waitFor([&] { return m_window->gotFocusCount() > before; }));
+        ASSERT_TRUE(waitFor([&] { return m_finestra->gotFocusCount() > before; }));
     }
 
-    bill::BillWindow &w() { return *m_window; }
+    bill::BillWindow &w() { return *m_finestra; }
     tbl::Cursor &bill() { return forms::session().cursor(QStringLiteral("modulocambiale")); }
     tbl::Cursor &series() { return forms::session().cursor(QStringLiteral("scadenze")); }
     tbl::Cursor &config() { return forms::session().cursor(QStringLiteral("config")); }
@@ -119,7 +119,7 @@ protected:
 
     void click(const char *container, const char *name)
     {
-        QWidget *c = container ? child(m_window.get(), container) : m_window.get();
+        QWidget *c = container ? child(m_finestra.get(), container) : m_finestra.get();
         auto *b = child<QAbstractButton>(c, name);
         ASSERT_NE(b, nullptr);
         QTest::mouseClick(b, Qt::LeftButton);
@@ -143,7 +143,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_folder;
     QString m_oldCurrent;
-    std::unique_ptr<bill::BillWindow> m_window;
+    std::unique_ptr<bill::BillWindow> m_finestra;
     int m_ends = 0;
 };
 
@@ -320,7 +320,7 @@ TEST_F(BillWindowTest, TheBillCodeLeavesRoomForItsNumbering)
     auto &win = open();
     auto *code = child<forms::EditBox>(find<forms::Container>(win, "C1"), "DOM_IND1");
     typeInto(code, QString(45, QLatin1Char('A')));
-    EXPECT_EQ(code->text().size(), bill::BillWindow::maxBillCodeLength());
+    EXPECT_EQ(code->text().size(), bill::BillWindow::lunghezzaMaxCodice());
     EXPECT_EQ(billText("dom_ind").size(), 40);
     // The longest code with the numbering of the longest series fits dom_ind.
     EXPECT_LE(billText("dom_ind").size() + QStringLiteral(" 9999/9999").size(), 50);
@@ -490,7 +490,7 @@ TEST_F(BillWindowTest, InCompilaDaArchiviTheCodesStayAndTheRegistryFieldsAreRead
     auto &win = open();
     EXPECT_EQ(core::globals().menuselect, 1);
     EXPECT_TRUE(find<forms::CheckBox>(win, "Cm/Check1")->isChecked());
-    for (QWidget *f : win.registryFields()) {
+    for (QWidget *f : win.campiDaArchivi()) {
         if (auto *t = qobject_cast<QLineEdit *>(f))
             EXPECT_TRUE(t->isReadOnly()) << f->objectName().toStdString();
         else if (auto *e = qobject_cast<QPlainTextEdit *>(f))
@@ -776,8 +776,8 @@ TEST_F(BillWindowTest, AfterEsciTheBillSurvivesARestartWithoutItsGuarantors)
     EXPECT_TRUE(QFile::exists(QDir(m_folder).filePath("copia/modulocambiale.dbf")));
 
     // The next run.
-    core::resetGlobals();
-    m_window.reset();
+    core::azzeraGlobali();
+    m_finestra.reset();
     auto &next = open();
     EXPECT_EQ(billText("deb_nome"), "Gialli Spa");
     EXPECT_EQ(billText("pariva"), "12345678901");

@@ -44,7 +44,7 @@ void stampaFaxsimile(BillWindow &w)
     // First the print, on the printer the user picks.
     const QString layout = layoutFaxsimile(righe.iva);
     ultimo().layout = layout;
-    tbl::Cursor &print = s.cursor(kPrintAlias);
+    tbl::Cursor &print = s.cursor(kAliasStampa);
     print.clearOrder();
     report::RunOptions options;
     options.parent = &w;
@@ -52,12 +52,12 @@ void stampaFaxsimile(BillWindow &w)
     const report::PrintResult r =
         report::print(report::layoutFileName(core::globals().cartellaProgramma(), layout), print, report::withDialog(), options);
     ultimo().ok = !r.cancelled;
-    billRecordCurrent(s);
+    cambialeCorrente(s);
 
     // Then the archive, also after a cancelled dialog.
     if (opzioni.archivia)
         ultimo().archiviata = archivia_faxsimile(s, righe);
-    billRecordCurrent(s);
+    cambialeCorrente(s);
 }
 
 void installaFaxsimile(BillWindow &w)

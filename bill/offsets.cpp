@@ -21,14 +21,14 @@ using text::Value;
 
 namespace {
 
-const QString kSnapshot = core::tabelle::reportreset;
+const QString kCopiaPosizioni = core::tabelle::reportreset;
 
-tbl::TableError ioError(const QString &message)
+tbl::TableError erroreIo(const QString &message)
 {
     return tbl::TableError(tbl::TableError::Kind::Io, message);
 }
 
-QString withSuffix(const QString &path, const QString &suffix)
+QString conSuffisso(const QString &path, const QString &suffix)
 {
     const QFileInfo fi(path);
     return fi.dir().filePath(fi.completeBaseName() + suffix + QLatin1Char('.') + fi.suffix());
@@ -40,72 +40,72 @@ QString withSuffix(const QString &path, const QString &suffix)
 // replacing puts back the files already replaced.
 class RiscritturaLayout {
 public:
-    using Change = std::function<void(const QString &copy)>;
+    using Modifica = std::function<void(const QString &copia)>;
 
-    void add(const QString &path, Change change) { m_items.append({path, std::move(change), {}, {}, {}, {}}); }
+    void aggiungi(const QString &percorso, Modifica modifica) { m_voci.append({percorso, std::move(modifica), {}, {}, {}, {}}); }
 
-    void run()
+    void esegui()
     {
         try {
-            stage();
-            replace();
+            preparaCopie();
+            sostituisci();
         } catch (...) {
-            cleanUp();
+            pulisci();
             throw;
         }
-        cleanUp();
+        pulisci();
     }
 
 private:
-    struct Item {
-        QString path;
-        Change change;
+    struct Voce {
+        QString percorso;
+        Modifica modifica;
         QString memo;       // the layout's memo file, if it has one
-        QString copy, copyMemo;
-        QString backup;
+        QString copia, copiaMemo;
+        QString riserva;
     };
 
-    void stage()
+    void preparaCopie()
     {
         // Every layout must exist and be free: it is opened exclusively (and
         // held so) while its copy is taken and changed.
         std::vector<std::unique_ptr<tbl::DbfFile>> held;
-        for (Item &it : m_items) {
-            if (!QFileInfo::exists(it.path))
+        for (Voce &it : m_voci) {
+            if (!QFileInfo::exists(it.percorso))
                 throw tbl::TableError(tbl::TableError::Kind::Missing,
                                       QStringLiteral("Il layout di stampa \"%1\" non esiste.")
-                                          .arg(QFileInfo(it.path).fileName()));
+                                          .arg(QFileInfo(it.percorso).fileName()));
             tbl::OpenOptions options;
             options.lock = tbl::LockMode::Exclusive;
             options.readOnly = true;
-            held.push_back(report::openLayoutFile(it.path, options));
+            held.push_back(report::openLayoutFile(it.percorso, options));
             it.memo = held.back()->memoPath();
         }
-        for (Item &it : m_items) {
-            it.copy = withSuffix(it.path, QStringLiteral("~nuovo"));
-            copyFile(it.path, it.copy);
+        for (Voce &it : m_voci) {
+            it.copia = conSuffisso(it.percorso, QStringLiteral("~nuovo"));
+            copiaFile(it.percorso, it.copia);
             if (!it.memo.isEmpty()) {
-                it.copyMemo = withSuffix(it.memo, QStringLiteral("~nuovo"));
-                copyFile(it.memo, it.copyMemo);
+                it.copiaMemo = conSuffisso(it.memo, QStringLiteral("~nuovo"));
+                copiaFile(it.memo, it.copiaMemo);
             }
-            it.change(it.copy);
+            it.modifica(it.copia);
         }
     }
 
-    void replace()
+    void sostituisci()
     {
-        for (Item &it : m_items) {
-            it.backup = withSuffix(it.path, QStringLiteral("~prima"));
-            copyFile(it.path, it.backup);
+        for (Voce &it : m_voci) {
+            it.riserva = conSuffisso(it.percorso, QStringLiteral("~prima"));
+            copiaFile(it.percorso, it.riserva);
         }
         int done = 0;
         try {
-            for (; done < m_items.size(); ++done)
-                renameOver(m_items[done].copy, m_items[done].path);
+            for (; done < m_voci.size(); ++done)
+                rinominaSopra(m_voci[done].copia, m_voci[done].percorso);
         } catch (...) {
             for (int i = 0; i < done; ++i) {
                 try {
-                    renameOver(m_items[i].backup, m_items[i].path);
+                    rinominaSopra(m_voci[i].riserva, m_voci[i].percorso);
                 } catch (...) {
                 }
             }
@@ -113,33 +113,33 @@ private:
         }
     }
 
-    void cleanUp()
+    void pulisci()
     {
-        for (const Item &it : m_items)
-            for (const QString &f : {it.copy, it.copyMemo, it.backup})
+        for (const Voce &it : m_voci)
+            for (const QString &f : {it.copia, it.copiaMemo, it.riserva})
                 if (!f.isEmpty() && QFileInfo::exists(f))
                     QFile::remove(f);
     }
 
-    static void copyFile(const QString &from, const QString &to)
+    static void copiaFile(const QString &from, const QString &to)
     {
         if (QFileInfo::exists(to) && !QFile::remove(to))
-            throw ioError(QStringLiteral("Impossibile sostituire il file \"%1\".").arg(QFileInfo(to).fileName()));
+            throw erroreIo(QStringLiteral("Impossibile sostituire il file \"%1\".").arg(QFileInfo(to).fileName()));
         if (!QFile::copy(from, to))
-            throw ioError(QStringLiteral("Impossibile copiare il layout \"%1\".").arg(QFileInfo(from).fileName()));
+            throw erroreIo(QStringLiteral("Impossibile copiare il layout \"%1\".").arg(QFileInfo(from).fileName()));
     }
 
-    static void renameOver(const QString &from, const QString &to)
+    static void rinominaSopra(const QString &from, const QString &to)
     {
         QString reason;
         if (!tbl::renameOver(from, to, &reason))
-            throw ioError(QStringLiteral("Impossibile scrivere il layout \"%1\": %2").arg(QFileInfo(to).fileName(), reason));
+            throw erroreIo(QStringLiteral("Impossibile scrivere il layout \"%1\": %2").arg(QFileInfo(to).fileName(), reason));
     }
 
-    QList<Item> m_items;
+    QList<Voce> m_voci;
 };
 
-QString layoutPath(const QString &folder, const QString &name)
+QString percorsoLayout(const QString &folder, const QString &name)
 {
     return report::layoutFileName(folder, name);
 }
@@ -163,11 +163,11 @@ void sposta_report(const QString &folder, const CoppiaLayout &coppia, int orizzo
     const Decimal dv = Decimal(verticaleMm) * Decimal(report::CalibrationUnitsPerMm);
     RiscritturaLayout r;
     for (const QString &name : {coppia.senzaIva, coppia.conIva})
-        r.add(layoutPath(folder, name), [dh, dv](const QString &copy) {
+        r.aggiungi(percorsoLayout(folder, name), [dh, dv](const QString &copia) {
             if (!dh.isZero() || !dv.isZero())
-                report::shiftLayout(copy, dh, dv);
+                report::shiftLayout(copia, dh, dv);
         });
-    r.run();
+    r.esegui();
 }
 
 QStringList resetta_margini(tbl::Session &s, const QString &folder)
@@ -175,15 +175,15 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
     // The snapshot rows by key, in table order.
     QHash<QString, QList<report::RecordPosition>> rows;
     {
-        const bool wasOpen = s.isOpen(kSnapshot);
-        tbl::Cursor &t = s.use(kSnapshot, kSnapshot, tbl::OpenMode::Default);
+        const bool wasOpen = s.isOpen(kCopiaPosizioni);
+        tbl::Cursor &t = s.use(kCopiaPosizioni, kCopiaPosizioni, tbl::OpenMode::Default);
         const int fType = t.fieldIndex(core::campi::objtype);
         const int fV = t.fieldIndex(core::campi::vpos);
         const int fH = t.fieldIndex(core::campi::hpos);
         const int fKey = t.fieldIndex(core::campi::nmf);
         if (fType < 0 || fV < 0 || fH < 0 || fKey < 0) {
             if (!wasOpen)
-                s.close(kSnapshot);
+                s.close(kCopiaPosizioni);
             throw tbl::TableError(tbl::TableError::Kind::Damaged,
                                   QStringLiteral("La tabella reportreset non ha i campi objtype, vpos, hpos e nmf."));
         }
@@ -197,7 +197,7 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
             rows[t.valueAt(recno, fKey).toText().trimmed()].append(p);
         }
         if (!wasOpen)
-            s.close(kSnapshot);
+            s.close(kCopiaPosizioni);
     }
 
     RiscritturaLayout r;
@@ -206,7 +206,7 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
         const QList<report::RecordPosition> positions = rows.value(lk.chiave);
         if (positions.isEmpty())
             continue;
-        const QString path = layoutPath(folder, lk.layout);
+        const QString path = percorsoLayout(folder, lk.layout);
         if (QFileInfo::exists(path)) {
             const int records = int(report::readPositions(path).size());
             if (records < positions.size())
@@ -218,10 +218,10 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
                         .arg(records)
                         .arg(positions.size()));
         }
-        r.add(path, [positions](const QString &copy) { report::writePositions(copy, positions); });
+        r.aggiungi(path, [positions](const QString &copia) { report::writePositions(copia, positions); });
         rewritten.append(lk.layout);
     }
-    r.run();
+    r.esegui();
     return rewritten;
 }
 
@@ -230,11 +230,11 @@ void crea_reportreset(const QString &folder)
     // Every layout is read before the table is touched.
     QList<QPair<QString, QList<report::RecordPosition>>> snapshot;
     for (const LayoutChiave &lk : layoutCalibrati())
-        snapshot.append({lk.chiave, report::readPositions(layoutPath(folder, lk.layout))});
+        snapshot.append({lk.chiave, report::readPositions(percorsoLayout(folder, lk.layout))});
 
     tbl::Session own;
     own.settings().defaultFolder = folder;
-    tbl::Cursor &t = own.open(QDir(folder).filePath(kSnapshot), kSnapshot, tbl::OpenMode::Exclusive);
+    tbl::Cursor &t = own.open(QDir(folder).filePath(kCopiaPosizioni), kCopiaPosizioni, tbl::OpenMode::Exclusive);
     t.setBuffering(tbl::Buffering::None);
     t.zap();
     t.setBuffering(tbl::Buffering::Table);
@@ -248,7 +248,7 @@ void crea_reportreset(const QString &folder)
         }
         t.commit();
     }
-    own.close(kSnapshot);
+    own.close(kCopiaPosizioni);
 }
 
 } // namespace bill

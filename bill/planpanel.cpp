@@ -28,11 +28,11 @@ class Chiudi {
 public:
     Chiudi(tbl::Session &s, const QString &alias, bool always) : m_s(s), m_alias(alias)
     {
-        m_close = always || !s.isOpen(alias);
+        m_chiudi = always || !s.isOpen(alias);
     }
     ~Chiudi()
     {
-        if (!m_close || !m_s.isOpen(m_alias))
+        if (!m_chiudi || !m_s.isOpen(m_alias))
             return;
         try {
             m_s.close(m_alias);
@@ -43,12 +43,12 @@ public:
 private:
     tbl::Session &m_s;
     QString m_alias;
-    bool m_close;
+    bool m_chiudi;
 };
 
 } // namespace
 
-PlanPanel::PlanPanel(BillWindow &window) : QObject(&window), m_window(window)
+PlanPanel::PlanPanel(BillWindow &window) : QObject(&window), m_finestra(window)
 {
     connect(&window, &BillWindow::calcolaPianoRichiesto, this, &PlanPanel::calcolaPiano);
     connect(&window, &BillWindow::stampaPianoRichiesta, this, &PlanPanel::stampaPiano);
@@ -57,7 +57,7 @@ PlanPanel::PlanPanel(BillWindow &window) : QObject(&window), m_window(window)
 
 void PlanPanel::calcolaPiano()
 {
-    BillWindow &w = m_window;
+    BillWindow &w = m_finestra;
     tbl::Session &s = forms::session();
 
     const piani::Piano piano = piani::calcolaPiano(
@@ -91,7 +91,7 @@ void PlanPanel::calcolaPiano()
     w.calcolaRate();
     w.text1->setValue(text::formatPicture(piano.totale, QStringLiteral("9,999,999,999.99")).trimmed());
 
-    piani::scriviScadenze(plan, core::riepilogo_serie(w.seriesCursor()).scadenze);
+    piani::scriviScadenze(plan, core::riepilogo_serie(w.cursoreSerie()).scadenze);
     piani::calcola_quote(plan);
 }
 
@@ -104,7 +104,7 @@ void PlanPanel::calcola_quote()
 
 void PlanPanel::stampaPiano()
 {
-    BillWindow &w = m_window;
+    BillWindow &w = m_finestra;
     tbl::Session &s = forms::session();
     if (core::globals().clcrt == 0) {
         forms::MessageBox::notice(&w, QStringLiteral("Attenzione!\n\rInserire almeno una rata.\n\rPremere Calcola Rate"),
@@ -112,7 +112,7 @@ void PlanPanel::stampaPiano()
         return;
     }
 
-    tbl::Cursor &series = w.seriesCursor();
+    tbl::Cursor &series = w.cursoreSerie();
     {
         // Only a fixed plan with a row for every bill of the series can be
         // printed beside it.
@@ -140,7 +140,7 @@ void PlanPanel::stampaPiano()
     o.nonScadenza = w.nonStampare[2]->isChecked();
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime run(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    tbl::Cursor &bill = w.billCursor();
+    tbl::Cursor &bill = w.cursoreCambiale();
     tbl::Cursor &print = s.cursor(core::tabelle::stacambiale);
     piani::preparaRighePiano(bill, series, print, o, run);
     bill.go(1);

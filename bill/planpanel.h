@@ -43,7 +43,7 @@ signals:
     void apriStampaPiano();
 
 private:
-    BillWindow &m_window;
+    BillWindow &m_finestra;
 };
 
 } // namespace bill

@@ -88,7 +88,7 @@ protected:
 
     void TearDown() override
     {
-        m_window.reset();
+        m_finestra.reset();
         forms::session().closeAll();
         forms::session().settings() = tbl::Settings{};
         report::Printers::clearCurrent();
@@ -100,16 +100,16 @@ protected:
     // Opens the bill window with its print hooks, as the program does.
     BillWindow &open()
     {
-        m_window = std::make_unique<BillWindow>();
-        m_window->onEndProgram = [] {};
-        m_panel = installaStampe(*m_window);
-        EXPECT_TRUE(m_window->showWindow());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 3000));
-        EXPECT_TRUE(forms::testing::waitFor([&] { return m_window->gotFocusCount() >= 1; }));
-        return *m_window;
+        m_finestra = std::make_unique<BillWindow>();
+        m_finestra->allaFineProgramma = [] {};
+        m_panel = installaStampe(*m_finestra);
+        EXPECT_TRUE(m_finestra->showWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_finestra.get(), 3000));
+        EXPECT_TRUE(forms::testing::waitFor([&] { return m_finestra->gotFocusCount() >= 1; }));
+        return *m_finestra;
     }
 
-    BillWindow &w() { return *m_window; }
+    BillWindow &w() { return *m_finestra; }
     PrintPanel &panel() { return *m_panel; }
     tbl::Cursor &cursor(const char *alias) { return forms::session().cursor(QString::fromLatin1(alias)); }
 
@@ -169,7 +169,7 @@ protected:
         forms::testing::MessageScript boxes;
         boxes.answer(forms::Answer::Yes);
         click(find<forms::Button>(w(), "C1/Command1"));
-        ASSERT_TRUE(panel().isOpen());
+        ASSERT_TRUE(panel().aperto());
     }
 
     // The rows of a table of the folder, read afresh from its file.
@@ -198,7 +198,7 @@ protected:
     QTemporaryDir m_dir;
     QString m_folder;
     QString m_oldCurrent;
-    std::unique_ptr<BillWindow> m_window;
+    std::unique_ptr<BillWindow> m_finestra;
     PrintPanel *m_panel = nullptr;
     int m_dialogs = 0;
 };

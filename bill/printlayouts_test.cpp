@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path();
         bill::testing::layOutFolder(m_folder);
-        core::resetGlobals();
+        core::azzeraGlobali();
         bill::testing::openBillTables(m_s, m_folder);
         m_s.cursor("modulocambiale").set("pariva", "01234567890");
     }

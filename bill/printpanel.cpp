@@ -28,13 +28,13 @@ core::LegameConfig dimensioneRecord()
 {
     core::LegameConfig b;
     b.recno = core::config::kDimensione;
-    b.descrizOn = QStringLiteral("Cx");
-    b.descrizOff = QString();
+    b.descrizAcceso = QStringLiteral("Cx");
+    b.descrizSpento = QString();
     return b;
 }
 
 // The notes under the offsets are a little smaller than the captions.
-void smaller(QLabel *l)
+void rimpicciolisci(QLabel *l)
 {
     QFont f = l->font();
     f.setPointSizeF(f.pointSizeF() * 0.9);
@@ -47,11 +47,11 @@ const QString kNoSeries = QStringLiteral("Attenzione!\n\rInserire almeno una rat
 
 PrintPanel::PrintPanel(BillWindow &window) : QObject(&window), m_w(window)
 {
-    build();
+    costruisci();
     connect(&m_w, &BillWindow::stampaRichiesta, this, &PrintPanel::stampa);
 }
 
-void PrintPanel::build()
+void PrintPanel::costruisci()
 {
     QWidget *c4 = m_w.c4;
     Ui::PrintPanel ui;
@@ -59,7 +59,7 @@ void PrintPanel::build()
     label1 = ui.Label1;
     combo1 = ui.Combo1;
     check1 = ui.Check1;
-    heading = ui.LabelMargini;
+    intestazione = ui.LabelMargini;
     spin1 = ui.Spin1;
     spin2 = ui.Spin2;
     label2 = ui.Label2;
@@ -77,16 +77,16 @@ void PrintPanel::build()
         s->setRanges(-50, 50);
     for (forms::Spinner *s : {spin1, spin2, spin3, spin4})
         s->setValue(0);
-    smaller(label2);
-    smaller(label3);
-    m_sxControls = {ui.lblSxOrizzontale, spin1, ui.lblSxVerticale, spin2, label2};
-    m_cxControls = {ui.lblCxOrizzontale, spin3, ui.lblCxVerticale, spin4, label3};
+    rimpicciolisci(label2);
+    rimpicciolisci(label3);
+    m_controlliSx = {ui.lblSxOrizzontale, spin1, ui.lblSxVerticale, spin2, label2};
+    m_controlliCx = {ui.lblCxOrizzontale, spin3, ui.lblCxVerticale, spin4, label3};
     command2->setIcon(forms::icon(QStringLiteral("back")));
     command5->setIcon(forms::icon(QStringLiteral("print")));
 
     c4->adjustSize();
     c4->setFixedSize(c4->sizeHint());
-    m_w.placeContainers();
+    m_w.disponiContenitori();
 
     check1->onClick([this] { dimensione(); });
     command4->onClick([this] { impostaPagina(); });
@@ -96,7 +96,7 @@ void PrintPanel::build()
     abilitaOffset();
 }
 
-bool PrintPanel::isOpen() const
+bool PrintPanel::aperto() const
 {
     return m_w.c4->isVisible();
 }
@@ -133,7 +133,7 @@ void PrintPanel::apri()
     m_w.c4->showInFront();
 
     // The paper option from config record 11, written back at once.
-    const bool on = dimensioneRecord().readStato() == 1;
+    const bool on = dimensioneRecord().leggiStato() == 1;
     check1->setChecked(on);
     scriviDimensione(on);
     abilitaOffset();
@@ -157,15 +157,15 @@ void PrintPanel::chiudi(QWidget *focusTo)
 
 void PrintPanel::scriviDimensione(bool on)
 {
-    dimensioneRecord().write(on ? 1 : 0);
+    dimensioneRecord().scriviStato(on ? 1 : 0);
 }
 
 void PrintPanel::abilitaOffset()
 {
     const bool on = check1->isChecked();
-    for (QWidget *c : m_cxControls)
+    for (QWidget *c : m_controlliCx)
         c->setEnabled(on);
-    for (QWidget *c : m_sxControls)
+    for (QWidget *c : m_controlliSx)
         c->setEnabled(!on);
 }
 
@@ -210,7 +210,7 @@ PrintPanel::Rifiuto PrintPanel::controlla(const CoppiaLayout &coppia) const
                                   "la stampa non è stata eseguita.")
                 .arg(layout)};
     }
-    tbl::Cursor &series = forms::session().cursor(kSeriesAlias);
+    tbl::Cursor &series = forms::session().cursor(kAliasSerie);
     if (series.count(true) == 0)
         return {kNoSeries, QString()};
     // A queue that refuses jobs would leave an archived series never printed.
@@ -223,7 +223,7 @@ PrintPanel::Rifiuto PrintPanel::controlla(const CoppiaLayout &coppia) const
 
 bool PrintPanel::confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm)
 {
-    const bool iva = conPartitaIva(m_w.billCursor().get(core::campi::pariva).toText());
+    const bool iva = conPartitaIva(m_w.cursoreCambiale().get(core::campi::pariva).toText());
     const report::Layout layout = report::readLayout(report::layoutFileName(core::globals().cartellaProgramma(), coppia.scelto(iva)));
     const QStringList fuori =
         report::objectsOffPage(layout, report::Printers::resolve(stampanteScelta()),
@@ -254,7 +254,8 @@ void PrintPanel::salvaEStampa()
     if (!confermaMargini(coppia, h->value(), v->value()))
         return;
 
-    // Steps 1 to 12: rows, archive, blanking, the bill record current.
+    // Rows, archive and blanking come before the printing: the layout to
+    // print with follows whether the bill carries a VAT number (iva).
     m_ultima = prepara_serie(s, leggiOpzioni(m_w));
     const QString layout = coppia.scelto(m_ultima.iva);
     m_ultimoLayout = layout;
@@ -270,13 +271,13 @@ void PrintPanel::salvaEStampa()
     h->setValue(0);
     v->setValue(0);
 
-    tbl::Cursor &print = s.cursor(kPrintAlias);
+    tbl::Cursor &print = s.cursor(kAliasStampa);
     print.clearOrder();
     report::RunOptions options;
     options.parent = &m_w;
     options.jobName = QStringLiteral("Cambiali %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
     report::print(report::layoutFileName(folder, layout), print, report::toPrinter(printer), options);
-    billRecordCurrent(s);
+    cambialeCorrente(s);
     m_w.refresh();
 
     chiudi();

@@ -54,7 +54,7 @@ public:
     void salvaEStampa();    // "Salva e stampa"
     void resettaMargini();  // "Resetta margini iniziali"
 
-    bool isOpen() const;
+    bool aperto() const;
     // The printer name of the chosen entry as the print uses it (trimmed; a
     // name that begins with "\" gets one more "\" in front); empty when
     // nothing is chosen.
@@ -69,7 +69,7 @@ private:
     QLabel *label1 = nullptr;              // "Seleziona stampante"
     forms::ComboBox *combo1 = nullptr;     // the installed printers
     forms::CheckBox *check1 = nullptr;     // "Stampa Dimensione Cambiale"
-    QLabel *heading = nullptr;             // "Imposta margini di stampa"
+    QLabel *intestazione = nullptr;             // "Imposta margini di stampa"
     forms::Spinner *spin1 = nullptr;       // A4 layouts: horizontal mm, -400..400
     forms::Spinner *spin2 = nullptr;       //             vertical mm
     QLabel *label2 = nullptr;              // the note of Spin1/Spin2
@@ -81,7 +81,7 @@ private:
     forms::Button *command5 = nullptr;     // "Salva e stampa"
     forms::Button *command2 = nullptr;     // "Indietro"
 
-    void build();
+    void costruisci();
     void apri();
     // Closes the panel; the focus goes to `focusTo`, or back where it was
     // when the panel opened.
@@ -101,7 +101,7 @@ private:
     bool confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm);
 
     BillWindow &m_w;
-    QList<QWidget *> m_sxControls, m_cxControls;   // enabled with their pair
+    QList<QWidget *> m_controlliSx, m_controlliCx;   // enabled with their pair
     EsitoSerie m_ultima;
     QString m_ultimoLayout;
 };

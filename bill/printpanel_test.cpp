@@ -98,7 +98,7 @@ TEST_F(PrintPanelTest, StampaRefusesWithoutASeriesAndNoLeavesThePanelShut)
     EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Notice);
     EXPECT_EQ(boxes.last().title, "");
     EXPECT_EQ(boxes.last().text, "Attenzione!\nInserire almeno una rata e\npremere 'Calcola Rate'");
-    EXPECT_FALSE(panel().isOpen());
+    EXPECT_FALSE(panel().aperto());
 
     composeAndCalculate("Bianchi", 2);
     boxes.clear();
@@ -110,7 +110,7 @@ TEST_F(PrintPanelTest, StampaRefusesWithoutASeriesAndNoLeavesThePanelShut)
     EXPECT_EQ(boxes.last().text, "I dati sono corretti?\nLe opzioni di stampa sono corrette? ");
     EXPECT_EQ(boxes.last().defaultAnswer, forms::Answer::No);
     EXPECT_EQ(boxes.last().icon, forms::MessageIcon::Question);
-    EXPECT_FALSE(panel().isOpen());
+    EXPECT_FALSE(panel().aperto());
     EXPECT_TRUE(waitFor([&] { return find<forms::TextBox>(win, "C1/Text2")->hasFocus(); }));
 }
 
@@ -163,7 +163,7 @@ TEST_F(PrintPanelTest, PanelOpensWithThePaperOptionOfConfigAndItsOffsetPair)
 
     // "Indietro": list emptied, panel and backdrop hidden, offsets kept.
     click(find<forms::Button>(w(), "C4/Command2"));
-    EXPECT_FALSE(panel().isOpen());
+    EXPECT_FALSE(panel().aperto());
     EXPECT_TRUE(find<forms::Container>(win, "Container1")->isHidden());
     EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->count(), 0);
     EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin3")->value(), 7);
@@ -186,7 +186,7 @@ TEST_F(PrintPanelTest, RefusalsBeforeAnythingIsWritten)
     ASSERT_EQ(boxes.count(), 1);
     EXPECT_EQ(boxes.last().title, "Attenzione!");
     EXPECT_TRUE(boxes.last().text.startsWith("Nessuna stampante scelta.")) << boxes.last().text.toStdString();
-    EXPECT_TRUE(panel().isOpen());
+    EXPECT_TRUE(panel().aperto());
     EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());
     EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 4);
@@ -253,7 +253,7 @@ TEST_F(PrintPanelTest, ResetAfterTypedUnprintedOffsets)
     }
     forms::session().close("snap");
     EXPECT_FALSE(forms::session().isOpen("reportreset"));
-    EXPECT_TRUE(panel().isOpen());
+    EXPECT_TRUE(panel().aperto());
     EXPECT_EQ(boxes.count(), 2);   // no notice after a reset that worked
 
     // An empty snapshot resets nothing, and says so.
@@ -301,7 +301,7 @@ TEST_F(PrintPanelTest, SalvaEStampaPrintsArchivesAndBlanksEndToEnd)
     click(find<forms::Button>(w(), "C4/Command5"));
 
     // The panel closed, the printer current, the layout of the A4 format.
-    EXPECT_FALSE(panel().isOpen());
+    EXPECT_FALSE(panel().aperto());
     EXPECT_TRUE(find<forms::Container>(win, "Container1")->isHidden());
     EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->count(), 0);
     EXPECT_EQ(report::Printers::current(), "CambialiFile");
@@ -446,7 +446,7 @@ TEST_F(PrintPanelTest, AQueueThatRefusesJobsStopsTheRunBeforeTheArchive)
     EXPECT_TRUE(boxes.last().text.contains(refusing)) << boxes.last().text.toStdString();
     EXPECT_TRUE(boxes.last().text.contains("non accetta stampe")) << boxes.last().text.toStdString();
     // Nothing archived, moved or printed; the panel stays open for another choice.
-    EXPECT_TRUE(panel().isOpen());
+    EXPECT_TRUE(panel().aperto());
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());
     EXPECT_TRUE(fileRows("archcambiali").isEmpty());
     EXPECT_EQ(cursor("stacambiale").recordCount(), 0);
@@ -519,7 +519,7 @@ TEST_F(PrintPanelTest, OffsetsThatPushTheBillOffTheSheetAskFirst)
     const auto sx = positions("cambialecxsx");
     // "Salva e stampa" with the offsets (mm) typed now; the boxes it showed.
     auto print = [&](int h, int v, forms::Answer answer) {
-        if (!panel().isOpen())
+        if (!panel().aperto())
             openPanel();
         choosePrinter("CambialiFile");
         find<forms::Spinner>(w(), "C4/Spin1")->setValue(h);
@@ -536,7 +536,7 @@ TEST_F(PrintPanelTest, OffsetsThatPushTheBillOffTheSheetAskFirst)
     EXPECT_EQ(shown[0].title, "Attenzione!");
     EXPECT_TRUE(shown[0].text.contains("esce dal foglio")) << shown[0].text.toStdString();
     // No: nothing archived, moved or printed.
-    EXPECT_TRUE(panel().isOpen());
+    EXPECT_TRUE(panel().aperto());
     EXPECT_TRUE(fileRows("archbendeb").isEmpty());
     EXPECT_TRUE(same(positions("cambialecxsx"), sx));
     EXPECT_EQ(find<forms::Spinner>(w(), "C4/Spin1")->value(), 10);
@@ -544,13 +544,13 @@ TEST_F(PrintPanelTest, OffsetsThatPushTheBillOffTheSheetAskFirst)
     // Offsets that keep everything on the sheet print without a word, up or left too.
     for (const auto &[h, v] : {std::pair{5, 0}, std::pair{-5, -3}}) {
         EXPECT_TRUE(print(h, v, forms::Answer::No).isEmpty()) << h << " " << v;
-        EXPECT_FALSE(panel().isOpen());
+        EXPECT_FALSE(panel().aperto());
     }
     // The layout keeps what was applied: 20 mm up now pushes its top off; Yes prints.
     shown = print(0, -20, forms::Answer::Yes);
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].title, "Attenzione!");
-    EXPECT_FALSE(panel().isOpen());
+    EXPECT_FALSE(panel().aperto());
     EXPECT_EQ(fileRows("archbendeb").size(), 3);
 }
 

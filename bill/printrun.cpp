@@ -20,7 +20,7 @@ using text::Value;
 
 namespace {
 
-const QString kArchiveFile[2] = {core::tabelle::archbendeb, core::tabelle::archcambiali};
+const QString kFileArchivio[2] = {core::tabelle::archbendeb, core::tabelle::archcambiali};
 
 // The timestamps this program issued, so that two runs within one second
 // differ also when neither was archived.
@@ -30,23 +30,23 @@ QSet<QDateTime> &emessi()
     return issued;
 }
 
-QString trimmed(const tbl::Cursor &c, const QString &field)
+QString testoCampo(const tbl::Cursor &c, const QString &field)
 {
     return c.get(field).toText().trimmed();
 }
 
 // The values of the bill record a print row takes by name, read once
 // before the rows are built.
-struct ValoriBill {
+struct ValoriCambiale {
     QString debNome, debCf, debInd, debCitta, debCap, debProv;
     QString domNome, abi, cab, domCitta, domCap, domProv;
     QString beneficiar, ris002;
     QString codice;   // the bill code, trimmed (numbering)
 };
 
-ValoriBill leggiBill(const tbl::Cursor &bill)
+ValoriCambiale leggiCambiale(const tbl::Cursor &bill)
 {
-    ValoriBill v;
+    ValoriCambiale v;
     auto t = [&](const QString &f) { return bill.get(f).toText(); };
     v.debNome = t(core::campi::deb_nome);
     v.debCf = t(core::campi::deb_cf);
@@ -67,7 +67,7 @@ ValoriBill leggiBill(const tbl::Cursor &bill)
 }
 
 // The debtor, domicile and beneficiary values with the ticked boxes blanked.
-ValoriBill blanked(ValoriBill v, const OpzioniNonStampare &no)
+ValoriCambiale svuotaNonStampati(ValoriCambiale v, const OpzioniNonStampare &no)
 {
     auto blank = [&](int box, QString &value) {
         if (no[box])
@@ -111,18 +111,18 @@ QList<RigaSerie> leggiSerie(tbl::Cursor &series)
     return out;
 }
 
-QString numerato(const QString &codice, int n, int total)
+QString numerato(const QString &codice, int n, int totale)
 {
-    return codice + QLatin1Char(' ') + QString::number(n) + QLatin1Char('/') + QString::number(total);
+    return codice + QLatin1Char(' ') + QString::number(n) + QLatin1Char('/') + QString::number(totale);
 }
 
 // The fields of a print row set by name, common to both prints.
 struct Compilazione {
-    int n = 0, total = 0;
+    int n = 0, totale = 0;
     RigaSerie riga;
     QDateTime timestamp;
     QString lettera;
-    const ValoriBill *valori = nullptr;
+    const ValoriCambiale *valori = nullptr;
     bool numerazione = false;
     bool simbolo = false;
     QString testoSimbolo;
@@ -130,7 +130,7 @@ struct Compilazione {
 
 void compilaRiga(tbl::Cursor &row, const Compilazione &c)
 {
-    const ValoriBill &v = *c.valori;
+    const ValoriCambiale &v = *c.valori;
     row.set(core::campi::scadenza, c.riga.scadenza);
     row.set(core::campi::nr_record, Decimal(c.n));
     row.set(core::campi::imp_cifre, c.riga.importo);
@@ -157,10 +157,10 @@ void compilaRiga(tbl::Cursor &row, const Compilazione &c)
 void numeraCodice(tbl::Cursor &row, const Compilazione &c)
 {
     if (c.numerazione)
-        row.set(core::campi::dom_ind, numerato(c.valori->codice, c.n, c.total));
+        row.set(core::campi::dom_ind, numerato(c.valori->codice, c.n, c.totale));
 }
 
-// Steps common to both prints before the rows: the pending changes of the
+// Shared by both prints before the rows: the pending changes of the
 // bill record committed, the promise ending and the record number written
 // and committed.
 void scriviPromessa(tbl::Cursor &bill, int promessa)
@@ -171,9 +171,9 @@ void scriviPromessa(tbl::Cursor &bill, int promessa)
     bill.commit();
 }
 
-tbl::Cursor &billAtRecord1(tbl::Session &s)
+tbl::Cursor &cambialeAlRecord1(tbl::Session &s)
 {
-    tbl::Cursor &bill = s.cursor(kBillAlias);
+    tbl::Cursor &bill = s.cursor(kAliasCambiale);
     if (bill.recordCount() < 1)
         throw tbl::TableError(tbl::TableError::Kind::NotFound,
                               QStringLiteral("Il record della cambiale (modulocambiale) non esiste."));
@@ -181,7 +181,7 @@ tbl::Cursor &billAtRecord1(tbl::Session &s)
     return bill;
 }
 
-void emptyPrintTable(tbl::Cursor &print)
+void svuotaStampa(tbl::Cursor &print)
 {
     const tbl::Buffering mode = print.buffering();
     print.setBuffering(tbl::Buffering::None);
@@ -208,8 +208,8 @@ public:
     ArchivioAperto(const ArchivioAperto &) = delete;
     ArchivioAperto &operator=(const ArchivioAperto &) = delete;
 
-    tbl::Cursor &testate() { return m_s.cursor(kHeadersAlias); }
-    tbl::Cursor &cambiali() { return m_s.cursor(kBillsAlias); }
+    tbl::Cursor &testate() { return m_s.cursor(kAliasTestate); }
+    tbl::Cursor &cambiali() { return m_s.cursor(kAliasCambiali); }
 
     // Appends the series `codicecamb` all or nothing: under a journal, the
     // bills first and the header last. A failure before the header is
@@ -242,36 +242,36 @@ public:
     void chiudi()
     {
         for (int i = 1; i >= 0; --i) {
-            if (m_opened[i]) {
-                m_opened[i] = false;
-                m_s.close(alias(i));
+            if (m_aperti[i]) {
+                m_aperti[i] = false;
+                m_s.close(aliasArchivio(i));
             }
         }
     }
 
 private:
-    static QString alias(int i) { return i == 0 ? kHeadersAlias : kBillsAlias; }
+    static QString aliasArchivio(int i) { return i == 0 ? kAliasTestate : kAliasCambiali; }
     void apri(int i)
     {
-        tbl::Cursor &c = m_s.open(kArchiveFile[i], alias(i), tbl::OpenMode::Default);
-        m_opened[i] = true;
+        tbl::Cursor &c = m_s.open(kFileArchivio[i], aliasArchivio(i), tbl::OpenMode::Default);
+        m_aperti[i] = true;
         c.setBuffering(tbl::Buffering::Table);
     }
     void chiudiSenzaErrori()
     {
         for (int i = 1; i >= 0; --i) {
-            if (!m_opened[i])
+            if (!m_aperti[i])
                 continue;
-            m_opened[i] = false;
+            m_aperti[i] = false;
             try {
-                m_s.close(alias(i));
+                m_s.close(aliasArchivio(i));
             } catch (...) {
             }
         }
     }
 
     tbl::Session &m_s;
-    bool m_opened[2] = {false, false};
+    bool m_aperti[2] = {false, false};
 };
 
 std::unique_ptr<ArchivioAperto> apriArchivio(tbl::Session &s)
@@ -391,13 +391,13 @@ void applicaNonStampare(tbl::Cursor &stacambiale, const OpzioniNonStampare &no)
 void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime &timestamp)
 {
     auto &g = core::globals();
-    tbl::Cursor &bill = billAtRecord1(s);
-    tbl::Cursor &print = s.cursor(kPrintAlias);
-    const QList<RigaSerie> serie = leggiSerie(s.cursor(kSeriesAlias));
-    const ValoriBill valori = leggiBill(bill);
+    tbl::Cursor &bill = cambialeAlRecord1(s);
+    tbl::Cursor &print = s.cursor(kAliasStampa);
+    const QList<RigaSerie> serie = leggiSerie(s.cursor(kAliasSerie));
+    const ValoriCambiale valori = leggiCambiale(bill);
 
     Compilazione c;
-    c.total = int(serie.size());
+    c.totale = int(serie.size());
     c.timestamp = timestamp;
     c.lettera = opzioni.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
     c.valori = &valori;
@@ -406,7 +406,7 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
     c.testoSimbolo = opzioni.testoSimbolo;
 
     const Decimal importoBill = bill.get(core::campi::imp_cifre).toDecimal();
-    for (int n = 1; n <= c.total; ++n) {
+    for (int n = 1; n <= c.totale; ++n) {
         c.n = n;
         c.riga = serie.at(n - 1);
         // The bill record's amount text, which the copy carries into every
@@ -428,15 +428,15 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
 EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
 {
     auto &g = core::globals();
-    tbl::Cursor &bill = billAtRecord1(s);
+    tbl::Cursor &bill = cambialeAlRecord1(s);
     EsitoSerie esito;
 
     // The VAT number chooses the layout.
     esito.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
     // The bill's codes into the registry globals, for the archive header.
-    g.dom1cod = trimmed(bill, core::campi::cod_domi);
-    g.deb1cod = trimmed(bill, core::campi::cod_debi);
-    g.ben1cod = trimmed(bill, core::campi::cod_bene);
+    g.dom1cod = testoCampo(bill, core::campi::cod_domi);
+    g.deb1cod = testoCampo(bill, core::campi::cod_debi);
+    g.ben1cod = testoCampo(bill, core::campi::cod_bene);
     // The bill record committed with its promise ending, so the rows copy it.
     scriviPromessa(bill, opzioni.promessa);
 
@@ -448,8 +448,8 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
         archivio = apriArchivio(s);
 
     // The print work table emptied of the previous run.
-    tbl::Cursor &print = s.cursor(kPrintAlias);
-    emptyPrintTable(print);
+    tbl::Cursor &print = s.cursor(kAliasStampa);
+    svuotaStampa(print);
     // The run's timestamp, once: every row and the archive share it.
     esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
     prepara_stampa(s, opzioni, esito.timestamp);
@@ -483,38 +483,38 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     // The boxes the user ticked blank the print rows, not the archive.
     applicaNonStampare(print, opzioni.nonStampare);
     // The bill record current again, as the window shows it.
-    billRecordCurrent(s);
+    cambialeCorrente(s);
     esito.ok = true;
     return esito;
 }
 
 RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
 {
-    tbl::Cursor &bill = billAtRecord1(s);
+    tbl::Cursor &bill = cambialeAlRecord1(s);
     RigheFaxsimile out;
     out.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
     scriviPromessa(bill, opzioni.promessa);
 
     // The archived timestamps, when the series is going to be archived.
     if (opzioni.archivia) {
-        const bool wasOpen = s.isOpen(kHeadersAlias);
-        tbl::Cursor &h = s.use(kArchiveFile[0], kHeadersAlias, tbl::OpenMode::Default);
+        const bool wasOpen = s.isOpen(kAliasTestate);
+        tbl::Cursor &h = s.use(kFileArchivio[0], kAliasTestate, tbl::OpenMode::Default);
         out.timestamp = nuovoTimestamp(&h);
         if (!wasOpen)
-            s.close(kHeadersAlias);
+            s.close(kAliasTestate);
     } else {
         out.timestamp = nuovoTimestamp(nullptr);
     }
 
-    tbl::Cursor &print = s.cursor(kPrintAlias);
-    emptyPrintTable(print);
-    const QList<RigaSerie> serie = leggiSerie(s.cursor(kSeriesAlias));
-    const ValoriBill valori = leggiBill(bill);
-    const ValoriBill valoriStampa = blanked(valori, opzioni.nonStampare);
+    tbl::Cursor &print = s.cursor(kAliasStampa);
+    svuotaStampa(print);
+    const QList<RigaSerie> serie = leggiSerie(s.cursor(kAliasSerie));
+    const ValoriCambiale valori = leggiCambiale(bill);
+    const ValoriCambiale valoriStampa = svuotaNonStampati(valori, opzioni.nonStampare);
     const OpzioniNonStampare &no = opzioni.nonStampare;
 
     Compilazione c;
-    c.total = int(serie.size());
+    c.totale = int(serie.size());
     c.timestamp = out.timestamp;
     c.lettera = opzioni.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
     c.numerazione = opzioni.numerazione;
@@ -523,7 +523,7 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
 
     bill.go(1);
     const tbl::Record billRecord = bill.snapshot();
-    for (int n = 1; n <= c.total; ++n) {
+    for (int n = 1; n <= c.totale; ++n) {
         c.n = n;
         // The row as the archive keeps it: no box applied.
         c.riga = serie.at(n - 1);
@@ -549,7 +549,7 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
         numeraCodice(print, c);
         print.commit();
     }
-    billRecordCurrent(s);
+    cambialeCorrente(s);
     return out;
 }
 
@@ -558,7 +558,7 @@ bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
     if (righe.perArchivio.isEmpty())
         return false;
     std::unique_ptr<ArchivioAperto> archivio = apriArchivio(s);
-    tbl::Cursor &bill = billAtRecord1(s);
+    tbl::Cursor &bill = cambialeAlRecord1(s);
     archivio->archivia(
         righe.timestamp,
         [&](tbl::Cursor &b) {
@@ -572,13 +572,13 @@ bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
             h.set(core::campi::codicecamb, righe.timestamp);
             h.commit();
         });
-    billRecordCurrent(s);
+    cambialeCorrente(s);
     return true;
 }
 
-void billRecordCurrent(tbl::Session &s)
+void cambialeCorrente(tbl::Session &s)
 {
-    tbl::Cursor &bill = s.cursor(kBillAlias);
+    tbl::Cursor &bill = s.cursor(kAliasCambiale);
     if (bill.buffering() != tbl::Buffering::Table)
         bill.setBuffering(tbl::Buffering::Table);
     if (bill.recordCount() >= 1)

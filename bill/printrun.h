@@ -19,11 +19,11 @@
 namespace bill {
 
 // The tables a print works on (aliases in the session).
-inline const QString kBillAlias = core::tabelle::modulocambiale;
-inline const QString kSeriesAlias = core::tabelle::scadenze;
-inline const QString kPrintAlias = core::tabelle::stacambiale;
-inline const QString kHeadersAlias = core::tabelle::archbendeb;
-inline const QString kBillsAlias = core::tabelle::archcambiali;
+inline const QString kAliasCambiale = core::tabelle::modulocambiale;
+inline const QString kAliasSerie = core::tabelle::scadenze;
+inline const QString kAliasStampa = core::tabelle::stacambiale;
+inline const QString kAliasTestate = core::tabelle::archbendeb;
+inline const QString kAliasCambiali = core::tabelle::archcambiali;
 
 // The sixteen "Non stampare" boxes, C2.Check1 to C2.Check16, by index.
 enum NonStampare {
@@ -163,6 +163,6 @@ bool archivia_faxsimile(tbl::Session &session, const RigheFaxsimile &righe);
 
 // The bill record (record 1 of `modulocambiale`) current again, with table
 // buffering.
-void billRecordCurrent(tbl::Session &session);
+void cambialeCorrente(tbl::Session &session);
 
 } // namespace bill

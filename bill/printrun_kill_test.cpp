@@ -94,7 +94,7 @@ long printInChild(const QString &folder, long killAt)
         long written = -2;
         try {
             tbl::Session s;
-            core::resetGlobals();
+            core::azzeraGlobali();
             bill::testing::openBillTables(s, folder);
             s.cursor(QStringLiteral("scadenze")).zap();   // as the bill window does when it opens
             bill::testing::composeBill(s, QList<text::Decimal>(kBills, text::Decimal(125)));

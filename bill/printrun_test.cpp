@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path();
         bill::testing::layOutTables(m_folder);
-        core::resetGlobals();
+        core::azzeraGlobali();
         bill::testing::openBillTables(m_s, m_folder);
     }
     void TearDown() override { m_s.closeAll(); }

@@ -18,7 +18,7 @@ namespace bill {
 
 namespace {
 
-const QString &kTable = core::tabelle::ruecktext;
+const QString &kTabella = core::tabelle::ruecktext;
 
 } // namespace
 
@@ -34,7 +34,7 @@ RueckTextWindow::RueckTextWindow(QWidget *parent)
     // The lines in a fixed-width font, 52 characters each, all of them in view.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     for (int i = 0; i < 24; ++i) {
-        righe[i]->bind(kTable, core::campi::rt_rg(i + 1));
+        righe[i]->bind(kTabella, core::campi::rt_rg(i + 1));
         righe[i]->setMaxLength(52);
         righe[i]->setFont(fixed);
         righe[i]->setMinimumWidth(QFontMetrics(fixed).horizontalAdvance(QString(53, QLatin1Char('M'))) + 12);
@@ -61,7 +61,7 @@ void RueckTextWindow::onLoad()
     s.settings().exact = false;
     s.settings().defaultMode = tbl::OpenMode::Shared;
 
-    tbl::Cursor &t = s.open(kTable, kTable, tbl::OpenMode::Exclusive);
+    tbl::Cursor &t = s.open(kTabella, kTabella, tbl::OpenMode::Exclusive);
     t.setBuffering(tbl::Buffering::Row);
     t.goTop();
     txtCopie->setValue(text::Decimal(1));
@@ -71,13 +71,13 @@ void RueckTextWindow::onLoad()
 
 void RueckTextWindow::stampa()
 {
-    m_jobs = 0;
+    m_lavori = 0;
     // The printer dialog of every print that lets the user choose: a printer,
     // or a file when "print to file" is chosen there.
     report::RunOptions options;
     options.copies = int(txtCopie->value().toDecimal().wholePart());
     options.parent = this;
-    tbl::Cursor &t = forms::session().cursor(kTable);
+    tbl::Cursor &t = forms::session().cursor(kTabella);
     const report::PrintResult r =
         report::print(report::layoutFileName(core::globals().cartellaProgramma(), QStringLiteral("ruecktextcx")), t, report::withDialog(), options);
     if (r.cancelled) {
@@ -86,14 +86,14 @@ void RueckTextWindow::stampa()
     }
     if (!r.printer.isEmpty())
         report::Printers::setCurrent(r.printer);
-    m_jobs = r.jobs;
+    m_lavori = r.jobs;
 }
 
 void RueckTextWindow::esci()
 {
     tbl::Session &s = forms::session();
-    if (s.isOpen(kTable))
-        s.close(kTable);
+    if (s.isOpen(kTabella))
+        s.close(kTabella);
     closeWindow();
 }
 

@@ -34,7 +34,7 @@ public:
     void stampa();
     void esci();
     // Print jobs sent by the last "Stampa" (0 after a cancel or a count below 1).
-    int ultimiLavori() const { return m_jobs; }
+    int ultimiLavori() const { return m_lavori; }
 
 protected:
     void onLoad() override;
@@ -45,7 +45,7 @@ private:
     forms::TextBox *txtCopie = nullptr;          // "Nr. Copie:"
     forms::Button *command1 = nullptr;           // "Stampa"
     forms::Button *command2 = nullptr;           // "Esci"
-    int m_jobs = 0;
+    int m_lavori = 0;
 };
 
 // Connects window.stampaRetroRichiesta: opens the window, modal.

@@ -23,7 +23,7 @@ class RueckTextTest : public PrintWindowTest {
 protected:
     bill::RueckTextWindow &openBack()
     {
-        m_back = std::make_unique<bill::RueckTextWindow>(m_window.get());
+        m_back = std::make_unique<bill::RueckTextWindow>(m_finestra.get());
         EXPECT_TRUE(m_back->showWindow());
         EXPECT_TRUE(QTest::qWaitForWindowActive(m_back.get(), 3000));
         return *m_back;

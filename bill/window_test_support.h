@@ -57,7 +57,7 @@ inline QString enterProgramFolder(const QString &folder)
 {
     const QString before = QDir::currentPath();
     QDir::setCurrent(folder);
-    core::resetGlobals();
+    core::azzeraGlobali();
     core::globals().lavoro = folder + QLatin1Char('/');
     forms::session().closeAll();
     return before;

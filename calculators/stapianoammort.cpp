@@ -80,7 +80,7 @@ void StaPianoAmmort::onLoad()
     refresh();
 }
 
-QString StaPianoAmmort::layoutPath() const
+QString StaPianoAmmort::percorsoLayout() const
 {
     QString folder = core::globals().lavoro;
     if (folder.isEmpty())
@@ -97,20 +97,20 @@ void StaPianoAmmort::conPiano(Run run)
     tbl::Session &s = forms::session();
     if (tbl::Cursor *r = s.find(kRighe))
         r->commit();
-    const bool opened = !s.isOpen(kPiano);
+    const bool apertaQui = !s.isOpen(kPiano);
     tbl::Cursor &piano = s.use(kPiano, kPiano);
-    struct Close {
+    struct Chiudi {
         tbl::Session &s;
-        bool opened;
-        ~Close()
+        bool apertaQui;
+        ~Chiudi()
         {
             try {
-                if (opened && s.isOpen(kPiano))
+                if (apertaQui && s.isOpen(kPiano))
                     s.close(kPiano);
             } catch (...) {
             }
         }
-    } close{s, opened};
+    } chiudi{s, apertaQui};
     report::RunOptions options;
     options.parent = this;
     run(piano, options);
@@ -119,14 +119,14 @@ void StaPianoAmmort::conPiano(Run run)
 void StaPianoAmmort::salvaEStampa()
 {
     conPiano([this](tbl::Cursor &piano, const report::RunOptions &options) {
-        report::print(layoutPath(), piano, report::withDialog(), options);
+        report::print(percorsoLayout(), piano, report::withDialog(), options);
     });
 }
 
 void StaPianoAmmort::anteprima()
 {
     conPiano([this](tbl::Cursor &piano, const report::RunOptions &options) {
-        report::print(layoutPath(), piano, report::toPreview(), options);
+        report::print(percorsoLayout(), piano, report::toPreview(), options);
     });
 }
 

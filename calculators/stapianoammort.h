@@ -24,7 +24,7 @@ public:
     explicit StaPianoAmmort(QWidget *parent = nullptr);
 
     // The layout file printed (in the program folder).
-    QString layoutPath() const;
+    QString percorsoLayout() const;
 
     void salvaEStampa();
     void anteprima();

@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         m_panel = nullptr;
-        m_window.reset();
+        m_finestra.reset();
         forms::session().closeAll();
         report::Printers::setDialogRunner({});
         QDir::setCurrent(m_oldCurrent);
@@ -73,19 +73,19 @@ protected:
 
     bill::BillWindow &open()
     {
-        m_window = std::make_unique<bill::BillWindow>();
-        m_panel = new bill::PlanPanel(*m_window);
-        EXPECT_TRUE(m_window->showWindow());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get(), 3000));
-        EXPECT_TRUE(waitFor([&] { return m_window->gotFocusCount() >= 1; }));
-        return *m_window;
+        m_finestra = std::make_unique<bill::BillWindow>();
+        m_panel = new bill::PlanPanel(*m_finestra);
+        EXPECT_TRUE(m_finestra->showWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_finestra.get(), 3000));
+        EXPECT_TRUE(waitFor([&] { return m_finestra->gotFocusCount() >= 1; }));
+        return *m_finestra;
     }
 
     // The bill as the user composed it, and the plan fields typed.
     void compila(const QString &capitale, const QString &interesse, const QString &rate)
     {
-        bill::BillWindow &w = *m_window;
-        tbl::Cursor &b = w.billCursor();
+        bill::BillWindow &w = *m_finestra;
+        tbl::Cursor &b = w.cursoreCambiale();
         const QList<QPair<QString, Value>> fields{
             {"beneficiar", "Mobili Bianchi Srl"}, {"deb_nome", "Rossi Mario"}, {"deb_cf", "RSSMRA70A01H501U"},
             {"deb_ind", "Via Roma 1"},            {"deb_citta", "Torino"},     {"deb_cap", "10100"},
@@ -118,7 +118,7 @@ protected:
 
     QTemporaryDir m_dir;
     QString m_folder, m_oldCurrent;
-    std::unique_ptr<bill::BillWindow> m_window;
+    std::unique_ptr<bill::BillWindow> m_finestra;
     bill::PlanPanel *m_panel = nullptr;
 };
 
@@ -131,8 +131,8 @@ TEST_F(PianoTest, CalcolaPianoThenStampaPianoToPdf)
     EXPECT_EQ(boxes.count(), 0);
 
     // The instalment is the bill's amount, with its words; the series and the results.
-    EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(44321));
-    EXPECT_TRUE(w.billCursor().get(QStringLiteral("imp_lett")).toText().startsWith(QStringLiteral("QUATTROCENTOQUARANTATRE/21")));
+    EXPECT_EQ(w.cursoreCambiale().get(QStringLiteral("imp_cifre")).toDecimal(), cents(44321));
+    EXPECT_TRUE(w.cursoreCambiale().get(QStringLiteral("imp_lett")).toText().startsWith(QStringLiteral("QUATTROCENTOQUARANTATRE/21")));
     EXPECT_EQ(find<forms::TextBox>(w, "C1/Text2")->text(), QStringLiteral("24"));
     EXPECT_EQ(find<forms::TextBox>(w, "C1/Text1")->text(), QStringLiteral("10.636,95"));   // 24 x the unrounded instalment
     EXPECT_EQ(find<forms::TextBox>(w, "C1/TxtBollo")->text(), QStringLiteral("5,32"));
@@ -254,7 +254,7 @@ TEST_F(PianoTest, CalcolaPianoRefusesBadDataAndChangesNothing)
     click(find<forms::Button>(w, "C1/CmdInteressi"));
     ASSERT_EQ(boxes.count(), 0);
     ASSERT_EQ(series().count(), 3);
-    EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(33333));   // rate 0: capital / count
+    EXPECT_EQ(w.cursoreCambiale().get(QStringLiteral("imp_cifre")).toDecimal(), cents(33333));   // rate 0: capital / count
     const QByteArray plan = [&] {
         QFile f(QDir(m_folder).filePath(QStringLiteral("ammortamento.dbf")));
         f.open(QIODevice::ReadOnly);
@@ -273,7 +273,7 @@ TEST_F(PianoTest, CalcolaPianoRefusesBadDataAndChangesNothing)
             << boxes.last().text.toStdString();
         EXPECT_EQ(series().count(), 3);
         EXPECT_EQ(find<forms::TextBox>(w, "C1/Text2")->text(), QStringLiteral("3"));
-        EXPECT_EQ(w.billCursor().get(QStringLiteral("imp_cifre")).toDecimal(), cents(33333));
+        EXPECT_EQ(w.cursoreCambiale().get(QStringLiteral("imp_cifre")).toDecimal(), cents(33333));
         QFile f(QDir(m_folder).filePath(QStringLiteral("ammortamento.dbf")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), plan);

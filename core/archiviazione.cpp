@@ -79,23 +79,23 @@ QDateTime alSecondo(const QDateTime &t)
 GiornaleArchiviazione::GiornaleArchiviazione(const QString &folder, const QDateTime &codicecamb)
 {
     const QDateTime t = alSecondo(codicecamb);
-    m_path = QDir(folder).filePath(kPrefisso + t.toString(QStringLiteral("yyyyMMddHHmmss")) + kEstensione);
-    QFile f(m_path);
+    m_percorso = QDir(folder).filePath(kPrefisso + t.toString(QStringLiteral("yyyyMMddHHmmss")) + kEstensione);
+    QFile f(m_percorso);
     // On disk before any bill is: a power cut must not keep the bills and
     // lose the journal.
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(t.toString(kFormato).toLatin1()) < 0 ||
         !f.flush() || ::fsync(f.handle()) != 0) {
         const QString e = f.errorString();
         f.close();
-        QFile::remove(m_path);
+        QFile::remove(m_percorso);
         throw tbl::TableError(tbl::TableError::Kind::Io,
-                              QStringLiteral("Impossibile scrivere %1: %2").arg(QDir::toNativeSeparators(m_path), e));
+                              QStringLiteral("Impossibile scrivere %1: %2").arg(QDir::toNativeSeparators(m_percorso), e));
     }
 }
 
 void GiornaleArchiviazione::fine()
 {
-    QFile::remove(m_path);
+    QFile::remove(m_percorso);
 }
 
 QStringList giornaliArchiviazione(const QString &folder)

@@ -32,10 +32,10 @@ public:
     GiornaleArchiviazione &operator=(const GiornaleArchiviazione &) = delete;
     // The series is complete: the journal goes.
     void fine();
-    QString path() const { return m_path; }
+    QString percorso() const { return m_percorso; }
 
 private:
-    QString m_path;
+    QString m_percorso;
 };
 
 // The journals of unfinished archivings in `folder`, in name order.

@@ -14,13 +14,13 @@ namespace {
 
 // The name of the entry of `dir` named `name` apart from letter case (the
 // exact name first); empty when there is none.
-QString findNoCase(const QDir &dir, const QString &name)
+QString nomeEffettivo(const QDir &dir, const QString &name)
 {
     return QFileInfo(tbl::findFile(dir.path(), name)).fileName();
 }
 
 // A copy is written under ".<name>.tmp-<process id>" beside its target.
-QString tempName(const QString &target)
+QString nomeTemporaneo(const QString &target)
 {
     const QFileInfo fi(target);
     return fi.dir().filePath(QStringLiteral(".%1.tmp-%2").arg(fi.fileName()).arg(QCoreApplication::applicationPid()));
@@ -28,7 +28,7 @@ QString tempName(const QString &target)
 
 // Whether `name` is a temporary name of ours for a table, index or memo file
 // (a restore's copy of a copy carries two of them).
-bool isTempName(const QString &name)
+bool eNomeTemporaneo(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^\\.+[^/]+\\.(dbf|cdx|fpt|dbt)(\\.tmp-[0-9]+)+$"),
                                        QRegularExpression::CaseInsensitiveOption);
@@ -36,7 +36,7 @@ bool isTempName(const QString &name)
 }
 
 // Renames `from` over `to`; the system's reason on failure, else empty.
-QString renameOver(const QString &from, const QString &to)
+QString rinominaSopra(const QString &from, const QString &to)
 {
     QString error;
     tbl::renameOver(from, to, &error);
@@ -60,9 +60,9 @@ QStringList tableFiles(const QString &folder)
     return filesWithExtension(folder, {QStringLiteral("dbf")});
 }
 
-QString copyFileSafely(const QString &source, const QString &target)
+QString copiaFileSicura(const QString &source, const QString &target)
 {
-    const QString tmp = tempName(target);
+    const QString tmp = nomeTemporaneo(target);
     QFile::remove(tmp);
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -94,7 +94,7 @@ QString copyFileSafely(const QString &source, const QString &target)
         return e;
     }
     out.close();
-    const QString e = renameOver(tmp, target);
+    const QString e = rinominaSopra(tmp, target);
     if (!e.isEmpty())
         QFile::remove(tmp);
     return e;
@@ -106,7 +106,7 @@ QStringList rimuoviCopieInterrotte(const QString &folder)
     for (const QString &where : {folder, QDir(folder).filePath(kCopia)}) {
         const QDir dir(where);
         for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden))
-            if (isTempName(n) && QFile::remove(dir.filePath(n)))
+            if (eNomeTemporaneo(n) && QFile::remove(dir.filePath(n)))
                 removed << dir.filePath(n);
     }
     return removed;
@@ -131,7 +131,7 @@ EsitoCopia copia_tabelle(const QString &folder, const Notice &notice)
         for (const QString &name : filesWithExtension(folder, ext)) {
             if (notice)
                 notice(QStringLiteral("Copia ") + name + QStringLiteral(" in corso \nAttendere la fine della copia"));
-            const QString e = copyFileSafely(dir.filePath(name), QDir(copia).filePath(name));
+            const QString e = copiaFileSicura(dir.filePath(name), QDir(copia).filePath(name));
             if (e.isEmpty()) {
                 r.copiati << name;
             } else {
@@ -154,7 +154,7 @@ EsitoRipristino ripristina_tabella(const QString &folder, const QString &tableFi
     const QDir copia(dir.filePath(kCopia));
     if (!copia.exists())
         return r;
-    const QString tableInCopia = findNoCase(copia, tableFile);
+    const QString tableInCopia = nomeEffettivo(copia, tableFile);
     if (tableInCopia.isEmpty())
         return r;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
@@ -164,26 +164,26 @@ EsitoRipristino ripristina_tabella(const QString &folder, const QString &tableFi
     files.append({tableInCopia, tableFile});
     for (const QString &path : tbl::tableFileSet(copia.filePath(tableInCopia)).mid(1)) {
         const QString inCopia = QFileInfo(path).fileName();
-        const QString here = findNoCase(dir, inCopia);
+        const QString here = nomeEffettivo(dir, inCopia);
         files.append({inCopia, here.isEmpty() ? inCopia : here});
     }
     for (int i = 0; i < files.size(); ++i) {
         const QString &src = files[i].first, &dst = files[i].second;
         const QString target = dir.filePath(dst);
-        const QString tmp = tempName(target);
+        const QString tmp = nomeTemporaneo(target);
         // The copy is put beside the damaged file first; only then is the
         // damaged file moved aside and the copy renamed into its place.
-        QString e = copyFileSafely(copia.filePath(src), tmp);
+        QString e = copiaFileSicura(copia.filePath(src), tmp);
         if (e.isEmpty() && QFileInfo::exists(target)) {
             QString aside = dst + QStringLiteral(".danneggiato-") + stamp;
             for (int n = 2; QFileInfo::exists(dir.filePath(aside)); ++n)
                 aside = dst + QStringLiteral(".danneggiato-") + stamp + QLatin1Char('-') + QString::number(n);
-            e = renameOver(target, dir.filePath(aside));
+            e = rinominaSopra(target, dir.filePath(aside));
             if (e.isEmpty())
                 r.spostati << aside;
         }
         if (e.isEmpty())
-            e = renameOver(tmp, target);
+            e = rinominaSopra(tmp, target);
         if (!e.isEmpty()) {
             QFile::remove(tmp);
             r.messaggio = QStringLiteral("Ripristino di %1 da \"copia\" non riuscito: %2").arg(dst, e);

@@ -23,10 +23,10 @@ QStringList tableFiles(const QString &folder);
 // Copies a file so that `target` is either its old content or the whole new
 // one: first to a temporary name beside `target`, then renamed over it.
 // Returns an Italian message on failure, empty on success.
-QString copyFileSafely(const QString &source, const QString &target);
+QString copiaFileSicura(const QString &source, const QString &target);
 
 // Removes what an interrupted backup or restore left in `folder` and its
-// `copia`: the temporary files of copyFileSafely (of any process; only one
+// `copia`: the temporary files of copiaFileSicura (of any process; only one
 // program works on a folder at a time), never any other file. Returns the
 // paths removed.
 QStringList rimuoviCopieInterrotte(const QString &folder);

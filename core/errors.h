@@ -6,7 +6,7 @@
 
 namespace core {
 
-class CoreError : public text::Error {
+class ErroreCore : public text::Error {
 public:
     using text::Error::Error;
 };

@@ -19,13 +19,13 @@ void Globals::azzeraCrc()
 
 namespace {
 
-using Getter = std::function<Value(const Globals &)>;
+using Lettore = std::function<Value(const Globals &)>;
 
 #define G(name) {QStringLiteral(#name), [](const Globals &g) { return Value(g.name); }}
 
-const QHash<QString, Getter> &getters()
+const QHash<QString, Lettore> &lettori()
 {
-    static const QHash<QString, Getter> table = {
+    static const QHash<QString, Lettore> table = {
         G(tipoprg), G(lavoro), G(clcrt), G(xmil), G(abilitafrm),
         G(daticlieana), G(datidomicilio), G(datibenef),
         G(deb1cod), G(debnome), G(debcf), G(debind), G(debcitta), G(debcap), G(debprov), G(par_iva),
@@ -58,8 +58,8 @@ std::optional<Value> Globals::lookup(const QString &nameIn) const
         }
         return std::nullopt;
     }
-    const auto it = getters().constFind(name);
-    if (it == getters().constEnd())
+    const auto it = lettori().constFind(name);
+    if (it == lettori().constEnd())
         return std::nullopt;
     return (*it)(*this);
 }
@@ -77,7 +77,7 @@ Globals &globals()
     return g;
 }
 
-void resetGlobals()
+void azzeraGlobali()
 {
     globals() = Globals();
 }

@@ -77,6 +77,6 @@ struct Globals {
 // The one set of globals of the program.
 Globals &globals();
 // Back to the defaults (a new run of the start-up).
-void resetGlobals();
+void azzeraGlobali();
 
 } // namespace core

@@ -76,7 +76,7 @@ TEST(Globals, ZeroingAndReset)
     EXPECT_FALSE(g.crc2.isValid());
     g.clcrt = 1;
     g.tipoprg = 0;
-    core::resetGlobals();
+    core::azzeraGlobali();
     EXPECT_EQ(core::globals().clcrt, 0);
     EXPECT_EQ(core::globals().tipoprg, 1);
 }

@@ -13,17 +13,17 @@ namespace core {
 
 struct LegameConfig {
     int recno = 0;
-    std::optional<QString> descrizOn;    // written with stato 1 (nullopt: leave descriz alone)
-    std::optional<QString> descrizOff;   // written with stato 0
+    std::optional<QString> descrizAcceso;    // written with stato 1 (nullopt: leave descriz alone)
+    std::optional<QString> descrizSpento;   // written with stato 0
 
-    int readStato() const;               // 0 while `config` is not open or the record is missing
+    int leggiStato() const;               // 0 while `config` is not open or the record is missing
     // Writes stato (and descriz when given) into the record and commits
     // `config` at once. Throws tbl::TableError.
-    void write(int stato) const;
+    void scriviStato(int stato) const;
 };
 
 // A `config` record for a check box or an option group to be bound to.
-std::shared_ptr<const forms::ValueBinding> legameConfig(int recno, std::optional<QString> descrizOn = std::nullopt,
-                                                        std::optional<QString> descrizOff = std::nullopt);
+std::shared_ptr<const forms::ValueBinding> legameConfig(int recno, std::optional<QString> descrizAcceso = std::nullopt,
+                                                        std::optional<QString> descrizSpento = std::nullopt);
 
 } // namespace core

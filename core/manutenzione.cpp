@@ -15,7 +15,7 @@ namespace core {
 namespace {
 
 // A table that another program holds open must not be deleted under it.
-QString inUse(const QString &folder, const QString &base)
+QString inUso(const QString &folder, const QString &base)
 {
     for (const QString &n : tbl::caseVariants(folder, base + QStringLiteral(".dbf"))) {
         try {
@@ -28,7 +28,7 @@ QString inUse(const QString &folder, const QString &base)
     return {};
 }
 
-QString removeFiles(const QString &folder, const QString &base, const QString &ext)
+QString eliminaFile(const QString &folder, const QString &base, const QString &ext)
 {
     for (const QString &path : tbl::caseVariants(folder, base + QLatin1Char('.') + ext)) {
         QFile f(path);
@@ -39,7 +39,7 @@ QString removeFiles(const QString &folder, const QString &base, const QString &e
 }
 
 // A table the data model gives tags to has its index file beside it.
-bool hasIndex(const QString &table)
+bool haIndice(const QString &table)
 {
     const TableDef *def = findTable(table);
     return def && !def->tags.isEmpty();
@@ -47,11 +47,11 @@ bool hasIndex(const QString &table)
 
 // Deletes the table `table` of `folder` and its index file, if it has one;
 // returns the error, or an empty text. Each in any letter case.
-QString removeTable(const QString &folder, const QString &table)
+QString eliminaTabella(const QString &folder, const QString &table)
 {
-    QString e = removeFiles(folder, table, QStringLiteral("dbf"));
-    if (e.isEmpty() && hasIndex(table))
-        e = removeFiles(folder, table, QStringLiteral("cdx"));
+    QString e = eliminaFile(folder, table, QStringLiteral("dbf"));
+    if (e.isEmpty() && haIndice(table))
+        e = eliminaFile(folder, table, QStringLiteral("cdx"));
     return e;
 }
 
@@ -66,7 +66,7 @@ QStringList precondizioni(const QString &folder, std::unique_ptr<ProgramLock> &l
         return {message};
     QStringList errors;
     for (const QString &t : creatabelleTables()) {
-        const QString e = inUse(folder, t);
+        const QString e = inUso(folder, t);
         if (!e.isEmpty())
             errors << e;
     }
@@ -82,7 +82,7 @@ QStringList creatabelle(const QString &folder)
     if (!errors.isEmpty())
         return errors;
     for (const QString &t : creatabelleTables()) {
-        const QString e = removeTable(folder, t);
+        const QString e = eliminaTabella(folder, t);
         if (!e.isEmpty()) {
             errors << e;
             continue;
@@ -110,7 +110,7 @@ QStringList eliminatabelle(const QString &folder)
     if (!errors.isEmpty())
         return errors;
     for (const QString &t : creatabelleTables()) {
-        const QString e = removeTable(folder, t);
+        const QString e = eliminaTabella(folder, t);
         if (!e.isEmpty())
             errors << e;
     }

@@ -145,7 +145,7 @@ Decimal calcola_quote(tbl::Cursor &a)
 {
     const int rows = a.recordCount();
     if (rows < 2)
-        throw core::CoreError(QStringLiteral("Il piano di ammortamento non ha rate da suddividere in quote"));
+        throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non ha rate da suddividere in quote"));
     const int fCapitale = campo(a, core::campi::capitale);
     const int fInteres = campo(a, core::campi::qinteres);
     const int fCapita = campo(a, core::campi::qcapita);
@@ -153,7 +153,7 @@ Decimal calcola_quote(tbl::Cursor &a)
     const Decimal tasso = a.valueAt(2, campo(a, core::campi::tasso)).toDecimal();
     const int rateAnno = a.valueAt(2, campo(a, core::campi::rateanno)).toInt();
     if (rateAnno <= 0)
-        throw core::CoreError(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
+        throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
 
     Decimal residuo;
     for (int row = 2; row <= rows; ++row) {

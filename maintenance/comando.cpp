@@ -19,7 +19,7 @@ int eseguiComando(const QString &name, const std::function<void(tbl::Session &)>
         QString busy;
         const std::unique_ptr<core::ProgramLock> lock = core::ProgramLock::acquire(QDir::currentPath(), &busy);
         if (!lock)
-            throw MaintenanceError(busy);
+            throw ErroreManutenzione(busy);
         tbl::Session &session = tbl::Session::instance();
         session.settings().defaultFolder = QDir::currentPath();
         session.settings().defaultMode = tbl::OpenMode::Exclusive;

@@ -56,7 +56,7 @@ QString nuovaCartellaSicurezza(const QString &programFolder)
     for (int n = 2; dir.exists(name); ++n)
         name = base + QStringLiteral("_%1").arg(n);
     if (!dir.mkdir(name))
-        throw MaintenanceError(QStringLiteral("Impossibile creare la cartella di sicurezza %1")
+        throw ErroreManutenzione(QStringLiteral("Impossibile creare la cartella di sicurezza %1")
                                    .arg(QDir::toNativeSeparators(dir.filePath(name))));
     return dir.filePath(name);
 }
@@ -64,9 +64,9 @@ QString nuovaCartellaSicurezza(const QString &programFolder)
 void copiaFile(const QString &from, const QString &to)
 {
     if (QFileInfo::exists(to) && !QFile::remove(to))
-        throw MaintenanceError(QStringLiteral("Impossibile sostituire %1").arg(QDir::toNativeSeparators(to)));
+        throw ErroreManutenzione(QStringLiteral("Impossibile sostituire %1").arg(QDir::toNativeSeparators(to)));
     if (!QFile::copy(from, to))
-        throw MaintenanceError(QStringLiteral("Impossibile copiare %1 in %2")
+        throw ErroreManutenzione(QStringLiteral("Impossibile copiare %1 in %2")
                                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to)));
 }
 
@@ -159,7 +159,7 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
             try {
                 l.righe.append(rigaPerTabella(l, recno));
             } catch (const std::exception &e) {
-                throw MaintenanceError(QStringLiteral("%1, record %2: %3. Nessuna tabella è stata modificata.")
+                throw ErroreManutenzione(QStringLiteral("%1, record %2: %3. Nessuna tabella è stata modificata.")
                                            .arg(l.imp.copia)
                                            .arg(recno)
                                            .arg(text::errorMessage(e)));
@@ -201,10 +201,10 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
                 for (const QString &f : l.file)
                     copiaFile(QDir(esito.cartellaSicurezza).filePath(QFileInfo(f).fileName()), f);
         } catch (const std::exception &) {
-            throw MaintenanceError(QStringLiteral("%1. Le tabelle non sono state ripristinate: le copie sono in %2")
+            throw ErroreManutenzione(QStringLiteral("%1. Le tabelle non sono state ripristinate: le copie sono in %2")
                                        .arg(why, QDir::toNativeSeparators(esito.cartellaSicurezza)));
         }
-        throw MaintenanceError(QStringLiteral("%1. Le tabelle sono state ripristinate com'erano (copie in %2)")
+        throw ErroreManutenzione(QStringLiteral("%1. Le tabelle sono state ripristinate com'erano (copie in %2)")
                                    .arg(why, QDir::toNativeSeparators(esito.cartellaSicurezza)));
     }
     esito.ok = true;

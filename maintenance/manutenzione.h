@@ -4,7 +4,7 @@
 // customer's copies of eight tables, refilling the due-date list from its
 // source table. They work on the tables of one session, found in its
 // default folder (the program folder), and report a failure as an exception
-// with an Italian message (tbl::TableError or MaintenanceError); the
+// with an Italian message (tbl::TableError or ErroreManutenzione); the
 // command-line programs print it on standard error.
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,7 @@ namespace tbl { class Session; }
 
 namespace maintenance {
 
-class MaintenanceError : public text::Error {
+class ErroreManutenzione : public text::Error {
 public:
     using text::Error::Error;
 };

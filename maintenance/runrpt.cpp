@@ -19,7 +19,7 @@ QString testoDelFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw MaintenanceError(QStringLiteral("Impossibile leggere %1").arg(QDir::toNativeSeparators(path)));
+        throw ErroreManutenzione(QStringLiteral("Impossibile leggere %1").arg(QDir::toNativeSeparators(path)));
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(bytes);
@@ -54,7 +54,7 @@ void caricaSetup(const QString &layoutPath, const QString &setupText)
     const int tag = s.indexOf(QStringLiteral("tag"));
     const int tag2 = s.indexOf(QStringLiteral("tag2"));
     if (objtype < 0 || objcode < 0 || expr < 0 || tag < 0 || tag2 < 0)
-        throw MaintenanceError(QStringLiteral("Il layout %1 non ha i campi objtype, objcode, expr, tag e tag2")
+        throw ErroreManutenzione(QStringLiteral("Il layout %1 non ha i campi objtype, objcode, expr, tag e tag2")
                                    .arg(QDir::toNativeSeparators(layoutPath)));
     for (int recno = 1; recno <= file->recordCount(); ++recno) {
         if (file->readField(recno, objtype).toDecimal() != text::Decimal(report::ObjType::Layout)
@@ -66,7 +66,7 @@ void caricaSetup(const QString &layoutPath, const QString &setupText)
         file->flush();
         return;
     }
-    throw MaintenanceError(QStringLiteral("Il layout %1 non ha il record dell'impostazione di stampa")
+    throw ErroreManutenzione(QStringLiteral("Il layout %1 non ha il record dell'impostazione di stampa")
                                .arg(QDir::toNativeSeparators(layoutPath)));
 }
 
@@ -106,14 +106,14 @@ void runrpt(tbl::Session &session, const Stampa &stampaData, const Stampanti &st
     const QString folder = cartellaDi(session);
     const QString layoutPath = report::layoutFileName(folder, QStringLiteral("cambiale00"));
     if (!QFile::exists(layoutPath))
-        throw MaintenanceError(QStringLiteral("File %1 inesistente").arg(QDir::toNativeSeparators(layoutPath)));
+        throw ErroreManutenzione(QStringLiteral("File %1 inesistente").arg(QDir::toNativeSeparators(layoutPath)));
 
     Stampa stampa = stampaData;
     if (!stampa) {
         stampa = [&session](const QString &path, const QString &printer, int rows) {
             const report::Layout layout = report::readLayout(path);
             if (layout.table.trimmed().isEmpty())
-                throw MaintenanceError(QStringLiteral("Il layout %1 non nomina la tabella che stampa")
+                throw ErroreManutenzione(QStringLiteral("Il layout %1 non nomina la tabella che stampa")
                                            .arg(QDir::toNativeSeparators(path)));
             tbl::Cursor &table = session.use(layout.table.trimmed(), {}, tbl::OpenMode::Shared);
             report::RunOptions options;
@@ -126,7 +126,7 @@ void runrpt(tbl::Session &session, const Stampa &stampaData, const Stampanti &st
     for (const StampaProva &p : stampeRunrpt()) {
         const QString setupPath = session.resolve(p.fileSetup, QString());
         if (setupPath.isEmpty())
-            throw MaintenanceError(QStringLiteral("File %1 inesistente").arg(p.fileSetup));
+            throw ErroreManutenzione(QStringLiteral("File %1 inesistente").arg(p.fileSetup));
         const QString setup = testoDelFile(setupPath);
         caricaSetup(layoutPath, setup);
 
