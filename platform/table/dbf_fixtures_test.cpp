@@ -164,6 +164,31 @@ QString pythonCodec(int codePage)
     return QStringLiteral("cp%1").arg(codePage);
 }
 
+// The records of a table as dbfread reads them, once its fields are found
+// to be ours (name, type, length); empty, with a failure, when they are not.
+QJsonArray dbfreadRecords(const DbfFile &t, const QString &path)
+{
+    QString error;
+    const QByteArray json = runPython(QString::fromUtf8(kDumpScript), {path, pythonCodec(t.codePage())}, &error);
+    if (json.isEmpty()) {
+        ADD_FAILURE() << error.toStdString();
+        return {};
+    }
+    const QJsonObject doc = QJsonDocument::fromJson(json).object();
+    const QJsonArray fields = doc.value("fields").toArray();
+    if (fields.size() != t.schema().size()) {
+        ADD_FAILURE() << "dbfread reads " << fields.size() << " fields, we read " << t.schema().size();
+        return {};
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        const QJsonArray f = fields[i].toArray();
+        EXPECT_EQ(t.schema().at(i).name, f[0].toString());
+        EXPECT_EQ(QString(QLatin1Char(t.schema().at(i).type)), f[1].toString());
+        EXPECT_EQ(t.schema().at(i).length, f[2].toInt());
+    }
+    return doc.value("records").toArray();
+}
+
 // Our value against dbfread's; empty when they agree, otherwise why not.
 QString compare(const Value &ours, const QJsonValue &theirs)
 {
@@ -405,19 +430,7 @@ TEST(DbfFixtures, ReadAsDbfreadReadsThem)
             continue;
         SCOPED_TRACE(path.toStdString());
         auto t = DbfFile::open(path, readOnly(memoFileAbsent(path)));
-        QString error;
-        const QByteArray json = runPython(QString::fromUtf8(kDumpScript), {path, pythonCodec(t->codePage())}, &error);
-        ASSERT_FALSE(json.isEmpty()) << error.toStdString();
-        const QJsonObject doc = QJsonDocument::fromJson(json).object();
-        const QJsonArray fields = doc.value("fields").toArray();
-        ASSERT_EQ(fields.size(), t->schema().size());
-        for (int i = 0; i < fields.size(); ++i) {
-            const QJsonArray f = fields[i].toArray();
-            EXPECT_EQ(t->schema().at(i).name, f[0].toString());
-            EXPECT_EQ(QString(QLatin1Char(t->schema().at(i).type)), f[1].toString());
-            EXPECT_EQ(t->schema().at(i).length, f[2].toInt());
-        }
-        const QJsonArray records = doc.value("records").toArray();
+        const QJsonArray records = dbfreadRecords(*t, path);
         int recno = 0;
         int mismatches = 0;
         for (const QJsonValue &rv : records) {
@@ -459,6 +472,28 @@ struct RawField {
     int decimals = 0;
 };
 
+// The first 32 bytes of a header (the rest zero up to headerLength).
+QByteArray headerStart(int version, int mark, int headerLength, int recordLength, int records)
+{
+    QByteArray b(headerLength, '\0');
+    b[0] = char(version);
+    b[1] = char(124);
+    b[2] = 1;
+    b[3] = 1;
+    qToLittleEndian<quint32>(quint32(records), b.data() + 4);
+    qToLittleEndian<quint16>(quint16(headerLength), b.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), b.data() + 10);
+    b[29] = char(mark);
+    return b;
+}
+
+QByteArray withRecords(QByteArray header, const QList<QByteArray> &records)
+{
+    for (const QByteArray &r : records)
+        header += ' ' + r;
+    return header + char(0x1A);
+}
+
 // A dBase III-style table (32-byte header and descriptors; Visual FoxPro's
 // backlink for 0x30): `records` are the field bytes of each row, without
 // the deletion flag. recordLength -1: one plus the sum of the widths.
@@ -472,15 +507,7 @@ QByteArray dbase3Table(int version, int mark, const QList<RawField> &fields, con
         for (const RawField &f : fields)
             recordLength += f.length;
     }
-    QByteArray b(headerLength, '\0');
-    b[0] = char(version);
-    b[1] = char(124);
-    b[2] = 1;
-    b[3] = 1;
-    qToLittleEndian<quint32>(quint32(records.size()), b.data() + 4);
-    qToLittleEndian<quint16>(quint16(headerLength), b.data() + 8);
-    qToLittleEndian<quint16>(quint16(recordLength), b.data() + 10);
-    b[29] = char(mark);
+    QByteArray b = headerStart(version, mark, headerLength, recordLength, int(records.size()));
     int offset = 1;
     for (int i = 0; i < fields.size(); ++i) {
         char *d = b.data() + 32 + 32 * i;
@@ -492,10 +519,7 @@ QByteArray dbase3Table(int version, int mark, const QList<RawField> &fields, con
         offset += fields[i].length;
     }
     b[32 + 32 * fields.size()] = 0x0D;
-    for (const QByteArray &r : records)
-        b += ' ' + r;
-    b += char(0x1A);
-    return b;
+    return withRecords(b, records);
 }
 
 // A dBase 7 table (version 0x04 or 0x8C): 68-byte header with the
@@ -507,15 +531,7 @@ QByteArray dbase7Table(int version, int mark, const QByteArray &driver, const QL
     int recordLength = 1;
     for (const RawField &f : fields)
         recordLength += f.length;
-    QByteArray b(headerLength, '\0');
-    b[0] = char(version);
-    b[1] = char(124);
-    b[2] = 1;
-    b[3] = 1;
-    qToLittleEndian<quint32>(quint32(records.size()), b.data() + 4);
-    qToLittleEndian<quint16>(quint16(headerLength), b.data() + 8);
-    qToLittleEndian<quint16>(quint16(recordLength), b.data() + 10);
-    b[29] = char(mark);
+    QByteArray b = headerStart(version, mark, headerLength, recordLength, int(records.size()));
     std::memcpy(b.data() + 32, driver.constData(), size_t(std::min<qsizetype>(driver.size(), 32)));
     for (int i = 0; i < fields.size(); ++i) {
         char *d = b.data() + 68 + 48 * i;
@@ -525,10 +541,7 @@ QByteArray dbase7Table(int version, int mark, const QByteArray &driver, const QL
         d[34] = char(fields[i].decimals);
     }
     b[68 + 48 * fields.size()] = 0x0D;
-    for (const QByteArray &r : records)
-        b += ' ' + r;
-    b += char(0x1A);
-    return b;
+    return withRecords(b, records);
 }
 
 QByteArray hex(const char *h)
@@ -552,17 +565,7 @@ protected:
             return;
         }
         auto t = DbfFile::open(path, readOnly());
-        QString error;
-        const QByteArray json = runPython(QString::fromUtf8(kDumpScript), {path, pythonCodec(t->codePage())}, &error);
-        ASSERT_FALSE(json.isEmpty()) << error.toStdString();
-        const QJsonObject doc = QJsonDocument::fromJson(json).object();
-        const QJsonArray fields = doc.value("fields").toArray();
-        ASSERT_EQ(fields.size(), t->schema().size());
-        for (int i = 0; i < fields.size(); ++i) {
-            EXPECT_EQ(t->schema().at(i).name, fields[i].toArray()[0].toString());
-            EXPECT_EQ(t->schema().at(i).length, fields[i].toArray()[2].toInt());
-        }
-        const QJsonArray records = doc.value("records").toArray();
+        const QJsonArray records = dbfreadRecords(*t, path);
         ASSERT_EQ(records.size(), t->recordCount());
         for (int r = 0; r < records.size(); ++r) {
             const Record ours = t->read(r + 1);
