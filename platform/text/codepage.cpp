@@ -647,12 +647,7 @@ QByteArray encode(const QString &text, int codePage)
     if (ascii == n)
         return text.toLatin1();   // the same bytes in every code page
     const PageTable *p = findPage(codePage);
-    if (!p) {
-        if (QtCodec *c = qtCodec(codePage)) {
-            c->encoder.resetState();
-            return c->encoder.encode(text);
-        }
-    }
+    QtCodec *c = p ? nullptr : qtCodec(codePage);
     QByteArray out;
     out.reserve(n);
     out.append(text.left(ascii).toLatin1());
@@ -662,7 +657,20 @@ QByteArray encode(const QString &text, int codePage)
             out.append(char(ch));
             continue;
         }
-        if (QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]))
+        const bool pair = QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]);
+        if (c) {
+            // Qt's converters put their own substitute (not always '?') for
+            // what a page cannot hold: a character that does not come back
+            // is one '?'.
+            const QStringView one(u + i, pair ? 2 : 1);
+            c->encoder.resetState();
+            const QByteArray bytes = c->encoder.encode(one);
+            c->decoder.resetState();
+            out.append(QString(c->decoder.decode(bytes)) == one ? bytes : QByteArray("?"));
+            i += pair ? 1 : 0;
+            continue;
+        }
+        if (pair)
             ++i;   // one character outside the basic plane: one '?'
         if (!p) {
             out.append('?');

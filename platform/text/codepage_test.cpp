@@ -101,7 +101,9 @@ TEST(CodePage, PagesThroughQt)
         EXPECT_EQ(decode(QByteArray("\xd6"), c.codePage).size(), 1);   // a lone lead byte
         EXPECT_EQ(decode(bytes, c.codePage), t);
     }
-    EXPECT_EQ(encode(QStringLiteral("a€b"), 949).front(), 'a');
+    // What a page cannot hold is '?', whatever substitute the converter has.
+    for (int cp : {932, 936, 949, 950})
+        EXPECT_EQ(encode(QString::fromUtf16(u"a\u0E01b\U0001F600c"), cp), QByteArray("a?b?c")) << cp;
 }
 
 // A page neither our tables nor Qt know (Kamenický, 895) never turns into
