@@ -771,11 +771,8 @@ Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex, bool useRece
     }
     case FieldKind::Integer:
         return Value(qint32(readLE32(p)));
-    case FieldKind::AutoIncrement7: {
-        quint32 v = (quint32(quint8(p[0])) << 24) | (quint32(quint8(p[1])) << 16) | (quint32(quint8(p[2])) << 8)
-                    | quint32(quint8(p[3]));
-        return Value(qint32(v ^ 0x80000000u));
-    }
+    case FieldKind::Integer7:
+        return Value(readInteger7(p));
     case FieldKind::Currency:
         return Value(Decimal::fromUnits(qint64(readLE64(p)), 4));
     case FieldKind::Double: {
@@ -825,7 +822,7 @@ Value DbfFile::emptyValue(const FieldDef &field)
     case FieldKind::Currency:
         return Value(Decimal::fromUnits(0, 4));
     case FieldKind::Integer:
-    case FieldKind::AutoIncrement7:
+    case FieldKind::Integer7:
         return Value(qint32(0));
     case FieldKind::Double:
     case FieldKind::Double7:

@@ -13,8 +13,10 @@
 // the nearest second (the empty date-time when blank), L as true/false,
 // B (Visual FoxPro) as a double, G/W/Q and binary memos as bytes, a null
 // value (by _NullFlags) as Value(). Text decodes from the table's code page
-// (the header's mark; without one, UTF-8 when every text is valid UTF-8
-// beyond ASCII, else 1252 for Visual FoxPro tables and 437 for the others).
+// (the header's mark, or a dBase 7 table's language driver name; without
+// either, UTF-8 when every text is valid UTF-8 beyond ASCII, else 1252 for
+// Visual FoxPro tables and 437 for the others); a table naming a code page
+// we cannot decode does not open (Unsupported).
 //
 // The whole table is held in memory and every write goes through to the
 // file at once (record, then header). Two DbfFile objects never share their
@@ -54,7 +56,7 @@ struct OpenOptions {
 class DbfFile {
 public:
     // Opens an existing table. Throws TableError (Missing, Damaged, Locked,
-    // Permission, Io). Locks are advisory file locks held until the object
+    // Permission, Unsupported, Io). Locks are advisory file locks held until the object
     // is destroyed: an Exclusive lock excludes every other open, a Shared
     // lock excludes Exclusive ones, across processes. A name that does not
     // exist as given is looked for in any case; so is the memo file. A

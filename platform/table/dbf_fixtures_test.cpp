@@ -1,6 +1,7 @@
 // Tables written by other programs (the public samples under
-// ../shared/fixtures/dbf) open and read as their summaries say, and as an
-// independent reader (Python's dbfread) reads them.
+// ../shared/fixtures/dbf, and small ones built here byte by byte) open and
+// read as their summaries say, and as an independent reader (Python's
+// dbfread) reads them.
 #include "platform/table/dbf.h"
 #include "platform/table/dbf_test_util.h"
 #include "platform/text/codepage.h"
@@ -13,9 +14,12 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iostream>
 
 using namespace tbl;
 using text::Decimal;
@@ -117,13 +121,7 @@ QByteArray runPython(const QString &script, const QStringList &args, QString *er
     QTemporaryDir tmp;
     const QString file = tmp.filePath(QStringLiteral("lettore.py"));
     dbftest::writeFile(file, script.toUtf8());
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), QStringList{file} + args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return {};
-    }
-    return p.readAllStandardOutput();
+    return dbftest::runProgram(QStringLiteral("/usr/bin/python3"), QStringList{file} + args, error);
 }
 
 bool dbfreadAvailable()
@@ -164,6 +162,31 @@ QString pythonCodec(int codePage)
     if (codePage == text::kUtf8CodePage)
         return QStringLiteral("utf-8");
     return QStringLiteral("cp%1").arg(codePage);
+}
+
+// The records of a table as dbfread reads them, once its fields are found
+// to be ours (name, type, length); empty, with a failure, when they are not.
+QJsonArray dbfreadRecords(const DbfFile &t, const QString &path)
+{
+    QString error;
+    const QByteArray json = runPython(QString::fromUtf8(kDumpScript), {path, pythonCodec(t.codePage())}, &error);
+    if (json.isEmpty()) {
+        ADD_FAILURE() << error.toStdString();
+        return {};
+    }
+    const QJsonObject doc = QJsonDocument::fromJson(json).object();
+    const QJsonArray fields = doc.value("fields").toArray();
+    if (fields.size() != t.schema().size()) {
+        ADD_FAILURE() << "dbfread reads " << fields.size() << " fields, we read " << t.schema().size();
+        return {};
+    }
+    for (int i = 0; i < fields.size(); ++i) {
+        const QJsonArray f = fields[i].toArray();
+        EXPECT_EQ(t.schema().at(i).name, f[0].toString());
+        EXPECT_EQ(QString(QLatin1Char(t.schema().at(i).type)), f[1].toString());
+        EXPECT_EQ(t.schema().at(i).length, f[2].toInt());
+    }
+    return doc.value("records").toArray();
 }
 
 // Our value against dbfread's; empty when they agree, otherwise why not.
@@ -407,19 +430,7 @@ TEST(DbfFixtures, ReadAsDbfreadReadsThem)
             continue;
         SCOPED_TRACE(path.toStdString());
         auto t = DbfFile::open(path, readOnly(memoFileAbsent(path)));
-        QString error;
-        const QByteArray json = runPython(QString::fromUtf8(kDumpScript), {path, pythonCodec(t->codePage())}, &error);
-        ASSERT_FALSE(json.isEmpty()) << error.toStdString();
-        const QJsonObject doc = QJsonDocument::fromJson(json).object();
-        const QJsonArray fields = doc.value("fields").toArray();
-        ASSERT_EQ(fields.size(), t->schema().size());
-        for (int i = 0; i < fields.size(); ++i) {
-            const QJsonArray f = fields[i].toArray();
-            EXPECT_EQ(t->schema().at(i).name, f[0].toString());
-            EXPECT_EQ(QString(QLatin1Char(t->schema().at(i).type)), f[1].toString());
-            EXPECT_EQ(t->schema().at(i).length, f[2].toInt());
-        }
-        const QJsonArray records = doc.value("records").toArray();
+        const QJsonArray records = dbfreadRecords(*t, path);
         int recno = 0;
         int mismatches = 0;
         for (const QJsonValue &rv : records) {
@@ -446,4 +457,345 @@ TEST(DbfFixtures, ReadAsDbfreadReadsThem)
         ++compared;
     }
     EXPECT_GE(compared, 15);
+}
+
+// ---------------------------------------------------------------------------
+// Tables of other programs built here byte by byte, for the variants the
+// samples above do not carry.
+
+namespace {
+
+struct RawField {
+    QByteArray name;
+    char type;
+    int length;
+    int decimals = 0;
+};
+
+// The first 32 bytes of a header (the rest zero up to headerLength).
+QByteArray headerStart(int version, int mark, int headerLength, int recordLength, int records)
+{
+    QByteArray b(headerLength, '\0');
+    b[0] = char(version);
+    b[1] = char(124);
+    b[2] = 1;
+    b[3] = 1;
+    qToLittleEndian<quint32>(quint32(records), b.data() + 4);
+    qToLittleEndian<quint16>(quint16(headerLength), b.data() + 8);
+    qToLittleEndian<quint16>(quint16(recordLength), b.data() + 10);
+    b[29] = char(mark);
+    return b;
+}
+
+QByteArray withRecords(QByteArray header, const QList<QByteArray> &records)
+{
+    for (const QByteArray &r : records)
+        header += ' ' + r;
+    return header + char(0x1A);
+}
+
+// A dBase III-style table (32-byte header and descriptors; Visual FoxPro's
+// backlink for 0x30): `records` are the field bytes of each row, without
+// the deletion flag. recordLength -1: one plus the sum of the widths.
+QByteArray dbase3Table(int version, int mark, const QList<RawField> &fields, const QList<QByteArray> &records,
+                       int recordLength = -1)
+{
+    const bool fox = version == 0x30;
+    const int headerLength = 32 + 32 * int(fields.size()) + 1 + (fox ? 263 : 0);
+    if (recordLength < 0) {
+        recordLength = 1;
+        for (const RawField &f : fields)
+            recordLength += f.length;
+    }
+    QByteArray b = headerStart(version, mark, headerLength, recordLength, int(records.size()));
+    int offset = 1;
+    for (int i = 0; i < fields.size(); ++i) {
+        char *d = b.data() + 32 + 32 * i;
+        std::memcpy(d, fields[i].name.constData(), size_t(std::min<qsizetype>(fields[i].name.size(), 10)));
+        d[11] = fields[i].type;
+        qToLittleEndian<quint32>(quint32(offset), d + 12);
+        d[16] = char(fields[i].length);
+        d[17] = char(fields[i].decimals);
+        offset += fields[i].length;
+    }
+    b[32 + 32 * fields.size()] = 0x0D;
+    return withRecords(b, records);
+}
+
+// A dBase 7 table (version 0x04 or 0x8C): 68-byte header with the
+// language driver's name at offset 32, 48-byte descriptors.
+QByteArray dbase7Table(int version, int mark, const QByteArray &driver, const QList<RawField> &fields,
+                       const QList<QByteArray> &records)
+{
+    const int headerLength = 68 + 48 * int(fields.size()) + 1;
+    int recordLength = 1;
+    for (const RawField &f : fields)
+        recordLength += f.length;
+    QByteArray b = headerStart(version, mark, headerLength, recordLength, int(records.size()));
+    std::memcpy(b.data() + 32, driver.constData(), size_t(std::min<qsizetype>(driver.size(), 32)));
+    for (int i = 0; i < fields.size(); ++i) {
+        char *d = b.data() + 68 + 48 * i;
+        std::memcpy(d, fields[i].name.constData(), size_t(std::min<qsizetype>(fields[i].name.size(), 31)));
+        d[32] = fields[i].type;
+        d[33] = char(fields[i].length);
+        d[34] = char(fields[i].decimals);
+    }
+    b[68 + 48 * fields.size()] = 0x0D;
+    return withRecords(b, records);
+}
+
+QByteArray hex(const char *h)
+{
+    return QByteArray::fromHex(h);
+}
+
+class BuiltTables : public ::testing::Test {
+protected:
+    QString put(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(dbftest::writeFile(path, bytes));
+        return path;
+    }
+    // Every row and field as dbfread reads them, against ours.
+    void compareWithDbfread(const QString &path)
+    {
+        if (!dbfreadAvailable()) {
+            std::cout << "[ SKIPPED  ] /usr/bin/python3 with dbfread is not installed\n";
+            return;
+        }
+        auto t = DbfFile::open(path, readOnly());
+        const QJsonArray records = dbfreadRecords(*t, path);
+        ASSERT_EQ(records.size(), t->recordCount());
+        for (int r = 0; r < records.size(); ++r) {
+            const Record ours = t->read(r + 1);
+            const QJsonArray theirs = records[r].toArray();
+            for (int i = 0; i < theirs.size(); ++i)
+                EXPECT_EQ(compare(ours[i], theirs[i]), QString())
+                    << "record " << r + 1 << " field " << t->schema().at(i).name.toStdString() << ": "
+                    << describe(ours[i]).toStdString();
+        }
+    }
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+// The integers of dBase 7 (I and the autoincrement +) are big-endian with
+// the sign bit flipped, so that they sort as bytes; those of every other
+// version are little-endian. The version decides, not the letter.
+TEST_F(BuiltTables, IntegersByVersion)
+{
+    const struct { const char *bytes; int value; } level7[] = {
+        {"80000001", 1}, {"7fffffff", -1}, {"804c4b40", 5000000}, {"80000000", 0},
+        {"ffffffff", 2147483647}, {"00000000", -2147483647 - 1},
+    };
+    for (int version : {0x04, 0x8C}) {
+        SCOPED_TRACE(version);
+        QList<QByteArray> rows;
+        for (const auto &c : level7)
+            rows << hex(c.bytes) + hex(c.bytes);
+        const QString path = put(QStringLiteral("livello7_%1.dbf").arg(version),
+                                 dbase7Table(version, 0, "DB437US0", {{"NUMERO", 'I', 4}, {"PROGR", '+', 4}}, rows));
+        auto t = DbfFile::open(path, readOnly());
+        for (int r = 0; r < int(std::size(level7)); ++r) {
+            EXPECT_EQ(t->readField(r + 1, 0).toInt(), level7[r].value) << level7[r].bytes;
+            EXPECT_EQ(t->readField(r + 1, 1).toInt(), level7[r].value) << level7[r].bytes;
+        }
+    }
+    // Little-endian in a dBase III and in a Visual FoxPro table, as dbfread
+    // reads them too.
+    for (int version : {0x03, 0x30}) {
+        SCOPED_TRACE(version);
+        const QString path = put(QStringLiteral("intero_%1.dbf").arg(version),
+                                 dbase3Table(version, 0x03, {{"NUMERO", 'I', 4}},
+                                             {hex("01000000"), hex("ffffffff"), hex("404b4c00"), hex("00000080")}));
+        auto t = DbfFile::open(path, readOnly());
+        EXPECT_EQ(t->readField(1, 0).toInt(), 1);
+        EXPECT_EQ(t->readField(2, 0).toInt(), -1);
+        EXPECT_EQ(t->readField(3, 0).toInt(), 5000000);
+        EXPECT_EQ(t->readField(4, 0).toInt(), -2147483647 - 1);
+        compareWithDbfread(path);
+    }
+}
+
+// dBase 7 values written back into their table take the bytes they are
+// read from.
+TEST_F(BuiltTables, Level7ValuesWriteTheirOwnBytes)
+{
+    const QString path = put(QStringLiteral("scrivi7.dbf"),
+                             dbase7Table(0x04, 0, "DBWINUS0",
+                                         {{"NUMERO", 'I', 4}, {"PROGR", '+', 4}, {"QUANDO", '@', 8}, {"VALORE", 'O', 8}},
+                                         {QByteArray(24, '\0')}));
+    {
+        auto t = DbfFile::open(path);
+        t->write(1, {Value(qint32(5000000)), Value(qint32(-1)), Value(QDateTime(QDate(2020, 2, 20), QTime(20, 20, 20))),
+                     Value(-1.5)});
+    }
+    const QByteArray file = dbftest::readFile(path);
+    const qsizetype rec = 68 + 4 * 48 + 1 + 1;
+    EXPECT_EQ(file.mid(rec, 24).toHex(), QByteArray("804c4b407fffffff42ccf9bdcaa9d000") + QByteArray("4007ffffffffffff"));
+    auto t = DbfFile::open(path, readOnly());
+    EXPECT_EQ(t->readField(1, 2).toDateTime(), QDateTime(QDate(2020, 2, 20), QTime(20, 20, 20)));
+    EXPECT_EQ(t->readField(1, 3).toDouble(), -1.5);
+}
+
+// dBase 7 timestamps: a big-endian double of days from 01/01/0001 (day 1)
+// times 86,400,000 plus the milliseconds of the day; doubles O ordered as
+// bytes (positive ones with the sign bit set, negative ones inverted).
+TEST_F(BuiltTables, Level7TimestampsAndDoubles)
+{
+    const struct { const char *stamp; QDateTime when; const char *dbl; double value; } cases[] = {
+        {"42ccf9bdcaa9d000", QDateTime(QDate(2020, 2, 20), QTime(20, 20, 20)), "bff8000000000000", 1.5},
+        {"42c9d1045f8e6400", QDateTime(QDate(1800, 1, 1), QTime(1, 1, 1)), "4007ffffffffffff", -1.5},
+        {"4194997000000000", QDateTime(QDate(1, 1, 1), QTime(0, 0)), "8000000000000000", 0.0},
+        {"42ccdc6edd9c0000", QDateTime(QDate(2012, 2, 29), QTime(0, 0)), "c0c81c8000000000", 12345.0},
+        {"0000000000000000", QDateTime(), "3f3ffffffffffffe", -8192.000000000002},
+        {"2020202020202020", QDateTime(), "8000000000000000", 0.0},
+    };
+    QList<QByteArray> rows;
+    for (const auto &c : cases)
+        rows << hex(c.stamp) + hex(c.dbl);
+    const QString path = put(QStringLiteral("tempi7.dbf"),
+                             dbase7Table(0x04, 0, "DB437US0", {{"QUANDO", '@', 8}, {"VALORE", 'O', 8}}, rows));
+    auto t = DbfFile::open(path, readOnly());
+    for (int r = 0; r < int(std::size(cases)); ++r) {
+        SCOPED_TRACE(cases[r].stamp);
+        const Value when = t->readField(r + 1, 0);
+        EXPECT_EQ(when.kind(), Value::Kind::DateTime);
+        EXPECT_EQ(when.toDateTime(), cases[r].when);
+        EXPECT_DOUBLE_EQ(t->readField(r + 1, 1).toDouble(), cases[r].value);
+    }
+}
+
+// The code page of a dBase 7 table comes from its language driver's name
+// when the mark does not give one.
+TEST_F(BuiltTables, Level7DriverNames)
+{
+    // 0xB1 0xE0: "±à" in 1252, "▒α" in 437, "▒Ó" in 850, "▒р" in 866.
+    const struct { const char *driver; int mark; int codePage; const char16_t *text; } cases[] = {
+        {"DBWINUS0", 0, 1252, u"±à"}, {"DBWINWE0", 0, 1252, u"±à"}, {"DB437US0", 0, 437, u"▒α"},
+        {"DB850DE0", 0, 850, u"▒Ó"},  {"DB866RU0", 0, 866, u"▒р"},  {"DB437US0", 0x03, 1252, u"±à"},
+        {"", 0, 437, u"▒α"},           {"QUALCOSA", 0, 437, u"▒α"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        const QString path = put(QStringLiteral("driver.dbf"),
+                                 dbase7Table(0x04, c.mark, c.driver, {{"SEGNO", 'C', 2}}, {hex("b1e0")}));
+        auto t = DbfFile::open(path, readOnly());
+        EXPECT_EQ(t->codePage(), c.codePage);
+        EXPECT_EQ(t->readField(1, 0).toText(), QString::fromUtf16(c.text));
+    }
+}
+
+// Marks of the Far East pages decode their names and values as dbfread
+// does; a mark whose page nobody here knows refuses the table, naming it.
+TEST_F(BuiltTables, CodePageMarks)
+{
+    const struct { int mark; int codePage; const char *name; const char *value; const char16_t *nameText;
+                   const char16_t *valueText; } cases[] = {
+        {0x7A, 936, "d6d0cec4", "b1b1bea9cad0", u"中文", u"北京市"},
+        {0x4D, 936, "d6d0cec4", "b1b1bea9cad0", u"中文", u"北京市"},
+        {0x78, 950, "a4a4a4e5", "a578a55fa5ab", u"中文", u"台北市"},
+        {0x79, 949, "c7d1b1b9", "bcadbfefbdc3", u"한국", u"서울시"},
+        {0x7B, 932, "93fa967b", "938c8b9e9373", u"日本", u"東京都"},
+        {0x03, 1252, "4e4f4d45", "6369747480e0", u"NOME", u"citt€à"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mark);
+        const QString path = put(QStringLiteral("segno_%1.dbf").arg(c.mark),
+                                 dbase3Table(0x03, c.mark, {{hex(c.name), 'C', 8}, {"N", 'N', 3}},
+                                             {hex(c.value) + "  " + "  7", QByteArray(8, ' ') + "  8"}));
+        auto t = DbfFile::open(path, readOnly());
+        EXPECT_EQ(t->codePage(), c.codePage);
+        EXPECT_EQ(t->schema().at(0).name, QString::fromUtf16(c.nameText));
+        EXPECT_EQ(t->readField(1, 0).toText(), QString::fromUtf16(c.valueText));
+        EXPECT_EQ(t->readField(2, 0).toText(), QString());
+        compareWithDbfread(path);
+    }
+    // Kamenický (0x68, code page 895): neither our tables nor Qt have it.
+    const QString path = put(QStringLiteral("kamenicky.dbf"),
+                             dbase3Table(0x03, 0x68, {{"NOME", 'C', 4}}, {hex("8761a0a0")}));
+    try {
+        DbfFile::open(path, readOnly());
+        ADD_FAILURE() << "opened with a code page it cannot decode";
+    } catch (const TableError &e) {
+        EXPECT_EQ(e.kind(), TableError::Kind::Unsupported);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("895"))) << e.what();
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("0x68"))) << e.what();
+    }
+    // The same by the dBase 7 driver's name (867 is dBase's number for it).
+    try {
+        DbfFile::open(put(QStringLiteral("kamenicky7.dbf"),
+                          dbase7Table(0x04, 0, "DB867CZ0", {{"NOME", 'C', 4}}, {hex("8761a0a0")})),
+                      readOnly());
+        ADD_FAILURE() << "opened with a code page it cannot decode";
+    } catch (const TableError &e) {
+        EXPECT_EQ(e.kind(), TableError::Kind::Unsupported);
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QLatin1String("DB867CZ0"))) << e.what();
+    }
+}
+
+// Text written into a table of a double-byte page is cut to whole
+// characters of the field's bytes, and reads back.
+TEST_F(BuiltTables, DoubleBytePageWrites)
+{
+    const QString path = put(QStringLiteral("scrivi936.dbf"),
+                             dbase3Table(0x03, 0x7A, {{"NOME", 'C', 5}}, {QByteArray(5, ' ')}));
+    {
+        auto t = DbfFile::open(path);
+        t->writeField(1, 0, Value(QStringLiteral("中文字")));
+        EXPECT_EQ(t->readField(1, 0).toText(), QStringLiteral("中文"));
+    }
+    EXPECT_EQ(dbftest::readFile(path).mid(32 + 32 + 1 + 1, 5), hex("d6d0cec420"));
+    compareWithDbfread(path);
+}
+
+// A character field's decimals are the high byte of its width only when
+// the plain widths do not add up to the record length and the long ones
+// do: a spreadsheet program's C(8) with "2 decimals" stays 8 wide.
+TEST_F(BuiltTables, LongCharacterFields)
+{
+    const QList<RawField> spreadsheet = {{"CODICE", 'C', 8, 2}, {"NOME", 'C', 100}, {"IMPORTO", 'N', 12, 2}};
+    const QString plain = put(QStringLiteral("foglio.dbf"),
+                              dbase3Table(0x03, 0x03, spreadsheet,
+                                          {"AB12    " + QByteArray(100, 'x') + "      123.45",
+                                           "CD34    " + QByteArray("Rossi").leftJustified(100, ' ') + "       -1.00"}));
+    {
+        auto t = DbfFile::open(plain, readOnly());
+        EXPECT_EQ(t->schema().at(0).length, 8);
+        EXPECT_EQ(t->readField(2, 0).toText(), QStringLiteral("CD34"));
+        EXPECT_EQ(t->readField(2, 1).toText(), QStringLiteral("Rossi"));
+        EXPECT_EQ(t->readField(1, 2).toDecimal(), Decimal::fromUnits(12345, 2));
+    }
+    // dbfread reads the decimals as the high byte here; Perl's XBase, as
+    // the record length says, does not.
+    if (QFileInfo::exists(QStringLiteral("/usr/bin/dbf_dump"))) {
+        QString error;
+        const QByteArray out = dbftest::runProgram(QStringLiteral("/usr/bin/dbf_dump"), {QStringLiteral("--fs"), QStringLiteral("|"), plain}, &error);
+        EXPECT_EQ(out.toStdString(), "AB12|" + std::string(100, 'x') + "|123.45\nCD34|Rossi|-1\n") << error.toStdString();
+    } else {
+        std::cout << "[ SKIPPED  ] dbf_dump (libdbd-xbase-perl) is not installed\n";
+    }
+
+    // Clipper's C(300): 44 + 1 * 256.
+    const QString clipper = put(QStringLiteral("clipper.dbf"),
+                                dbase3Table(0x03, 0x03, {{"NOTE", 'C', 44, 1}, {"N", 'N', 2}},
+                                            {QByteArray(299, 'n') + "z" + " 5"}, 303));
+    {
+        auto t = DbfFile::open(clipper, readOnly());
+        EXPECT_EQ(t->schema().at(0).length, 300);
+        EXPECT_EQ(t->readField(1, 0).toText(), QString(299, QLatin1Char('n')) + QLatin1Char('z'));
+        EXPECT_EQ(t->readField(1, 1).toDecimal(), Decimal(5));
+    }
+
+    // Neither reading adds up: damaged.
+    try {
+        DbfFile::open(put(QStringLiteral("storto.dbf"),
+                          dbase3Table(0x03, 0x03, spreadsheet, {QByteArray(130, ' ')}, 131)),
+                      readOnly());
+        ADD_FAILURE() << "opened a table whose fields do not fill its records";
+    } catch (const TableError &e) {
+        EXPECT_EQ(e.kind(), TableError::Kind::Damaged) << e.what();
+    }
 }

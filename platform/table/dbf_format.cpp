@@ -22,6 +22,20 @@ using i128 = __int128;
                      QStringLiteral("La tabella \"%1\" è danneggiata: %2.").arg(QFileInfo(path).fileName(), why));
 }
 
+// The table names a code page we cannot decode: by its mark (offset 29) or
+// by its dBase 7 language driver's name.
+[[noreturn]] void unsupportedCodePage(const QString &path, int codePage, int mark, const QByteArray &driver)
+{
+    const QString source = text::codePageForMark(quint8(mark)) || driver.isEmpty()
+                               ? QStringLiteral("indicatore 0x") + QString::number(mark, 16).rightJustified(2, QLatin1Char('0')).toUpper()
+                               : QStringLiteral("driver ") + QString::fromLatin1(driver);
+    throw TableError(TableError::Kind::Unsupported,
+                     QStringLiteral("La tabella \"%1\" usa la code page %2 (%3), che il programma non sa leggere.")
+                         .arg(QFileInfo(path).fileName())
+                         .arg(codePage)
+                         .arg(source));
+}
+
 [[noreturn]] void badSchema(const QString &path, const QString &why)
 {
     throw TableError(TableError::Kind::Usage,
@@ -86,30 +100,13 @@ bool validUtf8(const unsigned char *p, qsizetype n, bool *nonAscii)
     return true;
 }
 
-// The code page of a dBase 7 language driver name such as "DB437US0".
-int codePageOfDriverName(const char *p, int n)
-{
-    int v = 0, digits = 0;
-    for (int i = 0; i < n && p[i]; ++i) {
-        if (p[i] >= '0' && p[i] <= '9') {
-            if (digits < 4) {
-                v = v * 10 + (p[i] - '0');
-                ++digits;
-            }
-        } else if (digits > 0) {
-            break;
-        }
-    }
-    return digits >= 3 ? v : 0;
-}
-
 int fixedLength(FieldKind k)
 {
     switch (k) {
     case FieldKind::Date: return 8;
     case FieldKind::Logical: return 1;
     case FieldKind::Integer: return 4;
-    case FieldKind::AutoIncrement7: return 4;
+    case FieldKind::Integer7: return 4;
     case FieldKind::Currency: return 8;
     case FieldKind::Double: return 8;
     case FieldKind::Double7: return 8;
@@ -126,35 +123,7 @@ bool isMemoKind(FieldKind k)
 
 QString cutText(const QString &s, int width, int codePage)
 {
-    if (codePage == text::kUtf8CodePage) {
-        int bytes = 0;
-        qsizetype i = 0;
-        while (i < s.size()) {
-            const char32_t c = s.at(i).unicode();
-            int len = 1, units = 1;
-            if (c >= 0x80) len = 2;
-            if (c >= 0x800) len = 3;
-            if (QChar::isHighSurrogate(char16_t(c)) && i + 1 < s.size() && s.at(i + 1).isLowSurrogate()) {
-                len = 4;
-                units = 2;
-            }
-            if (bytes + len > width)
-                break;
-            bytes += len;
-            i += units;
-        }
-        return s.left(i);
-    }
-    // One byte per character; a character outside the basic plane is one '?'.
-    int chars = 0;
-    qsizetype i = 0;
-    while (i < s.size() && chars < width) {
-        if (s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate())
-            ++i;
-        ++i;
-        ++chars;
-    }
-    return s.left(i);
+    return s.left(text::fittingPrefix(s, width, codePage));
 }
 
 QString rightTrimmed(const QString &s)
@@ -278,8 +247,8 @@ FieldKind kindOf(char type, int length, int version)
     case 'N': case 'F': return FieldKind::Numeric;
     case 'D': return FieldKind::Date;
     case 'L': return FieldKind::Logical;
-    case 'I': return FieldKind::Integer;
-    case '+': return FieldKind::AutoIncrement7;
+    case 'I': return isDbase7(version) ? FieldKind::Integer7 : FieldKind::Integer;
+    case '+': return FieldKind::Integer7;
     case 'Y': return FieldKind::Currency;
     case 'B':
         // A double in Visual FoxPro tables, a binary memo in dBase ones.
@@ -320,6 +289,7 @@ Layout parseLayout(const QByteArray &file, const QString &path)
     QList<RawField> raw;
     int mark = 0;
     int driverCodePage = 0;
+    const bool level7 = isDbase7(L.version);
 
     if (L.version == 0x02) {
         // dBase II: 8-byte header, 16-byte field descriptors, records from 521.
@@ -338,7 +308,6 @@ Layout parseLayout(const QByteArray &file, const QString &path)
             raw.append({QByteArray(d, int(qstrnlen(d, 11))), d[11], quint8(d[12]), quint8(d[15]), 0});
         }
     } else {
-        const bool level7 = isDbase7(L.version);
         const int start = level7 ? 68 : 32;
         const int descSize = level7 ? 48 : 32;
         if (size < 32 || (level7 && size < 68))
@@ -351,7 +320,7 @@ Layout parseLayout(const QByteArray &file, const QString &path)
         L.tableFlags = quint8(b[28]);
         mark = quint8(b[29]);
         if (level7)
-            driverCodePage = codePageOfDriverName(b + 32, 32);
+            driverCodePage = text::codePageForDriverName(b + 32, 32);
         if (L.headerLength > size)
             damaged(path, QStringLiteral("l'intestazione è troncata"));
         if (L.headerLength < start + 1)
@@ -383,6 +352,19 @@ Layout parseLayout(const QByteArray &file, const QString &path)
     if (needed > size)
         damaged(path, QStringLiteral("il numero di record (%1) supera la dimensione del file").arg(L.recordCount));
 
+    // Clipper and FoxPro keep character fields longer than 255 with the
+    // high byte of the width in the decimals; other programs leave real
+    // decimals there. The widths that add up to the record length tell.
+    const auto longCharacter = [&](const RawField &r) {
+        return (r.type == 'C' || r.type == 'c') && !isVisualFox(L.version) && r.decimals > 0;
+    };
+    qint64 plainWidths = 1, longWidths = 1;
+    for (const RawField &r : raw) {
+        plainWidths += r.length;
+        longWidths += r.length + (longCharacter(r) ? r.decimals * 256 : 0);
+    }
+    const bool longCharacters = plainWidths != L.recordLength && longWidths == L.recordLength;
+
     // Fields.
     int offset = 1;
     int nullFlagsIndex = -1;
@@ -397,9 +379,7 @@ Layout parseLayout(const QByteArray &file, const QString &path)
             damaged(path, QStringLiteral("un campo non ha nome"));
         int length = r.length;
         int decimals = r.decimals;
-        // Clipper and FoxPro keep character fields longer than 255 with
-        // the high byte of the width in the decimals.
-        if (type == 'C' && !isVisualFox(L.version) && decimals > 0) {
+        if (longCharacters && longCharacter(r)) {
             length += decimals * 256;
             decimals = 0;
         }
@@ -456,12 +436,13 @@ Layout parseLayout(const QByteArray &file, const QString &path)
 
     // Code page: the mark, or the dBase 7 driver name; failing those UTF-8
     // when every text is UTF-8 with something beyond ASCII in it, else the
-    // usual page of the dialect.
+    // usual page of the dialect. A page named but beyond what we can decode
+    // refuses the table rather than give wrong text.
     int cp = text::codePageForMark(quint8(mark));
-    if (!text::isSupportedCodePage(cp))
-        cp = 0;
-    if (!cp && driverCodePage && text::isSupportedCodePage(driverCodePage))
+    if (!cp)
         cp = driverCodePage;
+    if (cp && !text::isSupportedCodePage(cp))
+        unsupportedCodePage(path, cp, mark, QByteArray(b + 32, level7 ? int(qstrnlen(b + 32, 32)) : 0));
     if (!cp) {
         bool nonAscii = false, ok = true;
         for (const RawField &r : raw)
@@ -947,10 +928,43 @@ QDateTime parseDateTime(const char *p)
     const quint32 ms = readLE32(p + 4);
     if (day == 0 || day == 0x20202020u)
         return {};
-    QDate date = QDate::fromJulianDay(qint64(day));
-    if (!date.isValid() || ms > 86400000u)
+    return dateTimeOfDay(qint64(day), qint64(ms));
+}
+
+namespace {
+
+// dBase 7 counts days from 01/01/0001 as day 1.
+constexpr qint64 kDbase7DayZero = 1721425;   // the Julian day before 01/01/0001
+constexpr double kMsPerDay = 86400000.0;
+
+double readBEDouble(const char *p)
+{
+    quint64 bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = (bits << 8) | quint8(p[i]);
+    double d;
+    std::memcpy(&d, &bits, 8);
+    return d;
+}
+
+void writeBEDouble(char *p, double d)
+{
+    quint64 bits;
+    std::memcpy(&bits, &d, 8);
+    for (int i = 7; i >= 0; --i) {
+        p[i] = char(bits & 0xFF);
+        bits >>= 8;
+    }
+}
+
+} // namespace
+
+QDateTime dateTimeOfDay(qint64 julianDay, qint64 msOfDay)
+{
+    QDate date = QDate::fromJulianDay(julianDay);
+    if (!date.isValid() || msOfDay < 0 || msOfDay > 86400000)
         return {};
-    qint64 secs = (qint64(ms) + 500) / 1000;
+    qint64 secs = (msOfDay + 500) / 1000;
     if (secs >= 86400) {
         date = date.addDays(1);
         secs -= 86400;
@@ -960,19 +974,43 @@ QDateTime parseDateTime(const char *p)
 
 QDateTime parseTimestamp7(const char *p)
 {
-    // Two big-endian longs: the Julian day and the milliseconds of the day.
-    const quint32 day = readBE32(p);
-    const quint32 ms = readBE32(p + 4);
-    if (day == 0)
+    // A big-endian double: days times 86,400,000 plus the milliseconds of
+    // the day. Blank (zeros or spaces) is the empty date-time.
+    bool blank = true;
+    for (int i = 0; i < 8 && blank; ++i)
+        blank = p[i] == 0 || p[i] == ' ';
+    if (blank)
         return {};
-    const QDate date = QDate::fromJulianDay(qint64(day));
-    if (!date.isValid() || ms >= 86400000u)
+    const double v = readBEDouble(p);
+    if (!(v >= kMsPerDay && v < 4e9 * kMsPerDay))   // NaN too; day 1 up to far beyond any date
         return {};
-    return QDateTime(date, QTime(0, 0).addSecs(int((qint64(ms) + 500) / 1000) % 86400));
+    const double days = std::floor(v / kMsPerDay);
+    return dateTimeOfDay(qint64(days) + kDbase7DayZero, std::llround(v - days * kMsPerDay));
+}
+
+void writeTimestamp7(char *p, const QDateTime &t)
+{
+    if (!t.isValid()) {
+        std::memset(p, 0, 8);
+        return;
+    }
+    writeBEDouble(p, double(t.date().toJulianDay() - kDbase7DayZero) * kMsPerDay + t.time().msecsSinceStartOfDay());
+}
+
+qint32 readInteger7(const char *p)
+{
+    return qint32(readBE32(p) ^ 0x80000000u);
+}
+
+void writeInteger7(char *p, qint32 v)
+{
+    writeBE32(p, quint32(v) ^ 0x80000000u);
 }
 
 double readDouble7(const char *p)
 {
+    // Ordered as the bytes compare: a positive value has its sign bit set,
+    // a negative one every bit inverted.
     unsigned char b[8];
     std::memcpy(b, p, 8);
     if (b[0] & 0x80)
@@ -980,12 +1018,7 @@ double readDouble7(const char *p)
     else
         for (unsigned char &c : b)
             c = static_cast<unsigned char>(~c);
-    quint64 bits = 0;
-    for (unsigned char c : b)
-        bits = (bits << 8) | c;
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
+    return readBEDouble(reinterpret_cast<const char *>(b));
 }
 
 QString decodeText(const char *p, qsizetype length, int codePage)
@@ -1061,7 +1094,7 @@ Value storeRule(const FieldDef &f, const Value &v, int version, int codePage)
         return Value(r);
     }
     case FieldKind::Integer:
-    case FieldKind::AutoIncrement7: {
+    case FieldKind::Integer7: {
         const std::optional<Decimal> d = decimalOf(f, v, 0);
         if (!d)
             return Value(qint32(0));
@@ -1102,7 +1135,8 @@ Value storeRule(const FieldDef &f, const Value &v, int version, int codePage)
         else if (v.isText())
             t = dateTimeOfText(v.toText());
         t = roundedToSecond(t);
-        if (t.isValid() && (t.date().toJulianDay() < 1 || t.date().toJulianDay() > qint64(UINT32_MAX)))
+        const qint64 firstDay = kind == FieldKind::Timestamp7 ? kDbase7DayZero + 1 : 1;
+        if (t.isValid() && (t.date().toJulianDay() < firstDay || t.date().toJulianDay() > qint64(UINT32_MAX)))
             tooLarge(f, t.toString(Qt::ISODate));
         return Value(t);
     }
@@ -1170,11 +1204,9 @@ void encodeValue(const FieldLayout &f, char *p, char *nullFlags, int nullFlagsLe
     case FieldKind::Integer:
         writeLE32(p, quint32(v.toInt()));
         return;
-    case FieldKind::AutoIncrement7: {
-        const quint32 u = quint32(v.toInt()) ^ 0x80000000u;
-        writeBE32(p, u);
+    case FieldKind::Integer7:
+        writeInteger7(p, v.toInt());
         return;
-    }
     case FieldKind::Currency: {
         const quint64 u = quint64(v.toDecimal().withScale(4).units());
         writeLE32(p, quint32(u & 0xFFFFFFFFu));
@@ -1187,14 +1219,8 @@ void encodeValue(const FieldLayout &f, char *p, char *nullFlags, int nullFlagsLe
         return;
     }
     case FieldKind::Double7: {
-        const double d = v.toDouble();
-        quint64 bits;
-        std::memcpy(&bits, &d, 8);
         unsigned char b[8];
-        for (int i = 7; i >= 0; --i) {
-            b[i] = static_cast<unsigned char>(bits & 0xFF);
-            bits >>= 8;
-        }
+        writeBEDouble(reinterpret_cast<char *>(b), v.toDouble());
         if (b[0] & 0x80)
             for (unsigned char &c : b)
                 c = static_cast<unsigned char>(~c);
@@ -1203,23 +1229,15 @@ void encodeValue(const FieldLayout &f, char *p, char *nullFlags, int nullFlagsLe
         std::memcpy(p, b, 8);
         return;
     }
-    case FieldKind::DateTime:
-    case FieldKind::Timestamp7: {
+    case FieldKind::DateTime: {
         const QDateTime t = v.toDateTime();
-        quint32 day = 0, ms = 0;
-        if (t.isValid()) {
-            day = quint32(t.date().toJulianDay());
-            ms = quint32(t.time().msecsSinceStartOfDay());
-        }
-        if (f.kind == FieldKind::DateTime) {
-            writeLE32(p, day);
-            writeLE32(p + 4, ms);
-        } else {
-            writeBE32(p, day);
-            writeBE32(p + 4, ms);
-        }
+        writeLE32(p, t.isValid() ? quint32(t.date().toJulianDay()) : 0);
+        writeLE32(p + 4, t.isValid() ? quint32(t.time().msecsSinceStartOfDay()) : 0);
         return;
     }
+    case FieldKind::Timestamp7:
+        writeTimestamp7(p, v.toDateTime());
+        return;
     case FieldKind::Memo:
     case FieldKind::BinaryMemo:
     case FieldKind::NullFlags:

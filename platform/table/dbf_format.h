@@ -6,7 +6,8 @@
 //
 // The table header as this file reads and writes it (all numbers little
 // endian; dBase II, version 0x02, has its own 8-byte header and 16-byte
-// descriptors, and dBase 7 a 68-byte header with 48-byte descriptors):
+// descriptors, and dBase 7 a 68-byte header, with its language driver's
+// name in the 32 bytes at offset 32, and 48-byte descriptors):
 //
 //   offset  size  meaning
 //   ------  ----  ------------------------------------------------------------
@@ -36,7 +37,8 @@
 //       12     4  offset of the field in the record (Visual FoxPro)
 //       16     1  length in bytes
 //       17     1  decimals (C fields outside Visual FoxPro: the high byte
-//                 of a length above 255)
+//                 of a length above 255, when the plain lengths do not add
+//                 up to the record length and these do)
 //       18     1  flags: 0x01 system, 0x02 nullable, 0x04 binary,
 //                 0x0C on an I field: autoincrement
 //       19     4  autoincrement: the next value
@@ -65,8 +67,8 @@ enum class FieldKind {
     Numeric,         // N, F
     Date,            // D
     Logical,         // L
-    Integer,         // I (and a FoxPro autoincrement I)
-    AutoIncrement7,  // + (dBase 7: big-endian, sign bit flipped)
+    Integer,         // I outside dBase 7 (and a FoxPro autoincrement I): little-endian
+    Integer7,        // I and + (autoincrement) of dBase 7: big-endian, sign bit flipped
     Currency,        // Y
     Double,          // B in Visual FoxPro tables
     Double7,         // O (dBase 7)
@@ -157,7 +159,13 @@ void writeMemoPointer(const FieldLayout &f, char *p, quint32 block);
 Value parseNumeric(const char *p, int length, int decimals);
 QDate parseDate(const char *p);
 QDateTime parseDateTime(const char *p);
+// The date-time of a Julian day and the milliseconds into it, to the
+// nearest second (the empty one for a day or time out of range).
+QDateTime dateTimeOfDay(qint64 julianDay, qint64 msOfDay);
 QDateTime parseTimestamp7(const char *p);
+void writeTimestamp7(char *p, const QDateTime &t);
+qint32 readInteger7(const char *p);
+void writeInteger7(char *p, qint32 v);
 double readDouble7(const char *p);
 QString decodeText(const char *p, qsizetype length, int codePage);
 QByteArray encodeText(const QString &text, int codePage);

@@ -109,17 +109,6 @@ int inChildProcess(const std::function<void()> &f)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
 }
 
-QByteArray runProgram(const QString &program, const QStringList &args, QString *error)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        *error = QString::fromUtf8(p.readAllStandardError()) + p.errorString();
-        return {};
-    }
-    return p.readAllStandardOutput();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -569,7 +558,7 @@ print(json.dumps({'encoding': t.encoding,
     QTemporaryDir tmp;
     dbftest::writeFile(tmp.filePath("r.py"), script.toUtf8());
     QString error;
-    const QByteArray out = runProgram(QStringLiteral("/usr/bin/python3"), {tmp.filePath("r.py"), path}, &error);
+    const QByteArray out = dbftest::runProgram(QStringLiteral("/usr/bin/python3"), {tmp.filePath("r.py"), path}, &error);
     ASSERT_FALSE(out.isEmpty()) << error.toStdString();
     const QJsonObject doc = QJsonDocument::fromJson(out).object();
     EXPECT_EQ(doc["encoding"].toString(), QStringLiteral("cp1252"));
@@ -622,7 +611,7 @@ TEST(DbfIndependentReaders, DbfDump)
         t->setDeleted(2, true);
     }
     QString error;
-    const QByteArray out = runProgram(QStringLiteral("/usr/bin/dbf_dump"), {QStringLiteral("--fs"), QStringLiteral("|"), path}, &error);
+    const QByteArray out = dbftest::runProgram(QStringLiteral("/usr/bin/dbf_dump"), {QStringLiteral("--fs"), QStringLiteral("|"), path}, &error);
     ASSERT_FALSE(out.isEmpty()) << error.toStdString();
     // dbf_dump prints the bytes as stored (Windows-1252) and skips deleted rows.
     const QStringList lines = QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

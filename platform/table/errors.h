@@ -16,6 +16,7 @@ public:
         ValueTooLarge,  // a value does not fit its field
         NotFound,       // no such field, alias, tag
         Usage,          // an operation that is not allowed in this state
+        Unsupported,    // a sound file in a variant we cannot read (a code page we cannot decode)
         Io,             // any other input/output failure
     };
     TableError(Kind kind, const QString &message)

@@ -1,7 +1,11 @@
 #include "platform/text/codepage.h"
 
 #include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <array>
+#include <memory>
+#include <unordered_map>
 
 namespace text {
 namespace {
@@ -530,9 +534,68 @@ unsigned char markForCodePage(int codePage)
     return 0;
 }
 
+int codePageForDriverName(const char *name, qsizetype size)
+{
+    const QByteArray n = QByteArray(name, qstrnlen(name, size_t(size))).trimmed().toUpper();
+    // dBase for Windows' ANSI drivers (DBWINUS0, DBWINWE0, DBWINES0) use
+    // the Windows Western page; the others carry their DOS page in the
+    // name: DB437US0, DB850DE0, DB865NO0, DB863CF1, ..., except that dBase
+    // numbers Kamenický 867 (DB867CZ0), which is IBM's Hebrew page.
+    if (n.startsWith("DBWIN"))
+        return 1252;
+    if (n.size() >= 5 && n.startsWith("DB")) {
+        int v = 0;
+        for (int i = 2; i < 5; ++i) {
+            if (n[i] < '0' || n[i] > '9')
+                return 0;
+            v = v * 10 + (n[i] - '0');
+        }
+        return v == 867 ? 895 : v;
+    }
+    return 0;
+}
+
+namespace {
+
+// Code pages we hold no table for go through Qt's converters (ICU): the
+// Far East double-byte pages and whatever else it knows by a Windows or
+// IBM name. One converter per page and thread, reset before each text.
+QByteArray qtNameFor(int codePage)
+{
+    for (const char *pattern : {"windows-%1", "cp%1", "ibm-%1"}) {
+        const QByteArray name = QByteArray(pattern).replace("%1", QByteArray::number(codePage));
+        if (QStringDecoder(name.constData()).isValid() && QStringEncoder(name.constData()).isValid())
+            return name;
+    }
+    return {};
+}
+
+struct QtCodec {
+    QStringDecoder decoder;
+    QStringEncoder encoder;
+};
+
+QtCodec *qtCodec(int codePage)
+{
+    if (codePage <= 0 || codePage == kUtf8CodePage)
+        return nullptr;
+    thread_local std::unordered_map<int, std::unique_ptr<QtCodec>> codecs;
+    auto it = codecs.find(codePage);
+    if (it == codecs.end()) {
+        std::unique_ptr<QtCodec> c;
+        const QByteArray name = qtNameFor(codePage);
+        if (!name.isEmpty())
+            c = std::make_unique<QtCodec>(QtCodec{QStringDecoder(name.constData()), QStringEncoder(name.constData())});
+        it = codecs.emplace(codePage, std::move(c)).first;
+    }
+    return it->second.get();
+}
+
+} // namespace
+
 bool isSupportedCodePage(int codePage)
 {
-    return codePage == kUtf8CodePage || findPage(codePage) != nullptr;
+    return codePage == kUtf8CodePage || findPage(codePage) != nullptr || qtCodec(codePage) != nullptr;
 }
 
 const char16_t *upperHalf(int codePage)
@@ -551,13 +614,24 @@ QString decode(const char *bytes, qsizetype size, int codePage)
     if (codePage == kUtf8CodePage)
         return QString::fromUtf8(bytes, size);
     const PageTable *p = findPage(codePage);
-    if (!p)
-        p = findPage(1252);
+    if (!p) {
+        if (QtCodec *c = qtCodec(codePage)) {
+            // Qt's converters keep a lead byte cut off at the end for the
+            // next call: a line feed after the text (never a trail byte)
+            // turns it into U+FFFD now.
+            QByteArray terminated(bytes, size);
+            terminated.append('\n');
+            c->decoder.resetState();
+            QString out = c->decoder.decode(terminated);
+            out.chop(1);
+            return out;
+        }
+    }
     QString out(size, Qt::Uninitialized);
     char16_t *o = reinterpret_cast<char16_t *>(out.data());
     const auto *u = reinterpret_cast<const unsigned char *>(bytes);
     for (qsizetype i = 0; i < size; ++i)
-        o[i] = u[i] < 0x80 ? char16_t(u[i]) : p->upper[u[i] - 0x80];
+        o[i] = u[i] < 0x80 ? char16_t(u[i]) : p ? p->upper[u[i] - 0x80] : char16_t(QChar::ReplacementCharacter);
     return out;
 }
 
@@ -573,24 +647,61 @@ QByteArray encode(const QString &text, int codePage)
     if (ascii == n)
         return text.toLatin1();   // the same bytes in every code page
     const PageTable *p = findPage(codePage);
-    if (!p)
-        p = findPage(1252);
-    const auto &rev = reverseOf(*p);
+    QtCodec *c = p ? nullptr : qtCodec(codePage);
     QByteArray out;
     out.reserve(n);
     out.append(text.left(ascii).toLatin1());
     for (qsizetype i = ascii; i < n; ++i) {
-        const char16_t c = u[i];
-        if (c < 0x80) {
-            out.append(char(c));
+        const char16_t ch = u[i];
+        if (ch < 0x80) {
+            out.append(char(ch));
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]))
+        const bool pair = QChar::isHighSurrogate(ch) && i + 1 < n && QChar::isLowSurrogate(u[i + 1]);
+        if (c) {
+            // Qt's converters put their own substitute (not always '?') for
+            // what a page cannot hold: a character that does not come back
+            // is one '?'.
+            const QStringView one(u + i, pair ? 2 : 1);
+            c->encoder.resetState();
+            const QByteArray bytes = c->encoder.encode(one);
+            c->decoder.resetState();
+            out.append(QString(c->decoder.decode(bytes)) == one ? bytes : QByteArray("?"));
+            i += pair ? 1 : 0;
+            continue;
+        }
+        if (pair)
             ++i;   // one character outside the basic plane: one '?'
-        auto it = rev.constFind(c);
+        if (!p) {
+            out.append('?');
+            continue;
+        }
+        const auto &rev = reverseOf(*p);
+        auto it = rev.constFind(ch);
         out.append(it == rev.constEnd() ? '?' : char(it.value()));
     }
     return out;
+}
+
+qsizetype fittingPrefix(const QString &s, int bytes, int codePage)
+{
+    qsizetype used = 0, i = 0;
+    const bool table = codePage != kUtf8CodePage && findPage(codePage) != nullptr;
+    while (i < s.size()) {
+        const qsizetype units = s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate() ? 2 : 1;
+        qsizetype len = 1;   // a single-byte page (or '?')
+        if (codePage == kUtf8CodePage) {
+            const char32_t c = units == 2 ? QChar::surrogateToUcs4(s.at(i), s.at(i + 1)) : s.at(i).unicode();
+            len = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        } else if (!table && s.at(i).unicode() >= 0x80) {
+            len = encode(s.mid(i, units), codePage).size();
+        }
+        if (used + len > bytes)
+            break;
+        used += len;
+        i += units;
+    }
+    return i;
 }
 
 } // namespace text

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace text;
 
 TEST(CodePage, Marks)
@@ -67,12 +69,85 @@ TEST(CodePage, WhatACodePageCannotHoldIsAQuestionMark)
     EXPECT_EQ(encode(QString::fromUtf16(u"x\U0001F600y"), 1252), QByteArray("x?y"));   // one character, one '?'
 }
 
-TEST(CodePage, Utf8AndUnsupported)
+TEST(CodePage, Utf8)
 {
     EXPECT_TRUE(isSupportedCodePage(kUtf8CodePage));
     EXPECT_EQ(decode(QByteArray("città"), kUtf8CodePage), QStringLiteral("città"));
     EXPECT_EQ(encode(QStringLiteral("città"), kUtf8CodePage), QByteArray("città"));
     EXPECT_EQ(upperHalf(kUtf8CodePage), nullptr);
-    EXPECT_FALSE(isSupportedCodePage(932));
-    EXPECT_EQ(decode(QByteArray("\xe0"), 932), QStringLiteral("à"));   // as 1252
+}
+
+// The double-byte pages of the Far East come from Qt's converters: the
+// same bytes both ways, one converter reused from text to text (a lead
+// byte cut off at the end of one text must not run into the next).
+TEST(CodePage, PagesThroughQt)
+{
+    const struct { int codePage; const char *bytes; const char16_t *text; } cases[] = {
+        {936, "\xd6\xd0\xce\xc4 abc", u"中文 abc"},
+        {936, "\xb1\xb1\xbe\xa9", u"北京"},
+        {950, "\xa4\xa4\xa4\xe5", u"中文"},
+        {949, "\xc7\xd1\xb1\xb9\xbe\xee", u"한국어"},
+        {932, "\x93\xfa\x96\x7b\x8c\xea", u"日本語"},
+        {932, "\xb1\xb2", u"ｱｲ"},   // half-width katakana: single bytes
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codePage);
+        const QByteArray bytes(c.bytes);
+        const QString t = QString::fromUtf16(c.text);
+        EXPECT_TRUE(isSupportedCodePage(c.codePage));
+        EXPECT_EQ(upperHalf(c.codePage), nullptr);
+        EXPECT_EQ(decode(bytes, c.codePage), t);
+        EXPECT_EQ(encode(t, c.codePage), bytes);
+        EXPECT_EQ(decode(QByteArray("\xd6"), c.codePage).size(), 1);   // a lone lead byte
+        EXPECT_EQ(decode(bytes, c.codePage), t);
+    }
+    // What a page cannot hold is '?', whatever substitute the converter has.
+    for (int cp : {932, 936, 949, 950})
+        EXPECT_EQ(encode(QString::fromUtf16(u"a\u0E01b\U0001F600c"), cp), QByteArray("a?b?c")) << cp;
+}
+
+// A page neither our tables nor Qt know (Kamenický, 895) never turns into
+// some other page's text: beyond ASCII it is U+FFFD one way and '?' the
+// other.
+TEST(CodePage, UnknownPageIsNeverAnotherPage)
+{
+    EXPECT_FALSE(isSupportedCodePage(895));
+    EXPECT_FALSE(isSupportedCodePage(0));
+    EXPECT_EQ(decode(QByteArray("a\xe0" "b"), 895), QString::fromUtf16(u"a\uFFFDb"));
+    EXPECT_EQ(encode(QStringLiteral("aàb"), 895), QByteArray("a?b"));
+}
+
+TEST(CodePage, DriverNames)
+{
+    const struct { const char *name; int codePage; } cases[] = {
+        {"DBWINUS0", 1252}, {"DBWINWE0", 1252}, {"DBWINES0", 1252}, {"DB437US0", 437}, {"DB850DE0", 850},
+        {"DB865NO0", 865}, {"DB863CF1", 863}, {"DB852PO0", 852}, {"DB866RU0", 866}, {"db437us0", 437},
+        {"DB867CZ0", 895}, {"", 0}, {"ANSI", 0}, {"DBX437", 0}, {"DB43", 0}, {"XX437US0", 0},
+    };
+    for (const auto &c : cases) {
+        char field[32] = {};
+        std::memcpy(field, c.name, std::strlen(c.name));
+        EXPECT_EQ(codePageForDriverName(field, 32), c.codePage) << c.name;
+    }
+}
+
+// How much of a text fits a field's bytes: whole characters, counted in
+// the bytes of the field's code page.
+TEST(CodePage, FittingPrefix)
+{
+    const struct { const char16_t *text; int bytes; int codePage; qsizetype units; } cases[] = {
+        {u"città", 4, 1252, 4},
+        {u"città", 5, 1252, 5},
+        {u"x\U0001F600y", 2, 1252, 3},     // one character outside the basic plane, one '?'
+        {u"città", 4, kUtf8CodePage, 4},
+        {u"città", 5, kUtf8CodePage, 4},    // 'à' takes two bytes
+        {u"città", 6, kUtf8CodePage, 5},
+        {u"中文字", 5, 936, 2},
+        {u"中文字", 6, 936, 3},
+        {u"a中", 2, 936, 1},
+        {u"abc", 2, 936, 2},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(fittingPrefix(QString::fromUtf16(c.text), c.bytes, c.codePage), c.units)
+            << QString::fromUtf16(c.text).toStdString() << " " << c.bytes << " " << c.codePage;
 }
