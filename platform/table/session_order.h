@@ -8,6 +8,7 @@
 #include "platform/text/value.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -22,6 +23,29 @@ int comparePadded(const QString &a, const QString &b);
 // The first `n` characters of `key`, padded with blanks, against `probe`
 // (which is `n` characters long): the prefix comparison of a seek.
 int comparePrefix(const QString &key, const QString &probe);
+
+// How an order holds its text keys: each key a fixed-width byte string
+// whose byte order (memcmp) is the order of the texts padded with blanks.
+// A character takes one byte, its rank among the characters of a
+// single-byte code page sorted by UTF-16 code unit (so that bytes such as
+// 0x80 EURO SIGN of 1252 sort where their characters do, not where their
+// byte values would); keys with a character outside the page take two
+// bytes per character, the code unit itself, big-endian.
+class TextRanks {
+public:
+    // The ranks of the characters of a single-byte code page; nullptr for
+    // UTF-8 and for pages the code page layer does not know.
+    static const TextRanks *forCodePage(int codePage);
+    // Rank of a code unit, or -1 when the page has no such character.
+    int rank(char16_t unit) const { return m_rank[unit]; }
+    char16_t unit(int rank) const { return m_unit[size_t(rank)]; }
+    int size() const { return m_size; }
+
+private:
+    std::array<std::int16_t, 65536> m_rank{};
+    std::array<char16_t, 256> m_unit{};
+    int m_size = 0;
+};
 
 class Order {
 public:
@@ -42,8 +66,18 @@ public:
     int at(int pos) const { return m_sorted[size_t(pos)]; }
     const std::vector<int> &sorted() const { return m_sorted; }
 
+    // The code page whose characters text keys are ranked by (see TextRanks).
+    void setCodePage(int codePage);
+    // Orders are built when first needed; until then update() does nothing.
+    bool built() const { return m_built; }
     // Replaces all keys (keys[i] is the key of record i + 1) and sorts.
     void build(std::vector<Value> keys);
+    // The same for text keys given as code units: start(n, width) for n
+    // records of keys expected up to `width` characters, setText for each
+    // record, then finish() sorts.
+    void start(int records, int width);
+    void setText(int recno, const char16_t *units, int length);
+    void finish();
     // The key of `recno` changed (or the record is new: recno == size()+1).
     void update(int recno, const Value &key);
     void clear();
@@ -64,12 +98,25 @@ public:
 
 private:
     void store(int recno, const Value &key);
+    // Text keys: the bytes of record `recno`, its text (with the blanks it
+    // was padded with), and the layout changes a wider or foreign key needs.
+    const unsigned char *keyBytes(int recno) const { return m_bytes.data() + size_t(recno - 1) * stride(); }
+    size_t stride() const { return size_t(m_width) * size_t(m_ranks ? 1 : 2); }
+    QString keyText(int recno) const;
+    bool encode(const char16_t *units, int length, unsigned char *out) const;
+    void relayout(int width, bool twoBytes);
+    void sortKeys();
     int compareRec(int a, int b) const;           // full ordering incl. recno and direction
     int compareKeys(int a, int b) const;          // keys only, ascending
     int compareProbe(int recno, const Probe &p, bool prefix) const;   // key vs probe, ascending
     bool less(int a, int b) const { return compareRec(a, b) < 0; }
 
-    std::vector<QString> m_text;
+    const TextRanks *m_pageRanks = nullptr;   // the table's code page
+    const TextRanks *m_ranks = nullptr;       // while keys take one byte a character
+    int m_width = 0;                          // characters of every text key
+    std::vector<unsigned char> m_bytes;
+    size_t m_textRows = 0;
+    bool m_built = false;
     std::vector<Decimal> m_number;
     std::vector<std::int64_t> m_count;
     std::vector<int> m_sorted;

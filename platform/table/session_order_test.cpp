@@ -3,8 +3,12 @@
 #include "platform/table/session.h"
 #include "platform/table/session_order.h"
 #include "platform/table/session_test_support.h"
+#include "platform/text/codepage.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
 
 using namespace tbl;
 using namespace tbl::testing;
@@ -290,4 +294,72 @@ TEST(Tags, RefreshFollowsRowsWrittenThroughTheFileLayer)
     EXPECT_EQ(c.visibleRows().front(), 8);
     EXPECT_TRUE(c.seek(Value("AAA PRIMO")));
     EXPECT_EQ(c.recno(), 8);
+}
+
+// Text keys held as ranked bytes sort exactly as the texts padded with
+// blanks, for every byte value of the code page: 0x80-0x9F of 1252 (EURO
+// SIGN, S WITH CARON, OE...) sort after the accented letters, as their
+// characters do, not by their byte values; characters below the blank sort
+// before a shorter key; characters the page does not have still sort right.
+TEST(OrderKeys, RankedTextKeysSortAsPaddedTexts)
+{
+    using detail::Order;
+    for (int cp : {1252, 437, 850, 1251, 65001})
+    for (bool foreign : {false, true}) {
+        std::vector<Value> keys;
+        auto add = [&](const QString &t) { keys.push_back(Value(t)); };
+        add(QString());
+        add(QStringLiteral("  "));
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString ch = text::decode(&byte, 1, cp == 65001 ? 1252 : cp);
+            add(ch);
+            add(ch + QStringLiteral("A"));
+            add(QStringLiteral("A") + ch);
+            add(QStringLiteral("A") + ch + QStringLiteral("  "));
+        }
+        if (foreign) {
+            add(QString(QChar(0x039C)) + QStringLiteral("X"));   // GREEK CAPITAL MU, what UPPER makes of MICRO SIGN
+            add(QString(QChar(0x4E2D)));
+        }
+        std::vector<int> want(keys.size());
+        std::iota(want.begin(), want.end(), 1);
+        std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+            return detail::comparePadded(keys[size_t(a - 1)].toText(), keys[size_t(b - 1)].toText()) < 0;
+        });
+        const std::vector<Value> copy = keys;
+        Order o;
+        o.setCodePage(cp);
+        o.build(std::vector<Value>(keys));
+        EXPECT_EQ(o.sorted(), want) << cp;
+        // Seeks find the first of equal keys.
+        for (size_t i = 0; i < copy.size(); i += 7) {
+            const int pos = o.lowerBound(o.probeOf(copy[i]), false);
+            ASSERT_GE(pos, 0) << cp << " " << i;
+            EXPECT_EQ(detail::comparePadded(copy[size_t(o.at(pos) - 1)].toText(), copy[i].toText()), 0);
+            if (pos > 0)
+                EXPECT_LT(detail::comparePadded(copy[size_t(o.at(pos - 1) - 1)].toText(), copy[i].toText()), 0);
+        }
+    }
+}
+
+// Kept current, a key wider than the others or with a character the code
+// page lacks changes how the keys are held, not where the rows are.
+TEST(OrderKeys, UpdatesWithWiderAndForeignKeys)
+{
+    using detail::Order;
+    Order o;
+    o.setCodePage(1252);
+    o.build({Value(QStringLiteral("B")), Value(QStringLiteral("\u20ac")), Value(QStringLiteral("A"))});
+    EXPECT_EQ(o.sorted(), (std::vector<int>{3, 1, 2}));
+    o.update(3, Value(QStringLiteral("BB")));
+    EXPECT_EQ(o.sorted(), (std::vector<int>{1, 3, 2}));
+    o.update(4, Value(QStringLiteral("\u4e2d")));
+    EXPECT_EQ(o.sorted(), (std::vector<int>{1, 3, 2, 4}));
+    o.update(1, Value(QStringLiteral("\u20ac\u20ac")));
+    EXPECT_EQ(o.sorted(), (std::vector<int>{3, 2, 1, 4}));
+    o.update(2, Value(QStringLiteral("A\u0001")));
+    EXPECT_EQ(o.sorted(), (std::vector<int>{2, 3, 1, 4}));
+    EXPECT_EQ(o.lowerBound(o.probeOf(Value(QStringLiteral("BB   "))), false), 1);
+    EXPECT_EQ(o.lowerBound(o.probeOf(Value(QStringLiteral("\u20ac"))), true), 2);
 }
