@@ -575,6 +575,21 @@ bool DbfFile::isDeleted(int recno) const
     return *d->recordPtr(recno) == '*';
 }
 
+const char *DbfFile::rawRecord(int recno, QByteArray &scratch) const
+{
+    Q_UNUSED(scratch);
+    d->checkRecno(recno);
+    return d->recordPtr(recno);
+}
+
+int DbfFile::recordLength() const { return d->layout.recordLength; }
+
+int DbfFile::fieldOffset(int field) const
+{
+    d->checkField(field);
+    return d->layout.fields[d->layout.visible[field]].offset;
+}
+
 Record DbfFile::read(int recno) const
 {
     d->checkRecno(recno);

@@ -82,6 +82,13 @@ public:
     Record read(int recno) const;      // throws Usage when recno is out of range
     Value readField(int recno, int field) const;
     bool isDeleted(int recno) const;
+    // The record's bytes as stored (deletion flag first, recordLength()
+    // bytes), valid until the next call on this DbfFile; `scratch` may hold
+    // them. Throws Usage when recno is out of range, Damaged when the file
+    // has been cut short under it.
+    const char *rawRecord(int recno, QByteArray &scratch) const;
+    int recordLength() const;          // bytes per record, the deletion flag included
+    int fieldOffset(int field) const;  // of a visible field in the record; its length is schema().at(field).length
 
     // Writes apply the store rules (storeValue) to every value.
     void write(int recno, const Record &record);

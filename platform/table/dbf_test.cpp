@@ -204,6 +204,17 @@ TEST(DbfWrite, FileLayout)
     EXPECT_EQ(memo.mid(520, 4), QByteArray("memo"));
     EXPECT_EQ(memo.size(), 512 + 64);
     EXPECT_EQ(quint8(memo[3]), 9);   // next free block
+
+    // The raw record is the file's bytes; fields sit at their offsets.
+    auto t = DbfFile::open(path);
+    QByteArray scratch;
+    ASSERT_EQ(t->recordLength(), recordLength);
+    EXPECT_EQ(QByteArray(t->rawRecord(1, scratch), recordLength), rec);
+    EXPECT_EQ(t->fieldOffset(0), 1);
+    EXPECT_EQ(t->fieldOffset(2), 31);
+    EXPECT_EQ(QByteArray(t->rawRecord(1, scratch) + t->fieldOffset(1), t->schema().at(1).length), QByteArray("      1.00"));
+    EXPECT_EQ(errorKind([&] { t->rawRecord(2, scratch); }), TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { t->fieldOffset(7); }), TableError::Kind::NotFound);
 }
 
 TEST(DbfWrite, OverwriteDeleteAndMemoReuse)
