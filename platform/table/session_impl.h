@@ -291,11 +291,49 @@ struct Cursor::Impl {
     void buildOrder(Order &o) const
     {
         const int n = count();
+        if (o.kind == Order::Kind::Text && o.builder) {
+            // Keys straight from the records' bytes; rows pending in the
+            // buffer through the expression. The deleted marks come along.
+            const bool marks = !fileDeletedValid;
+            if (marks)
+                fileDeleted.resize(size_t(fileCount));
+            o.start(n, o.builder->width());
+            std::vector<char16_t> units(size_t(o.builder->capacity()));
+            QByteArray scratch;
+            for (int r = 1; r <= n; ++r) {
+                if (marks && inFile(r))
+                    fileDeleted[size_t(r - 1)] = file->isDeleted(r);
+                if (inFile(r) && !pendingRow(r)) {
+                    const int len = o.builder->build(file->rawRecord(r, scratch), units.data());
+                    o.setText(r, units.data(), len);
+                } else {
+                    o.store(r, rowKey(o, r));
+                }
+            }
+            fileDeletedValid = true;
+            o.finish();
+            return;
+        }
         std::vector<Value> keys;
         keys.reserve(size_t(n));
         for (int r = 1; r <= n; ++r)
             keys.push_back(rowKey(o, r));
         o.build(std::move(keys));
+    }
+    // How a tag's key is built from the records, when it is made of fields.
+    std::optional<detail::KeyBuilder> keyBuilder(const expr::Expression &e) const
+    {
+        return detail::KeyBuilder::compile(
+            e.keyParts(),
+            [this](const QString &a, const QString &name) -> std::optional<detail::KeyBuilder::Field> {
+                if (!a.isEmpty() && a.compare(alias, Qt::CaseInsensitive) != 0)
+                    return std::nullopt;
+                const int f = indexOf(name);
+                if (f < 0 || schema.at(f).nullable)
+                    return std::nullopt;
+                return detail::KeyBuilder::Field{file->fieldOffset(f), schema.at(f).length, schema.at(f).type};
+            },
+            file->codePage());
     }
     void rowKeysChanged(int recno)
     {

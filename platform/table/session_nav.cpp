@@ -225,6 +225,8 @@ void Cursor::addTag(const QString &name, const QString &keyExpression)
         // The kind of the key: the key of a blank row (end of file). The
         // keys of the rows are computed when a cursor first needs the order.
         o->kind = Order::kindOf(d->keyOf(*o, d->count() + 1));
+        if (o->kind == Order::Kind::Text)
+            o->builder = d->keyBuilder(*o->expression);
     } catch (const expr::ExprError &e) {
         throw usage(QStringLiteral("Espressione dell'indice %1 della tabella %2 non valida: %3")
                         .arg(tagName, d->alias, e.message()));

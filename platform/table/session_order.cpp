@@ -1,5 +1,6 @@
 #include "platform/table/session_order.h"
 
+#include "platform/table/dbf_format.h"
 #include "platform/text/codepage.h"
 
 #include <algorithm>
@@ -77,6 +78,111 @@ const TextRanks *TextRanks::forCodePage(int codePage)
         r->m_size = int(units.size());
     }
     return pages.emplace(codePage, std::move(r)).first->second.get();
+}
+
+std::optional<KeyBuilder> KeyBuilder::compile(const std::vector<expr::Expression::KeyPart> &parts,
+                                              const FieldOf &fieldOf, int codePage)
+{
+    using Step = expr::Expression::KeyStep::Kind;
+    KeyBuilder b;
+    b.m_upperHalf = text::upperHalf(codePage);
+    if (parts.empty() || !b.m_upperHalf)
+        return std::nullopt;
+    for (const auto &p : parts) {
+        const std::optional<Field> f = fieldOf(p.alias, p.name);
+        if (!f || (f->type != 'C' && f->type != 'D'))
+            return std::nullopt;
+        int width = f->type == 'D' ? 8 : f->length;
+        for (size_t i = 0; i < p.steps.size(); ++i) {
+            // DTOS turns a date into text and applies to nothing else.
+            if ((p.steps[i].kind == Step::Dtos) != (f->type == 'D' && i == 0))
+                return std::nullopt;
+            if (p.steps[i].kind == Step::Left)
+                width = std::min(width, p.steps[i].count);
+        }
+        if (f->type == 'D' && (p.steps.empty() || p.steps[0].kind != Step::Dtos))
+            return std::nullopt;   // a date is not a text: the '+' of the expression decides
+        b.m_parts.push_back({*f, p.steps});
+        b.m_width += width;
+        b.m_room += f->type == 'D' ? 8 : f->length;
+    }
+    return b;
+}
+
+int KeyBuilder::build(const char *record, char16_t *out) const
+{
+    using Step = expr::Expression::KeyStep::Kind;
+    int n = 0;
+    for (const Part &part : m_parts) {
+        const char *p = record + part.field.offset;
+        char16_t *seg = out + n;
+        int len = 0;
+        if (part.field.type == 'D') {
+            const QDate d = dbfformat::parseDate(p);
+            int y = 0, m = 0, day = 0;
+            if (d.isValid())
+                d.getDate(&y, &m, &day);
+            if (!d.isValid() || y < 0 || y > 9999) {
+                const QString t = d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(8, QLatin1Char(' '));
+                std::copy(t.utf16(), t.utf16() + t.size(), seg);
+                len = int(t.size());
+            } else {
+                const char16_t digits[8] = {
+                    char16_t('0' + y / 1000), char16_t('0' + y / 100 % 10), char16_t('0' + y / 10 % 10),
+                    char16_t('0' + y % 10), char16_t('0' + m / 10), char16_t('0' + m % 10),
+                    char16_t('0' + day / 10), char16_t('0' + day % 10)};
+                std::copy(digits, digits + 8, seg);
+                len = 8;
+            }
+        } else {
+            // As read (trailing blanks and NULs dropped), then padded with
+            // blanks to the field's width.
+            int used = part.field.length;
+            while (used > 0 && (p[used - 1] == ' ' || p[used - 1] == '\0'))
+                --used;
+            for (int k = 0; k < used; ++k) {
+                const unsigned char c = static_cast<unsigned char>(p[k]);
+                seg[k] = c < 0x80 ? char16_t(c) : m_upperHalf[c - 0x80];
+            }
+            std::fill(seg + used, seg + part.field.length, u' ');
+            len = part.field.length;
+        }
+        for (const auto &step : part.steps) {
+            switch (step.kind) {
+            case Step::Dtos: break;
+            case Step::Left: len = std::min(len, std::max(0, step.count)); break;
+            case Step::Alltrim: {
+                int from = 0;
+                while (from < len && seg[from] == u' ')
+                    ++from;
+                while (len > from && seg[len - 1] == u' ')
+                    --len;
+                if (from > 0)
+                    std::copy(seg + from, seg + len, seg);
+                len -= from;
+                break;
+            }
+            case Step::Upper: {
+                bool ascii = true;
+                for (int k = 0; k < len; ++k) {
+                    const char16_t c = seg[k];
+                    if (c >= 0x80)
+                        ascii = false;
+                    else if (c >= 'a' && c <= 'z')
+                        seg[k] = char16_t(c - 32);
+                }
+                if (!ascii) {
+                    const QString up = QString::fromUtf16(seg, len).toUpper();
+                    std::copy(up.utf16(), up.utf16() + up.size(), seg);
+                    len = int(up.size());
+                }
+                break;
+            }
+            }
+        }
+        n += len;
+    }
+    return n;
 }
 
 int comparePadded(const QString &a, const QString &b)

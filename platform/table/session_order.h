@@ -10,6 +10,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,38 @@ private:
     int m_size = 0;
 };
 
+// The key of a text tag made only of stored fields (Expression::keyParts),
+// built straight from a record's bytes into UTF-16 code units: the same
+// text the expression gives on that row (a C field read as wide as the
+// field, padded with blanks; ALLTRIM trimming blanks; UPPER; LEFT; DTOS of
+// a D field), without evaluating it.
+class KeyBuilder {
+public:
+    struct Field {
+        int offset = 0;   // in the record, the deletion flag being byte 0
+        int length = 0;
+        char type = 'C';
+    };
+    using FieldOf = std::function<std::optional<Field>(const QString &alias, const QString &name)>;
+    // nullopt when the key has another shape, names something that is not a
+    // plain C or D field, or the code page is not a single-byte one.
+    static std::optional<KeyBuilder> compile(const std::vector<expr::Expression::KeyPart> &parts,
+                                             const FieldOf &fieldOf, int codePage);
+    int width() const { return m_width; }          // characters of the widest key, as a rule
+    int capacity() const { return 3 * m_room + 8; }   // code units build() may write
+    int build(const char *record, char16_t *out) const;   // returns the key's length
+
+private:
+    struct Part {
+        Field field;
+        std::vector<expr::Expression::KeyStep> steps;
+    };
+    std::vector<Part> m_parts;
+    const char16_t *m_upperHalf = nullptr;
+    int m_width = 0;
+    int m_room = 0;   // characters of the fields before LEFT cuts them
+};
+
 class Order {
 public:
     enum class Kind { Text, Number, Count };   // Count: dates, date-times, logicals
@@ -54,6 +87,7 @@ public:
     QString name;          // tag name; empty for a column order
     QString source;        // key expression (tags)
     std::optional<expr::Expression> expression;   // tags
+    std::optional<KeyBuilder> builder;            // tags whose keys come straight from the record
     int field = -1;        // column orders
     bool descending = false;
     Kind kind = Kind::Text;
@@ -96,8 +130,10 @@ public:
     int lowerBound(const Probe &probe, bool prefix) const;
     bool matches(int recno, const Probe &probe, bool prefix) const;
 
-private:
+    // The key of one record, while building (after start()).
     void store(int recno, const Value &key);
+
+private:
     // Text keys: the bytes of record `recno`, its text (with the blanks it
     // was padded with), and the layout changes a wider or foreign key needs.
     const unsigned char *keyBytes(int recno) const { return m_bytes.data() + size_t(recno - 1) * stride(); }
