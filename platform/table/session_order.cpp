@@ -404,9 +404,60 @@ void Order::sortKeys()
                   : kind == Kind::Number ? int(m_number.size()) : int(m_count.size());
     m_sorted.resize(size_t(n));
     std::iota(m_sorted.begin(), m_sorted.end(), 1);
-    // (key, record number) is a total order: no stable sort needed.
-    std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
+    if (kind == Kind::Text) {
+        std::vector<int> spare(static_cast<size_t>(n));
+        radixSort(m_sorted.data(), spare.data(), n, 0);
+    } else {
+        // (key, record number) is a total order: no stable sort needed.
+        std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
+    }
     m_built = true;
+}
+
+// Most significant byte first, each pass a stable counting sort, so that
+// rows with equal keys stay in record order (the rows start so). A pass
+// where every row has the same byte moves nothing; small groups go to a
+// comparison sort from the byte reached.
+void Order::radixSort(int *rows, int *spare, int n, size_t depth)
+{
+    const size_t width = stride();
+    const unsigned char *keys = m_bytes.data();
+    while (n > 1 && depth < width) {
+        if (n < 48) {
+            std::sort(rows, rows + n, [&](int a, int b) {
+                const int c = std::memcmp(keys + size_t(a - 1) * width + depth, keys + size_t(b - 1) * width + depth,
+                                          width - depth);
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+                return a < b;
+            });
+            return;
+        }
+        int counts[257] = {};
+        for (int i = 0; i < n; ++i)
+            ++counts[keys[size_t(rows[i] - 1) * width + depth] + 1];
+        if (std::find(counts + 1, counts + 257, n) != counts + 257) {
+            ++depth;   // one byte for all: on to the next
+            continue;
+        }
+        // Bucket starts, in descending byte order for a descending order.
+        int starts[256];
+        int at = 0;
+        for (int k = 0; k < 256; ++k) {
+            const int b = descending ? 255 - k : k;
+            starts[b] = at;
+            at += counts[b + 1];
+        }
+        int fill[256];
+        std::copy(starts, starts + 256, fill);
+        for (int i = 0; i < n; ++i)
+            spare[fill[keys[size_t(rows[i] - 1) * width + depth]]++] = rows[i];
+        std::copy(spare, spare + n, rows);
+        for (int b = 0; b < 256; ++b)
+            if (counts[b + 1] > 1)
+                radixSort(rows + starts[b], spare + starts[b], counts[b + 1], depth + 1);
+        return;
+    }
 }
 
 void Order::clear()

@@ -142,6 +142,7 @@ private:
     bool encode(const char16_t *units, int length, unsigned char *out) const;
     void relayout(int width, bool twoBytes);
     void sortKeys();
+    void radixSort(int *rows, int *spare, int n, size_t depth);
     int compareRec(int a, int b) const;           // full ordering incl. recno and direction
     int compareKeys(int a, int b) const;          // keys only, ascending
     int compareProbe(int recno, const Probe &p, bool prefix) const;   // key vs probe, ascending

@@ -335,6 +335,17 @@ TEST(OrderKeys, RankedTextKeysSortAsPaddedTexts)
         o.setCodePage(cp);
         o.build(std::vector<Value>(keys));
         EXPECT_EQ(o.sorted(), want) << cp;
+        // Descending (a column order): keys the other way, ties still in record order.
+        Order down;
+        down.setCodePage(cp);
+        down.descending = true;
+        down.build(std::vector<Value>(keys));
+        std::vector<int> expect(keys.size());
+        std::iota(expect.begin(), expect.end(), 1);
+        std::stable_sort(expect.begin(), expect.end(), [&](int a, int b) {
+            return detail::comparePadded(keys[size_t(a - 1)].toText(), keys[size_t(b - 1)].toText()) > 0;
+        });
+        EXPECT_EQ(down.sorted(), expect) << cp;
         // Seeks find the first of equal keys.
         for (size_t i = 0; i < copy.size(); i += 7) {
             const int pos = o.lowerBound(o.probeOf(copy[i]), false);
