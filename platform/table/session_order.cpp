@@ -405,8 +405,24 @@ void Order::sortKeys()
     m_sorted.resize(size_t(n));
     std::iota(m_sorted.begin(), m_sorted.end(), 1);
     if (kind == Kind::Text) {
+        // Only the byte positions where keys differ need a pass (keys often
+        // share a long beginning, or blanks at the end).
+        const size_t width = stride();
+        std::vector<unsigned char> first(m_bytes.begin(), m_bytes.begin() + std::ptrdiff_t(n > 0 ? width : 0));
+        std::vector<char> differs(width, 0);
+        for (int r = 1; r < n; ++r) {
+            const unsigned char *k = keyBytes(r + 1);
+            for (size_t j = 0; j < width; ++j)
+                differs[j] |= char(k[j] != first[j]);
+        }
+        m_columns.clear();
+        for (size_t j = 0; j < width; ++j)
+            if (differs[j])
+                m_columns.push_back(j);
         std::vector<int> spare(static_cast<size_t>(n));
         radixSort(m_sorted.data(), spare.data(), n, 0);
+        m_columns.clear();
+        m_columns.shrink_to_fit();
     } else {
         // (key, record number) is a total order: no stable sort needed.
         std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
@@ -418,11 +434,12 @@ void Order::sortKeys()
 // rows with equal keys stay in record order (the rows start so). A pass
 // where every row has the same byte moves nothing; small groups go to a
 // comparison sort from the byte reached.
-void Order::radixSort(int *rows, int *spare, int n, size_t depth)
+void Order::radixSort(int *rows, int *spare, int n, size_t column)
 {
     const size_t width = stride();
     const unsigned char *keys = m_bytes.data();
-    while (n > 1 && depth < width) {
+    while (n > 1 && column < m_columns.size()) {
+        const size_t depth = m_columns[column];
         if (n < 48) {
             std::sort(rows, rows + n, [&](int a, int b) {
                 const int c = std::memcmp(keys + size_t(a - 1) * width + depth, keys + size_t(b - 1) * width + depth,
@@ -437,7 +454,7 @@ void Order::radixSort(int *rows, int *spare, int n, size_t depth)
         for (int i = 0; i < n; ++i)
             ++counts[keys[size_t(rows[i] - 1) * width + depth] + 1];
         if (std::find(counts + 1, counts + 257, n) != counts + 257) {
-            ++depth;   // one byte for all: on to the next
+            ++column;   // one byte for all: on to the next
             continue;
         }
         // Bucket starts, in descending byte order for a descending order.
@@ -455,7 +472,7 @@ void Order::radixSort(int *rows, int *spare, int n, size_t depth)
         std::copy(spare, spare + n, rows);
         for (int b = 0; b < 256; ++b)
             if (counts[b + 1] > 1)
-                radixSort(rows + starts[b], spare + starts[b], counts[b + 1], depth + 1);
+                radixSort(rows + starts[b], spare + starts[b], counts[b + 1], column + 1);
         return;
     }
 }
