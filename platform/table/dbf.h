@@ -16,9 +16,12 @@
 // (the header's mark; without one, UTF-8 when every text is valid UTF-8
 // beyond ASCII, else 1252 for Visual FoxPro tables and 437 for the others).
 //
-// The whole table is held in memory and every write goes through to the
-// file at once (record, then header). Two DbfFile objects never share their
-// buffers: a table is meant to be open once per process, and the locks make
+// Records are read from the file through a cache of a few megabytes,
+// whatever the table's size (the memo file is held whole), and every write
+// goes through to the file at once (record, then header). A table cut
+// short by another program while open reads as Damaged from the first
+// record it no longer holds. Two DbfFile objects never share their
+// caches: a table is meant to be open once per process, and the locks make
 // a second open (in this process or another) fail as Locked when either
 // open is exclusive. Like the rest of the table engine, a DbfFile is used
 // from one thread.
