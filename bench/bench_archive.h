@@ -5,6 +5,7 @@
 // debtors, and the raw read of its file to compare with.
 #include "platform/table/dbf.h"
 
+#include <QApplication>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
@@ -104,6 +105,21 @@ inline qint64 rawRead(const QString &path)
     for (qint64 got; (got = f.read(buffer.data(), qint64(buffer.size()))) > 0;)
         total += got;
     return total;
+}
+
+// The benchmarks of windows: run under an application object, offscreen
+// unless told otherwise.
+inline int runWithApplication(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace benchdata

@@ -96,14 +96,14 @@ struct Shown {
     forms::Grid *grid = nullptr;
 };
 
-Shown openGrid()
+Shown openGrid(const QString &source = QStringLiteral("archcambiali"))
 {
     Shown s;
     s.window = std::make_unique<forms::Window>(nullptr, QStringLiteral("archextra"), QStringLiteral("Ricerche"));
     s.window->resize(1100, 600);
     s.grid = new forms::Grid(s.window.get(), QStringLiteral("Grid1"));
     s.grid->setGeometry(0, 0, 1100, 600);
-    s.grid->setRecordSource(QStringLiteral("archcambiali"));
+    s.grid->setRecordSource(source);
     for (const Column &c : kColumns)
         s.grid->addColumn(QString::fromUtf8(c.title), QString::fromLatin1(c.field), c.width);
     s.grid->setFontSizes(9, 10);
@@ -210,17 +210,7 @@ void BM_GridFilter(benchmark::State &state)
     c.setOrder(QStringLiteral("nomedeb"));
     c.clearFilter();
     c.goTop();
-    Shown s;
-    s.window = std::make_unique<forms::Window>(nullptr, QStringLiteral("archextra"), QStringLiteral("Ricerche"));
-    s.window->resize(1100, 600);
-    s.grid = new forms::Grid(s.window.get(), QStringLiteral("Grid1"));
-    s.grid->setGeometry(0, 0, 1100, 600);
-    s.grid->setRecordSource(QStringLiteral("archivio"));
-    for (const Column &col : kColumns)
-        s.grid->addColumn(QString::fromUtf8(col.title), QString::fromLatin1(col.field), col.width);
-    s.grid->refresh();
-    s.window->show();
-    s.grid->viewport()->grab();
+    Shown s = openGrid(QStringLiteral("archivio"));
     const int benef = c.fieldIndex(QStringLiteral("beneficiar"));
     std::vector<double> times;
     int i = 0, shown = 0;
@@ -248,15 +238,4 @@ BENCHMARK(BM_GridFilter)->UseManualTime()->Iterations(40)->Unit(benchmark::kMill
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchdata::runWithApplication(argc, argv); }

@@ -292,26 +292,39 @@ struct Cursor::Impl {
     {
         const int n = count();
         if (o.kind == Order::Kind::Text && o.builder) {
-            // Keys straight from the records' bytes; rows pending in the
-            // buffer through the expression. The deleted marks come along.
+            // Keys straight from the records' bytes, for this order and every
+            // other tag of the kind still to be built, in one pass over the
+            // file; rows pending in the buffer through the expression. The
+            // deleted marks come along.
+            std::vector<Order *> orders{&o};
+            for (const auto &t : tags)
+                if (t.get() != &o && !t->built() && t->kind == Order::Kind::Text && t->builder)
+                    orders.push_back(t.get());
             const bool marks = !fileDeletedValid;
             if (marks)
                 fileDeleted.resize(size_t(fileCount));
-            o.start(n, o.builder->width());
-            std::vector<char16_t> units(size_t(o.builder->capacity()));
+            int room = 0;
+            for (Order *x : orders) {
+                x->start(n, x->builder->width());
+                room = std::max(room, x->builder->capacity());
+            }
+            std::vector<char16_t> units(static_cast<size_t>(room));
             QByteArray scratch;
             for (int r = 1; r <= n; ++r) {
                 if (marks && inFile(r))
                     fileDeleted[size_t(r - 1)] = file->isDeleted(r);
                 if (inFile(r) && !pendingRow(r)) {
-                    const int len = o.builder->build(file->rawRecord(r, scratch), units.data());
-                    o.setText(r, units.data(), len);
+                    const char *rec = file->rawRecord(r, scratch);   // valid until the next read
+                    for (Order *x : orders)
+                        x->setText(r, units.data(), x->builder->build(rec, units.data()));
                 } else {
-                    o.store(r, rowKey(o, r));
+                    for (Order *x : orders)
+                        x->store(r, rowKey(*x, r));
                 }
             }
             fileDeletedValid = true;
-            o.finish();
+            for (Order *x : orders)
+                x->finish();
             return;
         }
         std::vector<Value> keys;
