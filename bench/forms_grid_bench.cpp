@@ -2,6 +2,7 @@
 // model, the view and the first page painted), refreshing it, jumping to the
 // last row, scrolling a page, and showing a new order. The grid keeps only
 // the record numbers and reads each value when it paints it.
+#include "bench_archive.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/window.h"
 #include "platform/table/dbf.h"
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -93,14 +96,14 @@ struct Shown {
     forms::Grid *grid = nullptr;
 };
 
-Shown openGrid()
+Shown openGrid(const QString &source = QStringLiteral("archcambiali"))
 {
     Shown s;
     s.window = std::make_unique<forms::Window>(nullptr, QStringLiteral("archextra"), QStringLiteral("Ricerche"));
     s.window->resize(1100, 600);
     s.grid = new forms::Grid(s.window.get(), QStringLiteral("Grid1"));
     s.grid->setGeometry(0, 0, 1100, 600);
-    s.grid->setRecordSource(QStringLiteral("archcambiali"));
+    s.grid->setRecordSource(source);
     for (const Column &c : kColumns)
         s.grid->addColumn(QString::fromUtf8(c.title), QString::fromLatin1(c.field), c.width);
     s.grid->setFontSizes(9, 10);
@@ -188,17 +191,51 @@ void BM_GridNewOrder(benchmark::State &state)
 }
 BENCHMARK(BM_GridNewOrder)->Unit(benchmark::kMillisecond);
 
+// The archive window's way of narrowing the grid, on the whole archive
+// (1,265-byte records) in debtor order: a new filter (one beneficiary's
+// bills, about one in forty), the grid refreshed and its first page painted.
+void BM_GridFilter(benchmark::State &state)
+{
+    static QTemporaryDir dir;
+    static Session *session = nullptr;
+    if (!session) {
+        benchdata::writeArchive(QDir(dir.path()).filePath(QStringLiteral("archivio.dbf")), benchdata::archcambiali(),
+                                kRows);
+        session = new Session;
+        session->settings().defaultFolder = dir.path();
+    }
+    forms::setSession(session);
+    Cursor &c = session->use(QStringLiteral("archivio"), {}, OpenMode::Exclusive);
+    c.addTag(QStringLiteral("nomedeb"), QStringLiteral("UPPER(ALLTRIM(deb_nome))"));
+    c.setOrder(QStringLiteral("nomedeb"));
+    c.clearFilter();
+    c.goTop();
+    Shown s = openGrid(QStringLiteral("archivio"));
+    const int benef = c.fieldIndex(QStringLiteral("beneficiar"));
+    std::vector<double> times;
+    int i = 0, shown = 0;
+    for (auto _ : state) {
+        const QString who = QStringLiteral("BENEFICIARIO %1").arg(i++ % 40);
+        const auto t0 = std::chrono::steady_clock::now();
+        c.setFilter([benef, who](const RowView &r) { return r[benef].toText() == who; });
+        c.goTop();
+        s.grid->refresh();
+        s.grid->viewport()->grab();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.SetIterationTime(ms / 1000.0);
+        times.push_back(ms);
+        shown = s.grid->model()->rowCount();
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+    state.counters["rows"] = shown;
+    s.window.reset();
+    c.clearFilter();
+    forms::setSession(nullptr);
+}
+BENCHMARK(BM_GridFilter)->UseManualTime()->Iterations(40)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char **argv) { return benchdata::runWithApplication(argc, argv); }

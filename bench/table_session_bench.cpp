@@ -2,12 +2,18 @@
 // fields of the bill record and the 7 status fields): opening it and
 // building its two tags, against the raw read of the file; seeks; a filtered
 // scan; the grid's reads.
+#include "bench_archive.h"
 #include "platform/table/session.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <memory>
 #include <random>
 
 using namespace tbl;
@@ -15,82 +21,27 @@ using text::Decimal;
 
 namespace {
 
+using benchdata::debtorName;
+
 constexpr int kRows = 100000;
-
-Schema archcambiali()
-{
-    Schema s;
-    auto c = [&](const char *n, int w) { s.append(FieldDef::text(QString::fromLatin1(n), w)); };
-    c("firma1nc", 50); c("firma1cf", 20); c("firma2nc", 50); c("firma2cf", 20);
-    c("avallo1nc", 50); c("avallo1cf", 20); c("avallo2nc", 50); c("avallo2cf", 20);
-    c("beneficiar", 50);
-    s.append(FieldDef::date(QStringLiteral("scadenza")));
-    c("luogodata", 50);
-    s.append(FieldDef::number(QStringLiteral("imp_cifre"), 10, 2));
-    c("imp_lett", 70); c("dom_nome", 70); c("dom_ind", 50); c("dom_citta", 50); c("dom_cap", 6);
-    c("dom_prov", 70); c("deb_nome", 70); c("deb_cf", 40); c("deb_ind", 50); c("deb_cap", 6);
-    c("deb_citta", 50); c("deb_prov", 8); c("pagare", 8);
-    s.append(FieldDef::number(QStringLiteral("nr_record"), 10, 0));
-    c("abi", 8); c("cab", 8); c("pariva", 20);
-    s.append(FieldDef::dateTime(QStringLiteral("codicecamb")));
-    c("riserva01", 12); c("riserva02", 12); c("sta01", 3); c("sta02", 3); c("sta03", 3); c("sta04", 3);
-    c("ris001", 30); c("ris002", 30); c("ris003", 30); c("cod_domi", 20); c("cod_debi", 20); c("cod_bene", 20);
-    s.append(FieldDef::date(QStringLiteral("dataemis")));
-    s.append(FieldDef::logical(QStringLiteral("incasso")));
-    s.append(FieldDef::logical(QStringLiteral("protesto")));
-    s.append(FieldDef::date(QStringLiteral("dataincpro")));
-    c("bancainca", 50);
-    s.append(FieldDef::date(QStringLiteral("datapresen")));
-    s.append(FieldDef::logical(QStringLiteral("inpresent")));
-    s.append(FieldDef::logical(QStringLiteral("presentato")));
-    return s;
-}
-
-QString debtorName(int i) { return QStringLiteral("DEBITORE %1 SRL").arg(i, 5, 10, QLatin1Char('0')); }
 
 struct Fixture {
     QTemporaryDir dir;
     QString path;
-    Schema schema = archcambiali();
-
-    Fixture()
+    explicit Fixture(int rows)
     {
         path = QDir(dir.path()).filePath(QStringLiteral("archcambiali.dbf"));
-        auto f = DbfFile::create(path, schema);
-        std::mt19937 rng(42);
-        const QDateTime run(QDate(2023, 1, 1), QTime(9, 0));
-        for (int r = 0; r < kRows; ++r) {
-            Record rec;
-            rec.reserve(schema.size());
-            for (int i = 0; i < schema.size(); ++i)
-                rec.append(DbfFile::emptyValue(schema.at(i)));
-            const int series = r / 12;
-            const int debtor = int(rng() % 5000);
-            rec[0] = QStringLiteral("FIRMATARIO %1").arg(series % 300);
-            rec[8] = QStringLiteral("BENEFICIARIO %1").arg(series % 40);
-            rec[9] = QDate(2023, 1, 31).addMonths(r % 12).addDays(int(rng() % 3));
-            rec[10] = QStringLiteral("MILANO, 01/01/2023");
-            rec[11] = Decimal::fromUnits(100000 + (rng() % 900000), 2);
-            rec[12] = QStringLiteral("MILLE/00-----------");
-            rec[13] = QStringLiteral("BANCA %1").arg(series % 25);
-            rec[18] = (r % 7 == 0 ? QStringLiteral("  ") : QString()) + debtorName(debtor).toLower();
-            rec[19] = QStringLiteral("RSSMRA80A01F205X");
-            rec[20] = QStringLiteral("VIA ROMA %1").arg(debtor);
-            rec[22] = QStringLiteral("MILANO");
-            rec[25] = Decimal((r % 12) + 1);
-            rec[29] = run.addSecs(series * 60);
-            rec[36] = QStringLiteral("1.000,00");
-            rec[43] = bool(rng() % 2);
-            rec[48] = (r % 97) == 0;
-            f->append(rec);
-        }
+        benchdata::writeArchive(path, benchdata::archcambiali(), rows);
     }
 };
 
-Fixture &fixture()
+Fixture &fixture(int rows = kRows)
 {
-    static Fixture f;
-    return f;
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    auto &f = made[rows];
+    if (!f)
+        f = std::make_unique<Fixture>(rows);
+    return *f;
 }
 
 void addTags(Cursor &c)
@@ -99,7 +50,26 @@ void addTags(Cursor &c)
     c.addTag(QStringLiteral("nomedeb"), QStringLiteral("UPPER(ALLTRIM(deb_nome))"));
 }
 
-// The raw read: open the file and decode every field of every record.
+// Both tags built: each order is made when a cursor first needs it.
+void buildBothTags(Cursor &c)
+{
+    for (const char *t : {"wizard_1", "nomedeb"}) {
+        c.setOrder(QString::fromLatin1(t));
+        benchmark::DoNotOptimize(c.visibleRows().size());
+    }
+}
+
+// The raw read of the same file: its bytes through read() into a reused buffer.
+void BM_RawFileRead(benchmark::State &state)
+{
+    Fixture &fx = fixture(int(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(benchdata::rawRead(fx.path));
+    state.counters["us_per_row"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RawFileRead)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The raw read through the file layer: open and decode every field of every record.
 void BM_RawRead(benchmark::State &state)
 {
     Fixture &fx = fixture();
@@ -113,7 +83,7 @@ void BM_RawRead(benchmark::State &state)
 }
 BENCHMARK(BM_RawRead)->Unit(benchmark::kMillisecond);
 
-// Only the open of the file layer (it loads the file).
+// Only the open of the file layer.
 void BM_RawOpen(benchmark::State &state)
 {
     Fixture &fx = fixture();
@@ -124,16 +94,17 @@ BENCHMARK(BM_RawOpen)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAndBuildBothTags(benchmark::State &state)
 {
-    Fixture &fx = fixture();
+    Fixture &fx = fixture(int(state.range(0)));
     Session s;
     for (auto _ : state) {
         Cursor &c = s.open(fx.path, QStringLiteral("archcambiali"), OpenMode::Exclusive);
         addTags(c);
+        buildBothTags(c);
         s.close(QStringLiteral("archcambiali"));
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["us_per_row"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_OpenAndBuildBothTags)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenAndBuildBothTags)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildOneTag(benchmark::State &state)
 {
@@ -142,8 +113,11 @@ void BM_BuildOneTag(benchmark::State &state)
     Cursor &c = s.open(fx.path, QStringLiteral("archcambiali"), OpenMode::Shared);
     const QString key = state.range(0) == 0 ? QStringLiteral("LEFT(beneficiar,40)+DTOS(scadenza)")
                                             : QStringLiteral("UPPER(ALLTRIM(deb_nome))");
-    for (auto _ : state)
+    for (auto _ : state) {
         c.addTag(QStringLiteral("t"), key);
+        c.setOrder(QStringLiteral("t"));
+        benchmark::DoNotOptimize(c.visibleRows().size());
+    }
     state.SetLabel(key.toStdString());
 }
 BENCHMARK(BM_BuildOneTag)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -155,6 +129,7 @@ struct Open {
     {
         c = &s.open(fixture().path, QStringLiteral("archcambiali"), OpenMode::Shared);
         addTags(*c);
+        buildBothTags(*c);
     }
 };
 
@@ -272,6 +247,60 @@ void BM_SetKeyField(benchmark::State &state)
 }
 BENCHMARK(BM_SetKeyField)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+// Prints, after the runs, each size's open + both tags against the raw read
+// of the same file in the same run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &r : runs) {
+            // The median of the repetitions when there are some, else the run.
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (!median && r.run_type != Run::RT_Iteration)
+                continue;
+            std::string name = r.run_name.str();
+            if (!median && seenMedian.count(name))
+                continue;
+            if (median)
+                seenMedian.insert(name);
+            const double ms = r.GetAdjustedRealTime();
+            const auto slash = name.find('/');
+            if (slash == std::string::npos)
+                continue;
+            const int rows = std::stoi(name.substr(slash + 1));
+            if (name.rfind("BM_RawFileRead", 0) == 0)
+                raw[rows] = ms;
+            else if (name.rfind("BM_OpenAndBuildBothTags", 0) == 0)
+                tags[rows] = ms;
+        }
+    }
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%10s %12s %16s %8s %12s\n", "rows", "raw read ms", "open+tags ms", "ratio", "us/row");
+        for (const auto &[rows, t] : tags) {
+            const double r = raw.count(rows) ? raw[rows] : 0;
+            std::printf("%10d %12.2f %16.2f %8.2f %12.3f\n", rows, r, t, r > 0 ? t / r : 0.0, t * 1000.0 / rows);
+        }
+        if (tags.count(100000) && tags.count(1000000))
+            std::printf("per-row time at 1M / at 100k: %.2f\n", (tags[1000000] / 1e6) / (tags[100000] / 1e5));
+    }
+
+private:
+    std::map<int, double> raw, tags;
+    std::set<std::string> seenMedian;
+};
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -91,7 +91,10 @@ tbl::Cursor &apriTabella(Session &session, const QString &name, const QString &a
 
 namespace {
 
-// Opens one table file shared under a private alias and closes it again.
+// Opens one table file shared under a private alias and closes it again:
+// what proves a table readable (its header, field descriptors, size and memo
+// header, as the file layer checks them on opening), without reading its
+// records or building any order.
 void tryOpen(Session &session, const QString &path, bool withTags)
 {
     static int serial = 0;
@@ -99,8 +102,9 @@ void tryOpen(Session &session, const QString &path, bool withTags)
     tbl::Cursor &c = session.open(path, alias, OpenMode::Shared);
     try {
         if (withTags) {
-            // A restored table gets its tags anew: every tag the data model
-            // gives it is built from its rows.
+            // A restored copy must take every tag the data model gives it
+            // (its key expressions fit its fields); the keys themselves are
+            // built when a cursor first needs the order.
             const TableDef *def = findTable(QFileInfo(path).completeBaseName());
             if (def)
                 for (const TagDef &t : def->tags)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,57 @@ TEST(Avvio, RestoresADamagedTableSilently)
     EXPECT_EQ(s.cursor(QStringLiteral("config")).recordCount(), 24);
     // The globals reach expressions by name.
     EXPECT_EQ(s.variable(QStringLiteral("abilitafrm"))->toInt(), 1);
+}
+
+// What the table test must still take for damaged without reading every
+// record, and what it must not: a table without its end-of-file byte opens.
+TEST(Avvio, TableTestFindsEachDamage)
+{
+    struct Case {
+        const char *what;
+        const char *file;       // the file damaged
+        const char *table;      // the table restored
+        std::function<void(QByteArray &)> damage;
+        bool restored;
+    };
+    auto header = [](const QByteArray &b) { return int(quint8(b[8]) | (quint8(b[9]) << 8)); };
+    auto reclen = [](const QByteArray &b) { return int(quint8(b[10]) | (quint8(b[11]) << 8)); };
+    const std::vector<Case> cases = {
+        {"cut among the records", "config.dbf", "config.dbf",
+         [&](QByteArray &b) { b.truncate(header(b) + 10 * reclen(b) + 5); }, true},
+        {"cut inside the header", "config.dbf", "config.dbf", [&](QByteArray &b) { b.truncate(header(b) - 40); }, true},
+        {"header length too short", "config.dbf", "config.dbf", [](QByteArray &b) { b[8] = char(20); b[9] = 0; }, true},
+        {"header length past the file", "config.dbf", "config.dbf",
+         [](QByteArray &b) { b[8] = char(0xFF); b[9] = char(0xFF); }, true},
+        {"record count beyond the file", "config.dbf", "config.dbf", [](QByteArray &b) { b[4] = char(0xE8); b[5] = char(3); }, true},
+        {"unknown field type", "config.dbf", "config.dbf", [](QByteArray &b) { b[32 + 11] = '?'; }, true},
+        {"memo file cut inside its header", "clieana.fpt", "clieana.dbf", [](QByteArray &b) { b.truncate(4); }, true},
+        {"no end-of-file byte", "config.dbf", "", [](QByteArray &b) { b.chop(1); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        const QString path = f.file(QString::fromLatin1(c.file));
+        QByteArray bytes = read(path);
+        c.damage(bytes);
+        {
+            QFile out(path);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(bytes);
+        }
+        tbl::Session s;
+        core::Globals g;
+        const core::EsitoAvvio r = core::startup(s, g, {f.path});
+        ASSERT_TRUE(r.ok) << r.messaggio.toStdString();
+        if (c.restored) {
+            EXPECT_EQ(r.test.ripristinate, QStringList{QString::fromLatin1(c.table)});
+            EXPECT_EQ(read(path), read(f.file(QStringLiteral("copia/") + QString::fromLatin1(c.file))));
+        } else {
+            EXPECT_TRUE(r.test.ripristinate.isEmpty());
+            EXPECT_EQ(read(path), bytes);
+        }
+        EXPECT_TRUE(r.errori.isEmpty()) << r.errori.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 TEST(Avvio, TableHeldByAnotherProcessIsNotRestored)

@@ -973,6 +973,59 @@ QStringList Expression::names() const
     return out;
 }
 
+namespace {
+
+bool collectKeyParts(const Expression::Node &n, std::vector<Expression::KeyPart> &out)
+{
+    using Step = Expression::KeyStep;
+    switch (n.op) {
+    case Op::Name:
+        out.push_back({n.alias, n.name, {}});
+        return true;
+    case Op::Add:
+        return collectKeyParts(*n.kids[0], out) && collectKeyParts(*n.kids[1], out);
+    case Op::Call: {
+        if (!n.function || n.kids.empty())
+            return false;
+        const QLatin1StringView f(n.function->name);
+        Step step{Step::Kind::Alltrim};
+        if (f == QLatin1StringView("ALLTRIM") && n.kids.size() == 1)
+            step.kind = Step::Kind::Alltrim;
+        else if (f == QLatin1StringView("UPPER") && n.kids.size() == 1)
+            step.kind = Step::Kind::Upper;
+        else if (f == QLatin1StringView("DTOS") && n.kids.size() == 1)
+            step.kind = Step::Kind::Dtos;
+        else if (f == QLatin1StringView("LEFT") && n.kids.size() == 2 && n.kids[1]->op == Op::Const
+                 && n.kids[1]->constant.isNumeric()) {
+            const text::Decimal d = n.kids[1]->constant.toDecimal();
+            if (d != text::Decimal(d.wholePart()) || d.wholePart() < 0 || d.wholePart() > 65535)
+                return false;
+            step.kind = Step::Kind::Left;
+            step.count = int(d.wholePart());
+        } else {
+            return false;
+        }
+        const size_t before = out.size();
+        if (!collectKeyParts(*n.kids[0], out) || out.size() != before + 1)
+            return false;   // a function of a concatenation: evaluate it
+        out.back().steps.push_back(step);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+std::vector<Expression::KeyPart> Expression::keyParts() const
+{
+    std::vector<KeyPart> out;
+    if (!m_root || !collectKeyParts(*m_root, out))
+        out.clear();
+    return out;
+}
+
 bool textEquals(const QString &left, const QString &right, bool exact)
 {
     const QStringView l(left), r(right);

@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace expr {
 
@@ -85,6 +86,21 @@ public:
     Expression bind(const Context &context) const;
     // The names the expression reads, lower case, "alias.name" when qualified.
     QStringList names() const;
+
+    // The expression as an index key built straight from stored fields: a
+    // '+' chain of parts, each a name with ALLTRIM, UPPER, LEFT(x, n) or
+    // DTOS applied to it (innermost first). Empty when the expression is
+    // anything else, so that callers evaluate it instead.
+    struct KeyStep {
+        enum class Kind : unsigned char { Alltrim, Upper, Left, Dtos };
+        Kind kind;
+        int count = 0;   // LEFT
+    };
+    struct KeyPart {
+        QString alias, name;   // lower case
+        std::vector<KeyStep> steps;
+    };
+    std::vector<KeyPart> keyParts() const;
 
     // The parsed tree; defined inside platform/expr only.
     struct Node;

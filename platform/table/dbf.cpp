@@ -1,9 +1,13 @@
-// One table file and its memo file, read whole into memory and written
-// through. The rules every operation below keeps:
+// One table file and its memo file: the header held in memory, the records
+// read through a small cache of pages, every change written through. The
+// rules every operation below keeps:
 //
-// (1) The image (header and records) is the file as this handle last read
-//     or wrote it: read whole at open; every change is made on the image and
-//     written to the file at once, never held back.
+// (1) The header in memory and every cached page are the file as this
+//     handle last read or wrote them: the header is read at open, a page
+//     when a record in it is first wanted (a page the file no longer holds
+//     whole, because another program cut the file short, is Damaged); every
+//     change is made on them and written to the file at once, never held
+//     back. The cache is bounded, whatever the size of the file.
 //
 // (2) A record is built apart before it replaces the stored one, so a value
 //     the field cannot hold throws and leaves the record as it was, in the
@@ -52,6 +56,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -106,18 +111,12 @@ void adviseLargeBuffer(QByteArray &data)
         ::madvise(reinterpret_cast<void *>(start), size_t(end - start), MADV_HUGEPAGE);
 }
 
-// Reads the whole file behind fd.
-QByteArray readAll(int fd, const QString &path)
+// Reads up to `size` bytes at `offset`; returns how many the file had.
+qsizetype readAt(int fd, char *bytes, qsizetype size, qint64 offset, const QString &path)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throwOsError(errno, QStringLiteral("lettura"), path);
-    QByteArray data;
-    data.resize(qsizetype(st.st_size));
-    adviseLargeBuffer(data);
     qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pread(fd, data.data() + done, size_t(data.size() - done), off_t(done));
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes + done, size_t(size - done), off_t(offset + done));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -127,8 +126,33 @@ QByteArray readAll(int fd, const QString &path)
             break;
         done += n;
     }
-    data.resize(done);
-    return data;
+    return done;
+}
+
+[[noreturn]] void cutShort(const QString &path)
+{
+    damaged(path, QStringLiteral("il file è più corto dei record che l'intestazione dichiara"));
+}
+
+// Record bytes straight from the file, through a window of a few pages: for
+// the scans at open, before the page cache is set up.
+RecordBytes windowOnFile(int fd, const QString &path)
+{
+    struct Window {
+        QByteArray bytes;
+        qint64 start = 0;
+    };
+    auto w = std::make_shared<Window>();
+    return [w, fd, path](qint64 offset, int length) -> const char * {
+        if (offset < w->start || offset + length > w->start + w->bytes.size()) {
+            w->bytes.resize(std::max(length, 1 << 18));
+            w->start = offset;
+            w->bytes.resize(readAt(fd, w->bytes.data(), w->bytes.size(), offset, path));
+            if (w->bytes.size() < length)
+                cutShort(path);
+        }
+        return w->bytes.constData() + (offset - w->start);
+    };
 }
 
 void writeAt(int fd, const char *bytes, qsizetype size, qint64 offset, const QString &path)
@@ -143,6 +167,19 @@ void writeAt(int fd, const char *bytes, qsizetype size, qint64 offset, const QSt
         }
         done += n;
     }
+}
+
+// Reads the whole file behind fd.
+QByteArray readAll(int fd, const QString &path)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        throwOsError(errno, QStringLiteral("lettura"), path);
+    QByteArray data;
+    data.resize(qsizetype(st.st_size));
+    adviseLargeBuffer(data);
+    data.resize(readAt(fd, data.data(), data.size(), 0, path));
+    return data;
 }
 
 bool isFoxFamily(int version)
@@ -177,8 +214,29 @@ struct DbfFile::Impl {
 
     Layout layout;                  // fields, offsets, header facts
     Schema schema;                  // visible fields
-    QByteArray data;                // header + records as the file holds them
+    QByteArray header;              // the header as the file holds it
     Memo memo;                      // the memo file's content and kind
+
+    // The page cache: each page a run of whole records, at a slot of its
+    // own by its number (a scan reads page after page, each once).
+    struct Page {
+        int first = 0;              // index of its first record, from 0
+        int count = 0;              // records it holds; 0: empty slot
+        QByteArray bytes;
+    };
+    static constexpr int kPageBytes = 128 << 10;
+    static constexpr int kPages = 32;
+    mutable std::vector<Page> pages;
+    int recordsPerPage = 1;
+    void resetPages()
+    {
+        pages.assign(kPages, Page());
+        recordsPerPage = std::max(1, kPageBytes / std::max(1, layout.recordLength));
+    }
+    Page &pageSlot(int index) const { return pages[size_t(index % kPages)]; }
+    const char *recordPtr(int recno) const;
+    // Writes a whole record to the file and to its cached page.
+    void storeRecord(int recno, const char *bytes);
 
     // The last value decoded for each field, with the bytes it came from:
     // rows of one table repeat many values (the same beneficiary, bank,
@@ -249,14 +307,7 @@ struct DbfFile::Impl {
         return r.value;
     }
 
-    const char *recordPtr(int recno) const
-    {
-        return data.constData() + layout.headerLength + qsizetype(recno - 1) * layout.recordLength;
-    }
-    char *recordPtrW(int recno)
-    {
-        return data.data() + layout.headerLength + qsizetype(recno - 1) * layout.recordLength;
-    }
+    qint64 recordOffset(int recno) const { return layout.headerLength + qint64(recno - 1) * layout.recordLength; }
 
     void checkRecno(int recno) const
     {
@@ -314,7 +365,6 @@ struct DbfFile::Impl {
     QDate today() const;
     void touchHeader();
     void writeHeader();
-    void writeRecord(int recno);
 };
 
 // ---------------------------------------------------------------------------
@@ -476,10 +526,17 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
         d.fd = openFd(d.path, true);
     }
     lockFile(d.fd, options.lock, d.path);
-    d.data = readAll(d.fd, d.path);
-    d.layout = parseLayout(d.data, d.path);
+    if (::fstat(d.fd, &st) != 0)
+        throwOsError(errno, QStringLiteral("lettura"), d.path);
+    // Any header fits in the first 64 KiB and a little (its length is a
+    // 16-bit number).
+    QByteArray head(qsizetype(std::min<qint64>(st.st_size, (64 << 10) + 1024)), Qt::Uninitialized);
+    head.resize(readAt(d.fd, head.data(), head.size(), 0, d.path));
+    d.layout = parseLayout(head, std::max<qint64>(st.st_size, head.size()), d.path, windowOnFile(d.fd, d.path));
+    d.header = head.left(d.layout.headerLength);
     d.schema = Schema(d.layout.visibleDefs());
     d.resetRecent();
+    d.resetPages();
 
     if (d.layout.needsMemo) {
         d.memoPath = findMemoFile(d.path, d.layout.version, options.memoExtension);
@@ -497,7 +554,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
                                  ? d.memoPath.endsWith(QLatin1String(".fpt"), Qt::CaseInsensitive)
                                  : isFoxFamily(d.layout.version);
             d.memo = parseMemo(memoBytes, fpt, d.layout.version, d.memoPath);
-            validateMemoPointers(d.layout, d.data, d.memo, d.path);
+            validateMemoPointers(d.layout, windowOnFile(d.fd, d.path), d.memo, d.path);
         }
     }
     return f;
@@ -529,11 +586,12 @@ std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &sc
     d.layout = layout;
     d.schema = Schema(layout.visibleDefs());
     d.resetRecent();
-    d.data = newHeader(layout);
+    d.resetPages();
+    d.header = newHeader(layout);
 
     if (::ftruncate(fd, 0) != 0)
         throwOsError(errno, QStringLiteral("scrittura"), path);
-    QByteArray file = d.data;
+    QByteArray file = d.header;
     file.append(char(0x1A));
     writeAt(fd, file.constData(), file.size(), 0, path);
 
@@ -569,10 +627,53 @@ int DbfFile::codePage() const { return d->layout.codePage; }
 bool DbfFile::isReadOnly() const { return d->readOnly; }
 int DbfFile::recordCount() const { return d->layout.recordCount; }
 
+const char *DbfFile::Impl::recordPtr(int recno) const
+{
+    const int index = recno - 1;
+    const int pageIndex = index / recordsPerPage;
+    Page &p = pageSlot(pageIndex);
+    const int first = pageIndex * recordsPerPage;
+    if (p.count == 0 || p.first != first || index - first >= p.count) {
+        p.count = 0;
+        const int count = std::min(recordsPerPage, layout.recordCount - first);
+        const qsizetype bytes = qsizetype(count) * layout.recordLength;
+        p.bytes.resize(bytes);
+        if (readAt(fd, p.bytes.data(), bytes, recordOffset(first + 1), path) < bytes)
+            cutShort(path);
+        p.first = first;
+        p.count = count;
+    }
+    return p.bytes.constData() + qsizetype(index - first) * layout.recordLength;
+}
+
+void DbfFile::Impl::storeRecord(int recno, const char *bytes)
+{
+    writeAt(fd, bytes, layout.recordLength, recordOffset(recno), path);
+    const int index = recno - 1;
+    Page &p = pageSlot(index / recordsPerPage);
+    if (p.count > 0 && index >= p.first && index - p.first < p.count)
+        std::memcpy(p.bytes.data() + qsizetype(index - p.first) * layout.recordLength, bytes, size_t(layout.recordLength));
+}
+
 bool DbfFile::isDeleted(int recno) const
 {
     d->checkRecno(recno);
     return *d->recordPtr(recno) == '*';
+}
+
+const char *DbfFile::rawRecord(int recno, QByteArray &scratch) const
+{
+    Q_UNUSED(scratch);
+    d->checkRecno(recno);
+    return d->recordPtr(recno);
+}
+
+int DbfFile::recordLength() const { return d->layout.recordLength; }
+
+int DbfFile::fieldOffset(int field) const
+{
+    d->checkField(field);
+    return d->layout.fields[d->layout.visible[field]].offset;
 }
 
 Record DbfFile::read(int recno) const
@@ -862,7 +963,7 @@ QDate DbfFile::Impl::today() const
 void DbfFile::Impl::touchHeader()
 {
     const QDate today = this->today();
-    char *h = data.data();
+    char *h = header.data();
     if (layout.version == 0x02) {
         h[3] = char(today.month());
         h[4] = char(today.day());
@@ -880,7 +981,7 @@ void DbfFile::Impl::touchHeader()
 
 void DbfFile::Impl::writeHeader()
 {
-    char *h = data.data();
+    char *h = header.data();
     if (layout.version == 0x02) {
         h[1] = char(layout.recordCount & 0xFF);
         h[2] = char((layout.recordCount >> 8) & 0xFF);
@@ -889,12 +990,6 @@ void DbfFile::Impl::writeHeader()
         writeLE32(h + 4, quint32(layout.recordCount));
         writeAt(fd, h, 32, 0, path);
     }
-}
-
-void DbfFile::Impl::writeRecord(int recno)
-{
-    const qint64 off = layout.headerLength + qint64(recno - 1) * layout.recordLength;
-    writeAt(fd, recordPtr(recno), layout.recordLength, off, path);
 }
 
 quint32 DbfFile::Impl::writeMemo(quint32 oldBlock, const QByteArray &bytes, bool text)
@@ -964,9 +1059,8 @@ void DbfFile::write(int recno, const Record &record)
     // stored record as it was.
     QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
     d->encodeRecord(rec.data(), record);
-    std::memcpy(d->recordPtrW(recno), rec.constData(), size_t(rec.size()));
     d->touchHeader();
-    d->writeRecord(recno);
+    d->storeRecord(recno, rec.constData());
     d->writeHeader();
 }
 
@@ -977,9 +1071,8 @@ void DbfFile::writeField(int recno, int field, const Value &value)
     d->checkField(field);
     QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
     d->encodeField(rec.data(), field, value);
-    std::memcpy(d->recordPtrW(recno), rec.constData(), size_t(rec.size()));
     d->touchHeader();
-    d->writeRecord(recno);
+    d->storeRecord(recno, rec.constData());
     d->writeHeader();
 }
 
@@ -1001,16 +1094,14 @@ int DbfFile::append(const Record &record)
     for (const FieldLayout &f : d->layout.fields) {
         if (f.autoIncrementAt < 0)
             continue;
-        char *desc = d->data.data() + f.autoIncrementAt;
+        char *desc = d->header.data() + f.autoIncrementAt;
         const quint32 next = readLE32(desc + 19);
         const int step = std::max(1, int(quint8(desc[23])));
         writeLE32(rec.data() + f.offset, next);
         writeLE32(desc + 19, next + quint32(step));
         descriptorsChanged = true;
     }
-    const qsizetype end = d->layout.headerLength + qsizetype(d->layout.recordCount) * d->layout.recordLength;
-    d->data.resize(end);
-    d->data.append(rec);
+    const qint64 end = d->recordOffset(d->layout.recordCount + 1);
     ++d->layout.recordCount;
     d->touchHeader();
     // The record and the end-of-file mark first, then the count: a crash in
@@ -1019,7 +1110,7 @@ int DbfFile::append(const Record &record)
     tail.append(char(0x1A));
     writeAt(d->fd, tail.constData(), tail.size(), end, d->path);
     if (descriptorsChanged)
-        writeAt(d->fd, d->data.constData(), d->layout.headerLength, 0, d->path);
+        writeAt(d->fd, d->header.constData(), d->layout.headerLength, 0, d->path);
     d->writeHeader();
     return d->layout.recordCount;
 }
@@ -1028,9 +1119,10 @@ void DbfFile::setDeleted(int recno, bool deleted)
 {
     d->checkWritable();
     d->checkRecno(recno);
-    *d->recordPtrW(recno) = deleted ? '*' : ' ';
+    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    rec[0] = deleted ? '*' : ' ';
     d->touchHeader();
-    d->writeRecord(recno);
+    d->storeRecord(recno, rec.constData());
     d->writeHeader();
 }
 
@@ -1043,7 +1135,7 @@ void DbfFile::pack()
     const QString newMemo = d->memoPath.isEmpty() ? QString() : d->memoPath + QLatin1String(kPackSuffix);
 
     // The new content, in memory first.
-    QByteArray table = d->data.left(L.headerLength);
+    QByteArray table = d->header;
     Memo memo;
     const bool withMemo = d->memoFd >= 0;
     if (withMemo) {
@@ -1087,9 +1179,14 @@ void DbfFile::pack()
             writeLE32(h + 4, quint32(kept));
         }
     }
-    std::swap(d->data, table);   // so that touchHeader works on the new header
-    d->touchHeader();
-    std::swap(d->data, table);
+    {
+        // touchHeader works on the header in memory: lend it the new one.
+        QByteArray old = d->header;
+        d->header = table.left(L.headerLength);
+        d->touchHeader();
+        std::memcpy(table.data(), d->header.constData(), size_t(L.headerLength));
+        d->header = old;
+    }
     QByteArray tableFile = table;
     tableFile.append(char(0x1A));
 
@@ -1140,19 +1237,20 @@ void DbfFile::pack()
         d->memoFd = memoFd;
         d->memo = memo;
     }
-    d->data = table;
+    d->header = table.left(newLayout.headerLength);
     d->layout = newLayout;
     d->resetRecent();
+    d->resetPages();
 }
 
 void DbfFile::zap()
 {
     d->checkWritable();
     d->checkExclusive("La cancellazione di tutti i record");
-    d->data.resize(d->layout.headerLength);
     d->layout.recordCount = 0;
+    d->resetPages();
     d->touchHeader();
-    QByteArray file = d->data;
+    QByteArray file = d->header;
     if (d->layout.version == 0x02) {
         file[1] = 0;
         file[2] = 0;
@@ -1163,7 +1261,7 @@ void DbfFile::zap()
     writeAt(d->fd, file.constData(), file.size(), 0, d->path);
     if (::ftruncate(d->fd, off_t(file.size())) != 0)
         throwOsError(errno, QStringLiteral("scrittura"), d->path);
-    d->data = file.left(d->layout.headerLength);
+    d->header = file.left(d->layout.headerLength);
     if (d->memoFd >= 0) {
         Memo &m = d->memo;
         const int keep = m.kind == MemoKind::Fpt ? 512 : std::max(512, m.blockSize);

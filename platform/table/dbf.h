@@ -18,9 +18,12 @@
 // Visual FoxPro tables and 437 for the others); a table naming a code page
 // we cannot decode does not open (Unsupported).
 //
-// The whole table is held in memory and every write goes through to the
-// file at once (record, then header). Two DbfFile objects never share their
-// buffers: a table is meant to be open once per process, and the locks make
+// Records are read from the file through a cache of a few megabytes,
+// whatever the table's size (the memo file is held whole), and every write
+// goes through to the file at once (record, then header). A table cut
+// short by another program while open reads as Damaged from the first
+// record it no longer holds. Two DbfFile objects never share their
+// caches: a table is meant to be open once per process, and the locks make
 // a second open (in this process or another) fail as Locked when either
 // open is exclusive. Like the rest of the table engine, a DbfFile is used
 // from one thread.
@@ -84,6 +87,13 @@ public:
     Record read(int recno) const;      // throws Usage when recno is out of range
     Value readField(int recno, int field) const;
     bool isDeleted(int recno) const;
+    // The record's bytes as stored (deletion flag first, recordLength()
+    // bytes), valid until the next call on this DbfFile; `scratch` may hold
+    // them. Throws Usage when recno is out of range, Damaged when the file
+    // has been cut short under it.
+    const char *rawRecord(int recno, QByteArray &scratch) const;
+    int recordLength() const;          // bytes per record, the deletion flag included
+    int fieldOffset(int field) const;  // of a visible field in the record; its length is schema().at(field).length
 
     // Writes apply the store rules (storeValue) to every value.
     void write(int recno, const Record &record);

@@ -276,8 +276,13 @@ QList<FieldDef> Layout::visibleDefs() const
 
 Layout parseLayout(const QByteArray &file, const QString &path)
 {
-    const char *b = file.constData();
-    const qsizetype size = file.size();
+    return parseLayout(file, file.size(), path, [&](qint64 offset, int) { return file.constData() + offset; });
+}
+
+Layout parseLayout(const QByteArray &head, qint64 fileSize, const QString &path, const RecordBytes &records)
+{
+    const char *b = head.constData();
+    const qsizetype size = head.size();
     if (size < 1)
         damaged(path, QStringLiteral("il file è vuoto"));
     Layout L;
@@ -349,7 +354,7 @@ Layout parseLayout(const QByteArray &file, const QString &path)
     if (L.recordLength < 1)
         damaged(path, QStringLiteral("la lunghezza del record non è valida"));
     const qint64 needed = qint64(L.headerLength) + qint64(L.recordCount) * L.recordLength;
-    if (needed > size)
+    if (needed > fileSize)
         damaged(path, QStringLiteral("il numero di record (%1) supera la dimensione del file").arg(L.recordCount));
 
     // Clipper and FoxPro keep character fields longer than 255 with the
@@ -447,13 +452,13 @@ Layout parseLayout(const QByteArray &file, const QString &path)
         bool nonAscii = false, ok = true;
         for (const RawField &r : raw)
             ok = ok && validUtf8(reinterpret_cast<const unsigned char *>(r.name.constData()), r.name.size(), &nonAscii);
-        for (int i = 0; ok && i < L.fields.size(); ++i) {
-            const FieldLayout &f = L.fields[i];
-            if (f.kind != FieldKind::Text)
-                continue;
-            for (int rec = 0; ok && rec < L.recordCount; ++rec) {
-                const auto *p = reinterpret_cast<const unsigned char *>(b + L.headerLength + qint64(rec) * L.recordLength + f.offset);
-                ok = validUtf8(p, f.length, &nonAscii);
+        // Record by record, so that the file is read once.
+        for (int rec = 0; ok && rec < L.recordCount; ++rec) {
+            const char *r = records(L.headerLength + qint64(rec) * L.recordLength, L.recordLength);
+            for (int i = 0; ok && i < L.fields.size(); ++i) {
+                const FieldLayout &f = L.fields[i];
+                if (f.kind == FieldKind::Text)
+                    ok = validUtf8(reinterpret_cast<const unsigned char *>(r + f.offset), f.length, &nonAscii);
             }
         }
         cp = (ok && nonAscii) ? text::kUtf8CodePage : (isVisualFox(L.version) ? 1252 : 437);
@@ -814,7 +819,7 @@ void writeMemoPointer(const FieldLayout &f, char *p, quint32 block)
     std::memcpy(p + f.length - digits.size(), digits.constData(), size_t(digits.size()));
 }
 
-void validateMemoPointers(const Layout &L, const QByteArray &file, const Memo &memo, const QString &path)
+void validateMemoPointers(const Layout &L, const RecordBytes &records, const Memo &memo, const QString &path)
 {
     QList<const FieldLayout *> memoFields;
     for (const FieldLayout &f : L.fields)
@@ -823,7 +828,7 @@ void validateMemoPointers(const Layout &L, const QByteArray &file, const Memo &m
     if (memoFields.isEmpty())
         return;
     for (int r = 0; r < L.recordCount; ++r) {
-        const char *rec = file.constData() + L.headerLength + qint64(r) * L.recordLength;
+        const char *rec = records(L.headerLength + qint64(r) * L.recordLength, L.recordLength);
         for (const FieldLayout *f : memoFields) {
             const quint32 block = memoPointer(*f, rec + f->offset);
             if (block != 0 && !memoSpan(memo, block).valid)

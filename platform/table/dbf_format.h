@@ -55,6 +55,7 @@
 #include <QList>
 #include <QString>
 #include <cstring>
+#include <functional>
 
 namespace tbl::dbfformat {
 
@@ -112,8 +113,16 @@ struct Layout {
     QList<FieldDef> visibleDefs() const;
 };
 
-// Reads the header of a table file (all of it in `file`); throws
-// TableError(Damaged) for anything that is not a sound table.
+// Hands out `length` bytes of the table file from `offset` (a record),
+// valid until the next call; throws Damaged where the file has not got them.
+using RecordBytes = std::function<const char *(qint64 offset, int length)>;
+
+// Reads the header of a table file; throws TableError(Damaged) for anything
+// that is not a sound table. `head` holds the file from its start, at least
+// the whole header when the file has it; `fileSize` is the file's size.
+// Records are asked of `records` only for a table without a code page mark.
+Layout parseLayout(const QByteArray &head, qint64 fileSize, const QString &path, const RecordBytes &records);
+// The same, the whole file being in `file`.
 Layout parseLayout(const QByteArray &file, const QString &path);
 // The layout of a new version-0x30 table; throws Usage for a bad schema.
 Layout layoutForNewTable(const Schema &schema, const QString &path);
@@ -151,7 +160,7 @@ struct MemoWrite {
 // otherwise at the end); updates memo.bytes and nextFree.
 MemoWrite placeMemo(Memo &memo, quint32 oldBlock, const QByteArray &bytes, bool text);
 // Checks every memo pointer of every record; throws Damaged.
-void validateMemoPointers(const Layout &layout, const QByteArray &file, const Memo &memo, const QString &path);
+void validateMemoPointers(const Layout &layout, const RecordBytes &records, const Memo &memo, const QString &path);
 quint32 memoPointer(const FieldLayout &f, const char *p);
 void writeMemoPointer(const FieldLayout &f, char *p, quint32 block);
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -193,6 +194,17 @@ TEST(DbfWrite, FileLayout)
     EXPECT_EQ(memo.mid(520, 4), QByteArray("memo"));
     EXPECT_EQ(memo.size(), 512 + 64);
     EXPECT_EQ(quint8(memo[3]), 9);   // next free block
+
+    // The raw record is the file's bytes; fields sit at their offsets.
+    auto t = DbfFile::open(path);
+    QByteArray scratch;
+    ASSERT_EQ(t->recordLength(), recordLength);
+    EXPECT_EQ(QByteArray(t->rawRecord(1, scratch), recordLength), rec);
+    EXPECT_EQ(t->fieldOffset(0), 1);
+    EXPECT_EQ(t->fieldOffset(2), 31);
+    EXPECT_EQ(QByteArray(t->rawRecord(1, scratch) + t->fieldOffset(1), t->schema().at(1).length), QByteArray("      1.00"));
+    EXPECT_EQ(errorKind([&] { t->rawRecord(2, scratch); }), TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { t->fieldOffset(7); }), TableError::Kind::NotFound);
 }
 
 TEST(DbfWrite, OverwriteDeleteAndMemoReuse)
@@ -750,6 +762,107 @@ TEST(DbfDamaged, RecordCountSmallerThanTheFile)
     ASSERT_EQ(t->recordCount(), 2);
     EXPECT_EQ(t->readField(2, 0).toText(), QStringLiteral("nuova"));
     EXPECT_EQ(QFileInfo(dir.filePath("base.dbf")).size(), s.headerLength + 2 * s.recordLength + 1);
+}
+
+namespace {
+
+// A table of `rows` numbered records made by repeating one record's bytes
+// (far quicker than appending them one by one).
+QString bigTable(const QString &dir, int rows, int *headerLength, int *recordLength)
+{
+    const QString path = QDir(dir).filePath("grande.dbf");
+    {
+        auto t = DbfFile::create(path, Schema{FieldDef::text("testo", 200), FieldDef::integer("n")});
+        t->append({QStringLiteral("riga"), 0});
+    }
+    QByteArray b = dbftest::readFile(path);
+    *headerLength = quint8(b[8]) | quint8(b[9]) << 8;
+    *recordLength = quint8(b[10]) | quint8(b[11]) << 8;
+    const QByteArray rec = b.mid(*headerLength, *recordLength);
+    b.truncate(*headerLength);
+    b.reserve(*headerLength + qsizetype(rows) * *recordLength + 1);
+    for (int i = 0; i < rows; ++i) {
+        b.append(rec);
+        putLe32(b, int(b.size()) - 4, quint32(i + 1));
+    }
+    b.append(char(0x1A));
+    putLe32(b, 4, quint32(rows));
+    EXPECT_TRUE(dbftest::writeFile(path, b));
+    return path;
+}
+
+} // namespace
+
+// Another program cuts the table short while we hold it open: every read
+// gives the record as it was or a damaged-table error, never a crash.
+TEST(DbfDamaged, CutShortWhileOpen)
+{
+    QTemporaryDir dir;
+    int headerLength = 0, recordLength = 0;
+    const int rows = 20000;   // some megabytes: more than the reader keeps
+    const QString path = bigTable(dir.path(), rows, &headerLength, &recordLength);
+    auto t = DbfFile::open(path);
+    ASSERT_EQ(t->recordCount(), rows);
+    EXPECT_EQ(t->readField(1, 1).toInt(), 1);
+    const int kept = 10;
+    ASSERT_EQ(inChildProcess([&] {
+                  if (::truncate(QFile::encodeName(path).constData(), headerLength + kept * recordLength + recordLength / 2) != 0)
+                      _exit(1);
+              }),
+              0);
+    int damagedFrom = 0;
+    for (int r = 1; r <= rows && !damagedFrom; ++r) {
+        try {
+            EXPECT_EQ(t->read(r).at(1).toInt(), r);
+        } catch (const TableError &e) {
+            EXPECT_EQ(e.kind(), TableError::Kind::Damaged) << r;
+            damagedFrom = r;
+        }
+    }
+    EXPECT_GT(damagedFrom, kept);
+    EXPECT_LT(damagedFrom, rows);
+    QByteArray scratch;
+    for (const auto &read : std::vector<std::function<void()>>{
+             [&] { t->read(rows); }, [&] { t->readField(rows, 0); }, [&] { t->isDeleted(rows); },
+             [&] { t->rawRecord(rows, scratch); }})
+        EXPECT_EQ(errorKind(read), TableError::Kind::Damaged);
+
+    // Cut before anything was read: the first read already says so.
+    t.reset();
+    auto again = DbfFile::open(bigTable(dir.path(), 100, &headerLength, &recordLength));
+    ASSERT_EQ(::truncate(QFile::encodeName(again->path()).constData(), headerLength), 0);
+    EXPECT_EQ(errorKind([&] { again->read(1); }), TableError::Kind::Damaged);
+}
+
+// Heap in use, big blocks (which malloc maps apart) included.
+size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
+// Reading a table end to end keeps a bounded amount of it in memory.
+TEST(DbfRead, MemoryDoesNotGrowWithTheTable)
+{
+    QTemporaryDir dir;
+    int headerLength = 0, recordLength = 0;
+    const int rows = 150000;   // about 30 MB
+    const QString path = bigTable(dir.path(), rows, &headerLength, &recordLength);
+    const size_t before = heapInUse();
+    size_t peak = before;
+    {
+        OpenOptions o;
+        o.readOnly = true;
+        auto t = DbfFile::open(path, o);
+        qint64 sum = 0;
+        for (int r = 1; r <= rows; ++r) {
+            sum += t->read(r).at(1).toInt();
+            if (r % 1000 == 0)
+                peak = std::max(peak, heapInUse());
+        }
+        EXPECT_EQ(sum, qint64(rows) * (rows + 1) / 2);
+    }
+    EXPECT_LT(peak - before, size_t(8) << 20);
 }
 
 TEST(DbfDamaged, NoPermission)

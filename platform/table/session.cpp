@@ -85,7 +85,13 @@ const Schema &Cursor::schema() const { return d->schema; }
 int Cursor::fieldIndex(const QString &name) const { return d->indexOf(name); }
 bool Cursor::isExclusive() const { return d->exclusive; }
 Session &Cursor::session() const { return *d->session; }
-DbfFile &Cursor::file() { return *d->file; }
+DbfFile &Cursor::file()
+{
+    // Whoever reaches the file layer may mark rows there: read the marks
+    // afresh when next needed.
+    d->forgetDeletedMarks();
+    return *d->file;
+}
 
 
 Value Cursor::get(const QString &field) const

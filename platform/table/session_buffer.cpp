@@ -58,6 +58,7 @@ void Cursor::Impl::setDeletedFlag(int recno, bool del)
     checkWritable();
     if (buffering == Buffering::None) {
         file->setDeleted(recno, del);
+        fileDeletedChanged(recno, del);
     } else {
         PendingRow &p = pendingFor(recno);
         if (p.deleted != del) {
@@ -76,6 +77,7 @@ int Cursor::Impl::appendRow(const Record &values)
         leaveRowFor(0, true);
         recno = file->append(values);
         fileCount = recno;
+        fileDeletedChanged(recno, false);
     } else {
         if (buffering == Buffering::Row && !pending.empty())
             commitAll();
@@ -147,6 +149,7 @@ bool Cursor::Impl::commitAll()
             const int got = file->append(p.values);
             if (p.deleted)
                 file->setDeleted(got, true);
+            fileDeletedChanged(got, p.deleted);
             if (got != recno) {
                 renumbered = true;
                 moved[recno] = got;
@@ -162,8 +165,10 @@ bool Cursor::Impl::commitAll()
                     if (p.dirty[size_t(f)])
                         file->writeField(recno, f, p.values[f]);
             }
-            if (p.deletedDirty)
+            if (p.deletedDirty) {
                 file->setDeleted(recno, p.deleted);
+                fileDeletedChanged(recno, p.deleted);
+            }
         }
         pending.erase(it);
     }

@@ -71,6 +71,13 @@ struct Cursor::Impl {
     Filter filter;
     bool showDeleted = false;
 
+    // The deleted marks of the file's records, read once, so that filters
+    // and orders walk them without touching whole records. Kept current by
+    // every write of this cursor; writes through file() are followed at
+    // refresh().
+    mutable std::vector<char> fileDeleted;
+    mutable bool fileDeletedValid = false;
+
     quint64 version = 1;
     mutable VisibleCache cache[2];    // [0] with the filter, [1] ignoring it
     mutable QHash<QString, expr::Expression> expressions;
@@ -138,7 +145,32 @@ struct Cursor::Impl {
             return p->deleted;
         if (!inFile(recno))
             return false;
+        if (fileDeletedValid)
+            return fileDeleted[size_t(recno - 1)];
         return file->isDeleted(recno);
+    }
+    void readDeletedMarks() const
+    {
+        if (fileDeletedValid)
+            return;
+        fileDeleted.resize(size_t(fileCount));
+        for (int r = 1; r <= fileCount; ++r)
+            fileDeleted[size_t(r - 1)] = file->isDeleted(r);
+        fileDeletedValid = true;
+    }
+    // The file's record `recno` was marked or appended (recno fileCount + 1).
+    void fileDeletedChanged(int recno, bool deleted)
+    {
+        if (!fileDeletedValid)
+            return;
+        if (size_t(recno) > fileDeleted.size())
+            fileDeleted.resize(size_t(recno), 0);
+        fileDeleted[size_t(recno - 1)] = deleted;
+    }
+    void forgetDeletedMarks()
+    {
+        fileDeletedValid = false;
+        fileDeleted.clear();
     }
     bool hidesDeleted() const { return settings().deletedHidden && !showDeleted; }
     bool visible(int recno, bool ignoreFilter) const
@@ -150,10 +182,17 @@ struct Cursor::Impl {
         return true;
     }
 
-    // --- the current order as a sequence of record numbers
-    int seqSize() const { return active ? active->size() : count(); }
-    int seqAt(int pos) const { return active ? active->at(pos) : pos + 1; }
-    int seqPos(int recno) const { return active ? active->positionOf(recno) : recno - 1; }
+    // --- the current order as a sequence of record numbers (an order is
+    // built from the rows when it is first needed)
+    Order *activeOrder() const
+    {
+        if (active && !active->built())
+            buildOrder(*active);
+        return active;
+    }
+    int seqSize() const { return activeOrder() ? active->size() : count(); }
+    int seqAt(int pos) const { return activeOrder() ? active->at(pos) : pos + 1; }
+    int seqPos(int recno) const { return activeOrder() ? active->positionOf(recno) : recno - 1; }
 
     const VisibleCache &visibleCache(bool ignoreFilter) const;
     // The cache if it is current, else null (navigation then walks the order).
@@ -252,11 +291,62 @@ struct Cursor::Impl {
     void buildOrder(Order &o) const
     {
         const int n = count();
+        if (o.kind == Order::Kind::Text && o.builder) {
+            // Keys straight from the records' bytes, for this order and every
+            // other tag of the kind still to be built, in one pass over the
+            // file; rows pending in the buffer through the expression. The
+            // deleted marks come along.
+            std::vector<Order *> orders{&o};
+            for (const auto &t : tags)
+                if (t.get() != &o && !t->built() && t->kind == Order::Kind::Text && t->builder)
+                    orders.push_back(t.get());
+            const bool marks = !fileDeletedValid;
+            if (marks)
+                fileDeleted.resize(size_t(fileCount));
+            int room = 0;
+            for (Order *x : orders) {
+                x->start(n, x->builder->width());
+                room = std::max(room, x->builder->capacity());
+            }
+            std::vector<char16_t> units(static_cast<size_t>(room));
+            QByteArray scratch;
+            for (int r = 1; r <= n; ++r) {
+                if (marks && inFile(r))
+                    fileDeleted[size_t(r - 1)] = file->isDeleted(r);
+                if (inFile(r) && !pendingRow(r)) {
+                    const char *rec = file->rawRecord(r, scratch);   // valid until the next read
+                    for (Order *x : orders)
+                        x->setText(r, units.data(), x->builder->build(rec, units.data()));
+                } else {
+                    for (Order *x : orders)
+                        x->store(r, rowKey(*x, r));
+                }
+            }
+            fileDeletedValid = true;
+            for (Order *x : orders)
+                x->finish();
+            return;
+        }
         std::vector<Value> keys;
         keys.reserve(size_t(n));
         for (int r = 1; r <= n; ++r)
             keys.push_back(rowKey(o, r));
         o.build(std::move(keys));
+    }
+    // How a tag's key is built from the records, when it is made of fields.
+    std::optional<detail::KeyBuilder> keyBuilder(const expr::Expression &e) const
+    {
+        return detail::KeyBuilder::compile(
+            e.keyParts(),
+            [this](const QString &a, const QString &name) -> std::optional<detail::KeyBuilder::Field> {
+                if (!a.isEmpty() && a.compare(alias, Qt::CaseInsensitive) != 0)
+                    return std::nullopt;
+                const int f = indexOf(name);
+                if (f < 0 || schema.at(f).nullable)
+                    return std::nullopt;
+                return detail::KeyBuilder::Field{file->fieldOffset(f), schema.at(f).length, schema.at(f).type};
+            },
+            file->codePage());
     }
     void rowKeysChanged(int recno)
     {
@@ -265,12 +355,14 @@ struct Cursor::Impl {
         if (columnOrder)
             columnOrder->update(recno, rowKey(*columnOrder, recno));
     }
+    // Record numbers moved: every order is built afresh when next needed.
     void rebuildOrders()
     {
         for (auto &t : tags)
-            buildOrder(*t);
+            t->clear();
         if (columnOrder)
-            buildOrder(*columnOrder);
+            columnOrder->clear();
+        forgetDeletedMarks();
     }
 
     // --- moving (Row buffering writes the pending row when another row becomes current)

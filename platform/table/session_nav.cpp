@@ -146,12 +146,28 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
         return c;
     c.recnos.clear();
     c.posOf.clear();
+    if (hidden)
+        readDeletedMarks();
     const int n = seqSize();
     c.recnos.reserve(size_t(n));
-    for (int p = 0; p < n; ++p) {
-        const int r = seqAt(p);
-        if (visible(r, ignoreFilter))
-            c.recnos.push_back(r);
+    if (active && !ignoreFilter && filter) {
+        // The filter runs over the rows in record order, which reads the
+        // file front to back; the order then picks the rows that passed.
+        const int rows = count();
+        std::vector<char> passed(size_t(rows) + 1, 0);
+        for (int r = 1; r <= rows; ++r)
+            passed[size_t(r)] = visible(r, false);
+        for (int p = 0; p < n; ++p) {
+            const int r = seqAt(p);
+            if (passed[size_t(r)])
+                c.recnos.push_back(r);
+        }
+    } else {
+        for (int p = 0; p < n; ++p) {
+            const int r = seqAt(p);
+            if (visible(r, ignoreFilter))
+                c.recnos.push_back(r);
+        }
     }
     c.valid = true;
     c.version = version;
@@ -203,11 +219,14 @@ void Cursor::addTag(const QString &name, const QString &keyExpression)
     auto o = std::make_unique<Order>();
     o->name = tagName;
     o->source = keyExpression;
+    o->setCodePage(d->file->codePage());
     try {
         o->expression = expr::Expression::parse(keyExpression).bind(Impl::RowContext(*d, d->count() + 1));
-        // The kind of the key: the key of a blank row (end of file).
+        // The kind of the key: the key of a blank row (end of file). The
+        // keys of the rows are computed when a cursor first needs the order.
         o->kind = Order::kindOf(d->keyOf(*o, d->count() + 1));
-        d->buildOrder(*o);
+        if (o->kind == Order::Kind::Text)
+            o->builder = d->keyBuilder(*o->expression);
     } catch (const expr::ExprError &e) {
         throw usage(QStringLiteral("Espressione dell'indice %1 della tabella %2 non valida: %3")
                         .arg(tagName, d->alias, e.message()));
@@ -284,7 +303,7 @@ void Cursor::setColumnOrder(int field, bool descending)
     o->field = field;
     o->descending = descending;
     o->kind = Order::kindOf(d->emptyRecord[field]);
-    d->buildOrder(*o);
+    o->setCodePage(d->file->codePage());
     d->columnOrder = std::move(o);
     d->active = d->columnOrder.get();
     d->changed();
@@ -295,7 +314,7 @@ bool Cursor::seek(const Value &key, SeekMode mode)
     if (!d->active)
         throw usage(QStringLiteral("Ricerca senza un ordine impostato sulla tabella %1").arg(d->alias));
     const bool prefix = mode == SeekMode::Prefix || (mode == SeekMode::Setting && !d->settings().exact);
-    const Order &o = *d->active;
+    const Order &o = *d->activeOrder();
     const Order::Probe probe = o.probeOf(key);
     int pos = o.lowerBound(probe, prefix);
     if (pos >= 0) {

@@ -1,7 +1,13 @@
 #include "platform/table/session_order.h"
 
+#include "platform/table/dbf_format.h"
+#include "platform/text/codepage.h"
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <map>
+#include <memory>
 #include <numeric>
 
 namespace tbl::detail {
@@ -49,6 +55,135 @@ std::int64_t countOf(const Value &v)
 }
 
 } // namespace
+
+const TextRanks *TextRanks::forCodePage(int codePage)
+{
+    static std::map<int, std::unique_ptr<TextRanks>> pages;
+    auto it = pages.find(codePage);
+    if (it != pages.end())
+        return it->second.get();
+    std::unique_ptr<TextRanks> r;
+    if (const char16_t *upper = text::upperHalf(codePage)) {
+        r = std::make_unique<TextRanks>();
+        std::vector<char16_t> units;
+        for (int b = 0; b < 256; ++b)
+            units.push_back(b < 0x80 ? char16_t(b) : upper[b - 0x80]);
+        std::sort(units.begin(), units.end());
+        units.erase(std::unique(units.begin(), units.end()), units.end());
+        r->m_rank.fill(-1);
+        for (size_t i = 0; i < units.size(); ++i) {
+            r->m_rank[units[i]] = std::int16_t(i);
+            r->m_unit[i] = units[i];
+        }
+        r->m_size = int(units.size());
+    }
+    return pages.emplace(codePage, std::move(r)).first->second.get();
+}
+
+std::optional<KeyBuilder> KeyBuilder::compile(const std::vector<expr::Expression::KeyPart> &parts,
+                                              const FieldOf &fieldOf, int codePage)
+{
+    using Step = expr::Expression::KeyStep::Kind;
+    KeyBuilder b;
+    b.m_upperHalf = text::upperHalf(codePage);
+    if (parts.empty() || !b.m_upperHalf)
+        return std::nullopt;
+    for (const auto &p : parts) {
+        const std::optional<Field> f = fieldOf(p.alias, p.name);
+        if (!f || (f->type != 'C' && f->type != 'D'))
+            return std::nullopt;
+        int width = f->type == 'D' ? 8 : f->length;
+        for (size_t i = 0; i < p.steps.size(); ++i) {
+            // DTOS turns a date into text and applies to nothing else.
+            if ((p.steps[i].kind == Step::Dtos) != (f->type == 'D' && i == 0))
+                return std::nullopt;
+            if (p.steps[i].kind == Step::Left)
+                width = std::min(width, p.steps[i].count);
+        }
+        if (f->type == 'D' && (p.steps.empty() || p.steps[0].kind != Step::Dtos))
+            return std::nullopt;   // a date is not a text: the '+' of the expression decides
+        b.m_parts.push_back({*f, p.steps});
+        b.m_width += width;
+        b.m_room += f->type == 'D' ? 8 : f->length;
+    }
+    return b;
+}
+
+int KeyBuilder::build(const char *record, char16_t *out) const
+{
+    using Step = expr::Expression::KeyStep::Kind;
+    int n = 0;
+    for (const Part &part : m_parts) {
+        const char *p = record + part.field.offset;
+        char16_t *seg = out + n;
+        int len = 0;
+        if (part.field.type == 'D') {
+            const QDate d = dbfformat::parseDate(p);
+            int y = 0, m = 0, day = 0;
+            if (d.isValid())
+                d.getDate(&y, &m, &day);
+            if (!d.isValid() || y < 0 || y > 9999) {
+                const QString t = d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(8, QLatin1Char(' '));
+                std::copy(t.utf16(), t.utf16() + t.size(), seg);
+                len = int(t.size());
+            } else {
+                const char16_t digits[8] = {
+                    char16_t('0' + y / 1000), char16_t('0' + y / 100 % 10), char16_t('0' + y / 10 % 10),
+                    char16_t('0' + y % 10), char16_t('0' + m / 10), char16_t('0' + m % 10),
+                    char16_t('0' + day / 10), char16_t('0' + day % 10)};
+                std::copy(digits, digits + 8, seg);
+                len = 8;
+            }
+        } else {
+            // As read (trailing blanks and NULs dropped), then padded with
+            // blanks to the field's width.
+            int used = part.field.length;
+            while (used > 0 && (p[used - 1] == ' ' || p[used - 1] == '\0'))
+                --used;
+            for (int k = 0; k < used; ++k) {
+                const unsigned char c = static_cast<unsigned char>(p[k]);
+                seg[k] = c < 0x80 ? char16_t(c) : m_upperHalf[c - 0x80];
+            }
+            std::fill(seg + used, seg + part.field.length, u' ');
+            len = part.field.length;
+        }
+        for (const auto &step : part.steps) {
+            switch (step.kind) {
+            case Step::Dtos: break;
+            case Step::Left: len = std::min(len, std::max(0, step.count)); break;
+            case Step::Alltrim: {
+                int from = 0;
+                while (from < len && seg[from] == u' ')
+                    ++from;
+                while (len > from && seg[len - 1] == u' ')
+                    --len;
+                if (from > 0)
+                    std::copy(seg + from, seg + len, seg);
+                len -= from;
+                break;
+            }
+            case Step::Upper: {
+                bool ascii = true;
+                for (int k = 0; k < len; ++k) {
+                    const char16_t c = seg[k];
+                    if (c >= 0x80)
+                        ascii = false;
+                    else if (c >= 'a' && c <= 'z')
+                        seg[k] = char16_t(c - 32);
+                }
+                if (!ascii) {
+                    const QString up = QString::fromUtf16(seg, len).toUpper();
+                    std::copy(up.utf16(), up.utf16() + up.size(), seg);
+                    len = int(up.size());
+                }
+                break;
+            }
+            }
+        }
+        n += len;
+    }
+    return n;
+}
 
 int comparePadded(const QString &a, const QString &b)
 {
@@ -102,11 +237,11 @@ void Order::store(int recno, const Value &key)
 {
     const size_t i = size_t(recno - 1);
     switch (kind) {
-    case Kind::Text:
-        if (m_text.size() <= i)
-            m_text.resize(i + 1);
-        m_text[i] = textOf(key);
+    case Kind::Text: {
+        const QString t = textOf(key);
+        setText(recno, reinterpret_cast<const char16_t *>(t.constData()), int(t.size()));
         break;
+    }
     case Kind::Number:
         if (m_number.size() <= i)
             m_number.resize(i + 1);
@@ -124,7 +259,10 @@ int Order::compareKeys(int a, int b) const
 {
     const size_t ia = size_t(a - 1), ib = size_t(b - 1);
     switch (kind) {
-    case Kind::Text: return comparePadded(m_text[ia], m_text[ib]);
+    case Kind::Text: {
+        const int c = std::memcmp(keyBytes(a), keyBytes(b), stride());
+        return c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
     case Kind::Number: {
         const auto c = m_number[ia] <=> m_number[ib];
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
@@ -144,30 +282,211 @@ int Order::compareRec(int a, int b) const
     return a < b ? -1 : (a > b ? 1 : 0);   // ties keep record order
 }
 
+void Order::setCodePage(int codePage) { m_pageRanks = TextRanks::forCodePage(codePage); }
+
 void Order::build(std::vector<Value> keys)
 {
-    clear();
     const int n = int(keys.size());
-    switch (kind) {
-    case Kind::Text: m_text.reserve(size_t(n)); break;
-    case Kind::Number: m_number.reserve(size_t(n)); break;
-    case Kind::Count: m_count.reserve(size_t(n)); break;
+    if (kind != Kind::Text) {
+        clear();
+        if (kind == Kind::Number)
+            m_number.reserve(size_t(n));
+        else
+            m_count.reserve(size_t(n));
+        for (int i = 0; i < n; ++i)
+            store(i + 1, keys[size_t(i)]);
+        keys.clear();
+        sortKeys();
+        return;
     }
-    for (int i = 0; i < n; ++i)
-        store(i + 1, keys[size_t(i)]);
+    // The texts first, so that the keys are laid out once at their width.
+    std::vector<QString> texts;
+    texts.reserve(size_t(n));
+    int width = 0;
+    for (int i = 0; i < n; ++i) {
+        texts.push_back(textOf(keys[size_t(i)]));
+        width = std::max(width, int(texts.back().size()));
+    }
     keys.clear();
+    start(n, width);
+    for (int i = 0; i < n; ++i)
+        setText(i + 1, reinterpret_cast<const char16_t *>(texts[size_t(i)].constData()), int(texts[size_t(i)].size()));
+    finish();
+}
+
+void Order::start(int records, int width)
+{
+    clear();
+    m_ranks = m_pageRanks;
+    m_width = std::max(0, width);
+    m_textRows = size_t(std::max(0, records));
+    m_bytes.assign(m_textRows * stride(), 0);
+    if (m_ranks && stride() > 0) {
+        // Blank keys until set.
+        std::memset(m_bytes.data(), m_ranks->rank(u' '), m_bytes.size());
+    } else {
+        for (size_t i = 1; i < m_bytes.size(); i += 2)
+            m_bytes[i] = ' ';
+    }
+}
+
+void Order::finish() { sortKeys(); }
+
+bool Order::encode(const char16_t *units, int length, unsigned char *out) const
+{
+    if (length > m_width)
+        return false;
+    if (m_ranks) {
+        for (int k = 0; k < length; ++k) {
+            const int r = m_ranks->rank(units[k]);
+            if (r < 0)
+                return false;
+            out[k] = static_cast<unsigned char>(r);
+        }
+        std::memset(out + length, m_ranks->rank(u' '), size_t(m_width - length));
+        return true;
+    }
+    for (int k = 0; k < m_width; ++k) {
+        const char16_t u = k < length ? units[k] : u' ';
+        out[2 * k] = static_cast<unsigned char>(u >> 8);
+        out[2 * k + 1] = static_cast<unsigned char>(u & 0xFF);
+    }
+    return true;
+}
+
+QString Order::keyText(int recno) const
+{
+    QString t(m_width, Qt::Uninitialized);
+    char16_t *o = reinterpret_cast<char16_t *>(t.data());
+    const unsigned char *p = keyBytes(recno);
+    for (int k = 0; k < m_width; ++k)
+        o[k] = m_ranks ? m_ranks->unit(p[k]) : char16_t((p[2 * k] << 8) | p[2 * k + 1]);
+    return t;
+}
+
+void Order::relayout(int width, bool twoBytes)
+{
+    const size_t n = m_textRows;
+    std::vector<QString> texts;
+    texts.reserve(n);
+    for (size_t r = 1; r <= n; ++r)
+        texts.push_back(keyText(int(r)));
+    if (twoBytes)
+        m_ranks = nullptr;
+    m_width = std::max(m_width, width);
+    m_bytes.assign(n * stride(), 0);
+    m_textRows = n;
+    for (size_t r = 0; r < n; ++r)
+        encode(reinterpret_cast<const char16_t *>(texts[r].constData()), int(texts[r].size()), m_bytes.data() + r * stride());
+}
+
+void Order::setText(int recno, const char16_t *units, int length)
+{
+    if (length > m_width)
+        relayout(length, false);
+    const size_t rows = m_textRows;
+    if (size_t(recno) > rows) {
+        m_textRows = size_t(recno);
+        m_bytes.resize(size_t(recno) * stride(), 0);
+        // The new rows are set by the caller (only the last one is new).
+    }
+    unsigned char *out = m_bytes.data() + size_t(recno - 1) * stride();
+    if (!encode(units, length, out)) {
+        relayout(length, true);
+        out = m_bytes.data() + size_t(recno - 1) * stride();
+        encode(units, length, out);
+    }
+}
+
+void Order::sortKeys()
+{
+    const int n = kind == Kind::Text ? int(m_textRows)
+                  : kind == Kind::Number ? int(m_number.size()) : int(m_count.size());
     m_sorted.resize(size_t(n));
     std::iota(m_sorted.begin(), m_sorted.end(), 1);
-    // (key, record number) is a total order: no stable sort needed.
-    std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
+    if (kind == Kind::Text) {
+        // Only the byte positions where keys differ need a pass (keys often
+        // share a long beginning, or blanks at the end).
+        const size_t width = stride();
+        std::vector<unsigned char> first(m_bytes.begin(), m_bytes.begin() + std::ptrdiff_t(n > 0 ? width : 0));
+        std::vector<char> differs(width, 0);
+        for (int r = 1; r < n; ++r) {
+            const unsigned char *k = keyBytes(r + 1);
+            for (size_t j = 0; j < width; ++j)
+                differs[j] |= char(k[j] != first[j]);
+        }
+        m_columns.clear();
+        for (size_t j = 0; j < width; ++j)
+            if (differs[j])
+                m_columns.push_back(j);
+        std::vector<int> spare(static_cast<size_t>(n));
+        radixSort(m_sorted.data(), spare.data(), n, 0);
+        m_columns.clear();
+        m_columns.shrink_to_fit();
+    } else {
+        // (key, record number) is a total order: no stable sort needed.
+        std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
+    }
+    m_built = true;
+}
+
+// Most significant byte first, each pass a stable counting sort, so that
+// rows with equal keys stay in record order (the rows start so). A pass
+// where every row has the same byte moves nothing; small groups go to a
+// comparison sort from the byte reached.
+void Order::radixSort(int *rows, int *spare, int n, size_t column)
+{
+    const size_t width = stride();
+    const unsigned char *keys = m_bytes.data();
+    while (n > 1 && column < m_columns.size()) {
+        const size_t depth = m_columns[column];
+        if (n < 48) {
+            std::sort(rows, rows + n, [&](int a, int b) {
+                const int c = std::memcmp(keys + size_t(a - 1) * width + depth, keys + size_t(b - 1) * width + depth,
+                                          width - depth);
+                if (c != 0)
+                    return descending ? c > 0 : c < 0;
+                return a < b;
+            });
+            return;
+        }
+        int counts[257] = {};
+        for (int i = 0; i < n; ++i)
+            ++counts[keys[size_t(rows[i] - 1) * width + depth] + 1];
+        if (std::find(counts + 1, counts + 257, n) != counts + 257) {
+            ++column;   // one byte for all: on to the next
+            continue;
+        }
+        // Bucket starts, in descending byte order for a descending order.
+        int starts[256];
+        int at = 0;
+        for (int k = 0; k < 256; ++k) {
+            const int b = descending ? 255 - k : k;
+            starts[b] = at;
+            at += counts[b + 1];
+        }
+        int fill[256];
+        std::copy(starts, starts + 256, fill);
+        for (int i = 0; i < n; ++i)
+            spare[fill[keys[size_t(rows[i] - 1) * width + depth]]++] = rows[i];
+        std::copy(spare, spare + n, rows);
+        for (int b = 0; b < 256; ++b)
+            if (counts[b + 1] > 1)
+                radixSort(rows + starts[b], spare + starts[b], counts[b + 1], column + 1);
+        return;
+    }
 }
 
 void Order::clear()
 {
-    m_text.clear();
+    m_ranks = m_pageRanks;
+    m_width = 0;
+    m_bytes.clear();
+    m_textRows = 0;
     m_number.clear();
     m_count.clear();
     m_sorted.clear();
+    m_built = false;
 }
 
 int Order::positionOf(int recno) const
@@ -183,14 +502,20 @@ int Order::positionOf(int recno) const
 
 void Order::update(int recno, const Value &key)
 {
+    if (!m_built)
+        return;   // built from the rows as they are when first needed
     const bool isNew = recno > int(m_sorted.size());
     if (!isNew) {
         const size_t i = size_t(recno - 1);
         switch (kind) {   // the same key: the row keeps its place
-        case Kind::Text:
-            if (m_text[i] == textOf(key))
+        case Kind::Text: {
+            const QString t = textOf(key);
+            std::vector<unsigned char> probe(stride());
+            if (encode(reinterpret_cast<const char16_t *>(t.constData()), int(t.size()), probe.data())
+                && std::memcmp(probe.data(), keyBytes(recno), stride()) == 0)
                 return;
             break;
+        }
         case Kind::Number:
             if (m_number[i] == key.toDecimal())
                 return;
@@ -230,7 +555,10 @@ int Order::compareProbe(int recno, const Probe &p, bool prefix) const
 {
     const size_t i = size_t(recno - 1);
     switch (kind) {
-    case Kind::Text: return prefix ? comparePrefix(m_text[i], p.text) : comparePadded(m_text[i], p.text);
+    case Kind::Text: {
+        const QString key = keyText(recno);
+        return prefix ? comparePrefix(key, p.text) : comparePadded(key, p.text);
+    }
     case Kind::Number: {
         const auto c = m_number[i] <=> p.number;
         return c < 0 ? -1 : (c > 0 ? 1 : 0);

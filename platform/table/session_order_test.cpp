@@ -3,8 +3,15 @@
 #include "platform/table/session.h"
 #include "platform/table/session_order.h"
 #include "platform/table/session_test_support.h"
+#include "platform/text/codepage.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+
+#include <QFile>
 
 using namespace tbl;
 using namespace tbl::testing;
@@ -290,4 +297,179 @@ TEST(Tags, RefreshFollowsRowsWrittenThroughTheFileLayer)
     EXPECT_EQ(c.visibleRows().front(), 8);
     EXPECT_TRUE(c.seek(Value("AAA PRIMO")));
     EXPECT_EQ(c.recno(), 8);
+}
+
+// Text keys held as ranked bytes sort exactly as the texts padded with
+// blanks, for every byte value of the code page: 0x80-0x9F of 1252 (EURO
+// SIGN, S WITH CARON, OE...) sort after the accented letters, as their
+// characters do, not by their byte values; characters below the blank sort
+// before a shorter key; characters the page does not have still sort right.
+TEST(OrderKeys, RankedTextKeysSortAsPaddedTexts)
+{
+    using detail::Order;
+    for (int cp : {1252, 437, 850, 1251, 65001})
+    for (bool foreign : {false, true}) {
+        std::vector<Value> keys;
+        auto add = [&](const QString &t) { keys.push_back(Value(t)); };
+        add(QString());
+        add(QStringLiteral("  "));
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            const QString ch = text::decode(&byte, 1, cp == 65001 ? 1252 : cp);
+            add(ch);
+            add(ch + QStringLiteral("A"));
+            add(QStringLiteral("A") + ch);
+            add(QStringLiteral("A") + ch + QStringLiteral("  "));
+        }
+        if (foreign) {
+            add(QString(QChar(0x039C)) + QStringLiteral("X"));   // GREEK CAPITAL MU, what UPPER makes of MICRO SIGN
+            add(QString(QChar(0x4E2D)));
+        }
+        std::vector<int> want(keys.size());
+        std::iota(want.begin(), want.end(), 1);
+        std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+            return detail::comparePadded(keys[size_t(a - 1)].toText(), keys[size_t(b - 1)].toText()) < 0;
+        });
+        const std::vector<Value> copy = keys;
+        Order o;
+        o.setCodePage(cp);
+        o.build(std::vector<Value>(keys));
+        EXPECT_EQ(o.sorted(), want) << cp;
+        // Descending (a column order): keys the other way, ties still in record order.
+        Order down;
+        down.setCodePage(cp);
+        down.descending = true;
+        down.build(std::vector<Value>(keys));
+        std::vector<int> expect(keys.size());
+        std::iota(expect.begin(), expect.end(), 1);
+        std::stable_sort(expect.begin(), expect.end(), [&](int a, int b) {
+            return detail::comparePadded(keys[size_t(a - 1)].toText(), keys[size_t(b - 1)].toText()) > 0;
+        });
+        EXPECT_EQ(down.sorted(), expect) << cp;
+        // Seeks find the first of equal keys.
+        for (size_t i = 0; i < copy.size(); i += 7) {
+            const int pos = o.lowerBound(o.probeOf(copy[i]), false);
+            ASSERT_GE(pos, 0) << cp << " " << i;
+            EXPECT_EQ(detail::comparePadded(copy[size_t(o.at(pos) - 1)].toText(), copy[i].toText()), 0);
+            if (pos > 0)
+                EXPECT_LT(detail::comparePadded(copy[size_t(o.at(pos - 1) - 1)].toText(), copy[i].toText()), 0);
+        }
+    }
+}
+
+// Kept current, a key wider than the others or with a character the code
+// page lacks changes how the keys are held, not where the rows are.
+TEST(OrderKeys, UpdatesWithWiderAndForeignKeys)
+{
+    using detail::Order;
+    Order o;
+    o.setCodePage(1252);
+    o.build({Value(QStringLiteral("B")), Value(QStringLiteral("\u20ac")), Value(QStringLiteral("A"))});
+    EXPECT_EQ(o.sorted(), (std::vector<int>{3, 1, 2}));
+    o.update(3, Value(QStringLiteral("BB")));
+    EXPECT_EQ(o.sorted(), (std::vector<int>{1, 3, 2}));
+    o.update(4, Value(QStringLiteral("\u4e2d")));
+    EXPECT_EQ(o.sorted(), (std::vector<int>{1, 3, 2, 4}));
+    o.update(1, Value(QStringLiteral("\u20ac\u20ac")));
+    EXPECT_EQ(o.sorted(), (std::vector<int>{3, 2, 1, 4}));
+    o.update(2, Value(QStringLiteral("A\u0001")));
+    EXPECT_EQ(o.sorted(), (std::vector<int>{2, 3, 1, 4}));
+    EXPECT_EQ(o.lowerBound(o.probeOf(Value(QStringLiteral("BB   "))), false), 1);
+    EXPECT_EQ(o.lowerBound(o.probeOf(Value(QStringLiteral("\u20ac"))), true), 2);
+}
+
+// Keys built from the records' bytes are the keys the expression gives on
+// the same rows, whatever the bytes: every byte value, blanks and NULs
+// inside and at the end, lower-case letters with and without an upper case,
+// dates empty, valid and not dates at all; in two code pages.
+TEST(OrderKeys, KeysFromTheRecordBytesAreTheExpressionsKeys)
+{
+    const QStringList keys = {
+        "LEFT(beneficiar,40)+DTOS(scadenza)", "UPPER(ALLTRIM(deb_nome))", "ALLTRIM(deb_nome)", "deb_nome",
+        "DTOS(scadenza)", "ALLTRIM(UPPER(LEFT(deb_nome, 5)))+DTOS(scadenza)+beneficiar", "LEFT(deb_nome,0)",
+        "UPPER(deb_nome)+LEFT(DTOS(scadenza),6)",
+    };
+    for (unsigned char mark : {0x03, 0x01}) {
+        Tables t;
+        const QString path = t.make(QStringLiteral("k.dbf"), bills(), {});
+        std::mt19937 rng(mark);
+        {
+            auto f = DbfFile::open(path, {LockMode::Exclusive});
+            for (int r = 0; r < 600; ++r)
+                f->appendBlank();
+            const int benef = f->fieldOffset(0), due = f->fieldOffset(1), debtor = f->fieldOffset(2);
+            const int reclen = f->recordLength();
+            f.reset();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            QByteArray all = file.readAll();
+            all[29] = char(mark);
+            const int header = int(quint8(all[8]) | (quint8(all[9]) << 8));
+            const char *alphabet = "aAzZ  \0\t\x80\x8a\x9c\x9f\xb5\xdf\xe0\xff\xe9";
+            for (int r = 0; r < 600; ++r) {
+                char *rec = all.data() + header + r * reclen;
+                auto fill = [&](int at, int width) {
+                    const int kind = int(rng() % 4);
+                    for (int k = 0; k < width; ++k) {
+                        char c = kind == 0 ? char(rng() % 256) : alphabet[rng() % 17];
+                        if (kind == 2 && k > width / 2)
+                            c = rng() % 2 ? ' ' : '\0';   // trailing blanks and NULs
+                        rec[at + k] = c;
+                    }
+                };
+                fill(benef, 50);
+                fill(debtor, 70);
+                const char *dates[] = {"20240229", "        ", "20230229", "2024 1 1", "19991231", "00000000"};
+                std::memcpy(rec + due, dates[r % 6], 8);
+            }
+            file.seek(0);
+            file.write(all);
+        }
+        Cursor &c = t.session.open(path);
+        const auto &schema = c.schema();
+        for (const QString &key : keys) {
+            const auto builder = detail::KeyBuilder::compile(
+                expr::Expression::parse(key).keyParts(),
+                [&](const QString &, const QString &name) -> std::optional<detail::KeyBuilder::Field> {
+                    const int f = schema.indexOf(name);
+                    return detail::KeyBuilder::Field{c.file().fieldOffset(f), schema.at(f).length, schema.at(f).type};
+                },
+                c.file().codePage());
+            ASSERT_TRUE(builder) << key.toStdString();
+            std::vector<char16_t> units(size_t(builder->capacity()));
+            QByteArray scratch;
+            for (int r = 1; r <= c.recordCount(); ++r) {
+                const int len = builder->build(c.file().rawRecord(r, scratch), units.data());
+                ASSERT_EQ(QString::fromUtf16(units.data(), len), c.evalAt(r, key).toText())
+                    << key.toStdString() << " row " << r << " mark " << int(mark);
+            }
+            // And the tag made of them orders the rows as those keys do.
+            c.addTag(QStringLiteral("t"), key);
+            c.setOrder(QStringLiteral("t"));
+            std::vector<int> want(size_t(c.recordCount()));
+            std::iota(want.begin(), want.end(), 1);
+            std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+                return detail::comparePadded(c.evalAt(a, key).toText(), c.evalAt(b, key).toText()) < 0;
+            });
+            EXPECT_EQ(c.visibleRecnos(), want) << key.toStdString();
+        }
+    }
+}
+
+// Shapes the builder leaves to the expression.
+TEST(OrderKeys, OtherShapesAreEvaluated)
+{
+    Tables t;
+    t.make(QStringLiteral("k.dbf"), bills(), {});
+    Cursor &c = t.session.open(QStringLiteral("k"));
+    const auto fieldOf = [&](const QString &, const QString &name) -> std::optional<detail::KeyBuilder::Field> {
+        const int f = c.schema().indexOf(name);
+        if (f < 0)
+            return std::nullopt;
+        return detail::KeyBuilder::Field{c.file().fieldOffset(f), c.schema().at(f).length, c.schema().at(f).type};
+    };
+    for (const char *key : {"LOWER(deb_nome)", "nr_record", "scadenza", "DTOS(deb_nome)", "UPPER(deb_nome+beneficiar)",
+                            "LEFT(deb_nome, nr_record)", "ALLTRIM(m.x)", "deb_nome+'x'", "UPPER(scadenza)"})
+        EXPECT_FALSE(detail::KeyBuilder::compile(expr::Expression::parse(QString::fromLatin1(key)).keyParts(), fieldOf, 1252))
+            << key;
 }

@@ -1,0 +1,125 @@
+#pragma once
+// The archive the benchmarks run on: a table shaped like archcambiali (the
+// 43 fields of the bill record and the 7 status fields, 1,265 bytes a
+// record), filled with series of 12 bills for 40 beneficiaries and 5,000
+// debtors, and the raw read of its file to compare with.
+#include "platform/table/dbf.h"
+
+#include <QApplication>
+#include <QFile>
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace benchdata {
+
+using tbl::DbfFile;
+using tbl::FieldDef;
+using tbl::Record;
+using tbl::Schema;
+using text::Decimal;
+
+inline Schema archcambiali()
+{
+    Schema s;
+    auto c = [&](const char *n, int w) { s.append(FieldDef::text(QString::fromLatin1(n), w)); };
+    c("firma1nc", 50); c("firma1cf", 20); c("firma2nc", 50); c("firma2cf", 20);
+    c("avallo1nc", 50); c("avallo1cf", 20); c("avallo2nc", 50); c("avallo2cf", 20);
+    c("beneficiar", 50);
+    s.append(FieldDef::date(QStringLiteral("scadenza")));
+    c("luogodata", 50);
+    s.append(FieldDef::number(QStringLiteral("imp_cifre"), 10, 2));
+    c("imp_lett", 70); c("dom_nome", 70); c("dom_ind", 50); c("dom_citta", 50); c("dom_cap", 6);
+    c("dom_prov", 70); c("deb_nome", 70); c("deb_cf", 40); c("deb_ind", 50); c("deb_cap", 6);
+    c("deb_citta", 50); c("deb_prov", 8); c("pagare", 8);
+    s.append(FieldDef::number(QStringLiteral("nr_record"), 10, 0));
+    c("abi", 8); c("cab", 8); c("pariva", 20);
+    s.append(FieldDef::dateTime(QStringLiteral("codicecamb")));
+    c("riserva01", 12); c("riserva02", 12); c("sta01", 3); c("sta02", 3); c("sta03", 3); c("sta04", 3);
+    c("ris001", 30); c("ris002", 30); c("ris003", 30); c("cod_domi", 20); c("cod_debi", 20); c("cod_bene", 20);
+    s.append(FieldDef::date(QStringLiteral("dataemis")));
+    s.append(FieldDef::logical(QStringLiteral("incasso")));
+    s.append(FieldDef::logical(QStringLiteral("protesto")));
+    s.append(FieldDef::date(QStringLiteral("dataincpro")));
+    c("bancainca", 50);
+    s.append(FieldDef::date(QStringLiteral("datapresen")));
+    s.append(FieldDef::logical(QStringLiteral("inpresent")));
+    s.append(FieldDef::logical(QStringLiteral("presentato")));
+    return s;
+}
+
+inline QString debtorName(int i) { return QStringLiteral("DEBITORE %1 SRL").arg(i, 5, 10, QLatin1Char('0')); }
+
+// Writes `rows` bills into a new table at `path` with `schema` (any schema
+// holding the archive's fields: those it lacks are left out).
+inline void writeArchive(const QString &path, const Schema &schema, int rows)
+{
+    auto f = DbfFile::create(path, schema);
+    std::mt19937 rng(42);
+    const QDateTime run(QDate(2023, 1, 1), QTime(9, 0));
+    Record blank;
+    for (int i = 0; i < schema.size(); ++i)
+        blank.append(DbfFile::emptyValue(schema.at(i)));
+    auto at = [&](const char *name) { return schema.indexOf(QString::fromLatin1(name)); };
+    const int firma = at("firma1nc"), benef = at("beneficiar"), due = at("scadenza"), place = at("luogodata"),
+              amount = at("imp_cifre"), words = at("imp_lett"), bank = at("dom_nome"), debtor = at("deb_nome"),
+              taxCode = at("deb_cf"), street = at("deb_ind"), city = at("deb_citta"), nr = at("nr_record"),
+              code = at("codicecamb"), reserve = at("ris001"), paid = at("incasso"), shown = at("presentato");
+    auto set = [](Record &r, int f, const text::Value &v) {
+        if (f >= 0)
+            r[f] = v;
+    };
+    for (int r = 0; r < rows; ++r) {
+        Record rec = blank;
+        const int series = r / 12;
+        const int d = int(rng() % 5000);
+        set(rec, firma, QStringLiteral("FIRMATARIO %1").arg(series % 300));
+        set(rec, benef, QStringLiteral("BENEFICIARIO %1").arg(series % 40));
+        set(rec, due, QDate(2023, 1, 31).addMonths(r % 12).addDays(int(rng() % 3)));
+        set(rec, place, QStringLiteral("MILANO, 01/01/2023"));
+        set(rec, amount, Decimal::fromUnits(100000 + (rng() % 900000), 2));
+        set(rec, words, QStringLiteral("MILLE/00-----------"));
+        set(rec, bank, QStringLiteral("BANCA %1").arg(series % 25));
+        set(rec, debtor, (r % 7 == 0 ? QStringLiteral("  ") : QString()) + debtorName(d).toLower());
+        set(rec, taxCode, QStringLiteral("RSSMRA80A01F205X"));
+        set(rec, street, QStringLiteral("VIA ROMA %1").arg(d));
+        set(rec, city, QStringLiteral("MILANO"));
+        set(rec, nr, Decimal((r % 12) + 1));
+        set(rec, code, run.addSecs(series * 60));
+        set(rec, reserve, QStringLiteral("1.000,00"));
+        set(rec, paid, bool(rng() % 2));
+        set(rec, shown, (r % 97) == 0);
+        f->append(rec);
+    }
+}
+
+// The raw read: the whole file through read() into one reused buffer.
+inline qint64 rawRead(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return 0;
+    static std::vector<char> buffer(1 << 20);
+    qint64 total = 0;
+    for (qint64 got; (got = f.read(buffer.data(), qint64(buffer.size()))) > 0;)
+        total += got;
+    return total;
+}
+
+// The benchmarks of windows: run under an application object, offscreen
+// unless told otherwise.
+inline int runWithApplication(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace benchdata
