@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -36,6 +37,9 @@ void put(const QString &path, const char *data, size_t size)
 void readAll(const tbl::DbfFile &t)
 {
     const int fields = t.schema().size();
+    std::vector<int> offsets;
+    for (int f = 0; f < fields; ++f)
+        offsets.push_back(t.fieldOffset(f));
     QByteArray scratch;
     for (int r = 1; r <= t.recordCount(); ++r) {
         const tbl::Record rec = t.read(r);
@@ -49,7 +53,7 @@ void readAll(const tbl::DbfFile &t)
         unsigned sum = 0;
         for (int f = 0; f < fields; ++f)
             for (int b = 0; b < t.schema().at(f).length; ++b)
-                sum += static_cast<unsigned char>(raw[t.fieldOffset(f) + b]);
+                sum += static_cast<unsigned char>(raw[offsets[size_t(f)] + b]);
         (void)sum;
     }
 }
