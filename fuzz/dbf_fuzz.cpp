@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,11 +36,25 @@ void put(const QString &path, const char *data, size_t size)
 
 void readAll(const tbl::DbfFile &t)
 {
+    const int fields = t.schema().size();
+    std::vector<int> offsets;
+    for (int f = 0; f < fields; ++f)
+        offsets.push_back(t.fieldOffset(f));
+    QByteArray scratch;
     for (int r = 1; r <= t.recordCount(); ++r) {
         const tbl::Record rec = t.read(r);
         (void)t.isDeleted(r);
         for (const text::Value &v : rec)
             (void)v.toText();
+        // The last field and the first, then the raw bytes of each field.
+        if (fields > 0)
+            (void)t.read(r, {fields - 1, 0});
+        const char *raw = t.rawRecord(r, scratch);
+        unsigned sum = 0;
+        for (int f = 0; f < fields; ++f)
+            for (int b = 0; b < t.schema().at(f).length; ++b)
+                sum += static_cast<unsigned char>(raw[offsets[size_t(f)] + b]);
+        (void)sum;
     }
 }
 

@@ -294,6 +294,33 @@ struct DbfFile::Impl {
         }
     }
     Record readRecord(const char *rec) const;
+
+    // Date-times decoded so far, by their 8 bytes: making a local date-time
+    // costs a time-zone lookup in the C library (with a check of the zone
+    // file every time), and a table's date-times repeat (the bills of one
+    // print run share theirs).
+    struct DateTimeSlot {
+        quint64 key = 0;
+        bool used = false;
+        Value value;
+    };
+    static constexpr int kDateTimeSlotBits = 12;
+    mutable std::vector<DateTimeSlot> dateTimes;
+    const Value &dateTime(const char *p) const
+    {
+        quint64 key;
+        std::memcpy(&key, p, 8);
+        if (dateTimes.empty())
+            dateTimes.resize(size_t(1) << kDateTimeSlotBits);
+        DateTimeSlot &slot = dateTimes[size_t((key * 0x9E3779B97F4A7C15ull) >> (64 - kDateTimeSlotBits))];
+        if (!slot.used || slot.key != key) {
+            slot.value = Value(parseDateTime(p));
+            slot.key = key;
+            slot.used = true;
+        }
+        return slot.value;
+    }
+
     template <typename Decode>
     const Value &cached(int fieldIndex, const FieldLayout &f, const char *p, int len, Decode decode) const
     {
@@ -772,6 +799,19 @@ Record DbfFile::Impl::readRecord(const char *rec) const
     return lastRecord;
 }
 
+Record DbfFile::read(int recno, const std::vector<int> &fields) const
+{
+    d->checkRecno(recno);
+    for (const int field : fields)
+        d->checkField(field);
+    const char *rec = d->recordPtr(recno);
+    Record out(qsizetype(fields.size()));
+    Value *o = out.data();
+    for (size_t i = 0; i < fields.size(); ++i)
+        d->decodeInto(rec, fields[i], o[i]);
+    return out;
+}
+
 Value DbfFile::readField(int recno, int field) const
 {
     d->checkRecno(recno);
@@ -829,7 +869,7 @@ void DbfFile::Impl::decodeInto(const char *rec, int visibleIndex, Value &out) co
         return;
     }
     if (!null && f.kind == FieldKind::DateTime) {
-        out = cached(index, f, p, 8, [&] { return Value(parseDateTime(p)); });
+        out = dateTime(p);
         return;
     }
     out = decodeField(rec, visibleIndex);
@@ -884,10 +924,7 @@ Value DbfFile::Impl::decodeField(const char *rec, int visibleIndex, bool useRece
     case FieldKind::Double7:
         return Value(readDouble7(p));
     case FieldKind::DateTime:
-        // Local date-times are costly to make; one print run's rows share one.
-        if (!useRecent)
-            return Value(parseDateTime(p));
-        return cached(layout.visible[visibleIndex], f, p, 8, [&] { return Value(parseDateTime(p)); });
+        return dateTime(p);
     case FieldKind::Timestamp7:
         return Value(parseTimestamp7(p));
     case FieldKind::Memo:

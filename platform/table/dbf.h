@@ -34,6 +34,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <vector>
 
 namespace tbl {
 
@@ -86,6 +87,10 @@ public:
     int recordCount() const;           // physical records, deleted ones included
     Record read(int recno) const;      // throws Usage when recno is out of range
     Value readField(int recno, int field) const;
+    // Only the fields asked for, in the order asked (a field may repeat);
+    // the others are not decoded. Throws like read, and NotFound for a
+    // field out of range.
+    Record read(int recno, const std::vector<int> &fields) const;
     bool isDeleted(int recno) const;
     // The record's bytes as stored (deletion flag first, recordLength()
     // bytes), valid until the next call on this DbfFile; `scratch` may hold

@@ -261,6 +261,34 @@ TEST(DbfWrite, RepeatedAndSimilarValuesReadRight)
     EXPECT_EQ(t->readField(6, 0).toText(), QStringLiteral("ab"));
 }
 
+// Date-times read back as the local date-times written, whatever order
+// they are read in and however many distinct ones the table holds; they
+// print and compare like the program's own.
+TEST(DbfRead, DateTimesReadAsWritten)
+{
+    QTemporaryDir dir;
+    auto t = DbfFile::create(dir.filePath("t.dbf"), Schema{FieldDef::dateTime("a"), FieldDef::dateTime("b")});
+    const int rows = 12000;   // more distinct values than any cache of them holds
+    // Away from the small hours, where a change of summer time makes a
+    // local time missing or twofold.
+    auto at = [&](int i) {
+        return QDateTime(QDate(2023, 12, 31).addDays(i % 5000), QTime(4, 0).addSecs(int((qint64(i) * 3607) % (20 * 3600))));
+    };
+    for (int i = 0; i < rows; ++i)
+        t->append({at(i), i % 3 ? at(i / 7) : QDateTime()});
+    for (int round = 0; round < 2; ++round)
+        for (int k = 0; k < rows; ++k) {
+            const int i = round == 0 ? k : (k * 7919) % rows;
+            const Record r = t->read(i + 1);
+            ASSERT_EQ(r[0].toDateTime(), at(i)) << i;
+            ASSERT_EQ(r[0], Value(at(i))) << i;
+            ASSERT_EQ(r[1].toDateTime(), i % 3 ? at(i / 7) : QDateTime()) << i;
+            ASSERT_EQ(t->readField(i + 1, 0).toDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")),
+                      at(i).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+            ASSERT_EQ(r[0].toDateTime().timeSpec(), QDateTime::currentDateTime().timeSpec());
+        }
+}
+
 // Whole records read one after another share what did not change from the
 // record before: every field of every read must still be what that record
 // holds, whatever came before it, and a record a caller keeps never changes.
@@ -303,6 +331,15 @@ TEST(DbfRead, WholeRecordsFollowEveryChange)
             EXPECT_EQ(got[f].kind(), want[f].kind()) << "record " << recno << " field " << f;
             EXPECT_EQ(got[f], want[f]) << "record " << recno << " field " << f;
         }
+        // A few fields only, in any order, repeated.
+        for (const std::vector<int> &fields : {std::vector<int>{7, 0}, std::vector<int>{8, 1, 8, 4, 6}}) {
+            const Record some = t->read(recno, fields);
+            ASSERT_EQ(some.size(), qsizetype(fields.size()));
+            for (size_t i = 0; i < fields.size(); ++i) {
+                EXPECT_EQ(some[i].kind(), want[fields[i]].kind()) << "record " << recno << " field " << fields[i];
+                EXPECT_EQ(some[i], want[fields[i]]) << "record " << recno << " field " << fields[i];
+            }
+        }
     };
     // Forwards, backwards, the same record twice, and jumping about.
     for (int r = 1; r <= count; ++r)
@@ -317,6 +354,8 @@ TEST(DbfRead, WholeRecordsFollowEveryChange)
     EXPECT_EQ(t->read(3)[8].kind(), Value::Kind::Date);
     EXPECT_EQ(t->read(5)[6].toText(), QStringLiteral("ab"));
     EXPECT_EQ(t->read(3)[0].toText(), QStringLiteral("unò"));
+    EXPECT_EQ(errorKind([&] { t->read(1, {0, 9}); }), TableError::Kind::NotFound);
+    EXPECT_EQ(errorKind([&] { t->read(count + 1, {0}); }), TableError::Kind::Usage);
 
     // Records a caller keeps, while the table changes under them.
     QList<Record> kept;
