@@ -85,8 +85,9 @@ Schema distinta()
             C(campi::domcitta, 50), N(campi::sommaval, 14, 2)};
 }
 
-// The due-date list: 47 fields.
-Schema stascadenze()
+// The bill record's first 28 fields as the due-date list and the plan print
+// tables both hold them (the bank's name 50 wide, not the bill's 70).
+Schema intestazioneStampa()
 {
     return {C(campi::firma1nc, 50), C(campi::firma1cf, 20), C(campi::firma2nc, 50), C(campi::firma2cf, 20),
             C(campi::avallo1nc, 50), C(campi::avallo1cf, 20), C(campi::avallo2nc, 50), C(campi::avallo2cf, 20),
@@ -94,12 +95,18 @@ Schema stascadenze()
             C(campi::imp_lett, kImpLettWidth), C(campi::dom_nome, 50), C(campi::dom_ind, 50), C(campi::dom_citta, 50),
             C(campi::dom_cap, 6), C(campi::dom_prov, 70), C(campi::deb_nome, 70), C(campi::deb_cf, 40),
             C(campi::deb_ind, 50), C(campi::deb_cap, 6), C(campi::deb_citta, 50), C(campi::deb_prov, 8),
-            C(campi::pagare, 8), N(campi::nr_record, 10, 0), C(campi::abi, 8), C(campi::cab, 8),
-            T(campi::codicecamb), N(campi::riserva01, 12, 2), C(campi::riserva02, 50), C(campi::riserva03, 30),
-            C(campi::riserva04, 30), C(campi::riserva05, 30), C(campi::riserva06, 30), C(campi::riserva07, 15),
+            C(campi::pagare, 8), N(campi::nr_record, 10, 0), C(campi::abi, 8), C(campi::cab, 8)};
+}
+
+// The due-date list: 47 fields.
+Schema stascadenze()
+{
+    return concat(intestazioneStampa(),
+                  Schema{T(campi::codicecamb), N(campi::riserva01, 12, 2), C(campi::riserva02, 50),
+            C(campi::riserva03, 30), C(campi::riserva04, 30), C(campi::riserva05, 30), C(campi::riserva06, 30), C(campi::riserva07, 15),
             C(campi::riserva08, 15), C(campi::riserva09, 15), C(campi::riserva10, 15), L(campi::incasso),
             L(campi::protesto), D(campi::dataincpro), C(campi::bancainca, 50), C(campi::bancafilia, 50),
-            D(campi::datapresen), L(campi::inpresent), L(campi::presentato)};
+            D(campi::datapresen), L(campi::inpresent), L(campi::presentato)});
 }
 
 // The debtor registry. Widths chosen for the boxes that set no limit: the
@@ -165,20 +172,14 @@ Schema archbenef()
 // number (20), so an Italian one of 11 digits is never cut.
 Schema pianoammort()
 {
-    return {C(campi::firma1nc, 50), C(campi::firma1cf, 20), C(campi::firma2nc, 50), C(campi::firma2cf, 20),
-            C(campi::avallo1nc, 50), C(campi::avallo1cf, 20), C(campi::avallo2nc, 50), C(campi::avallo2cf, 20),
-            C(campi::beneficiar, 50), D(campi::scadenza), C(campi::luogodata, 50), N(campi::imp_cifre, 10, 2),
-            C(campi::imp_lett, kImpLettWidth), C(campi::dom_nome, 50), C(campi::dom_ind, 50), C(campi::dom_citta, 50),
-            C(campi::dom_cap, 6), C(campi::dom_prov, 70), C(campi::deb_nome, 70), C(campi::deb_cf, 40),
-            C(campi::deb_ind, 50), C(campi::deb_cap, 6), C(campi::deb_citta, 50), C(campi::deb_prov, 8),
-            C(campi::pagare, 8), N(campi::nr_record, 10, 0), C(campi::abi, 8), C(campi::cab, 8),
-            C(campi::pariva, 20), D(campi::codicecamb), C(campi::riserva01, 50), C(campi::riserva02, 50),
+    return concat(intestazioneStampa(),
+                  Schema{C(campi::pariva, 20), D(campi::codicecamb), C(campi::riserva01, 50), C(campi::riserva02, 50),
             C(campi::riserva03, 30), C(campi::riserva04, 30), C(campi::riserva05, 30), C(campi::riserva06, 30),
             C(campi::riserva07, 15), C(campi::riserva08, 15), C(campi::riserva09, 15), C(campi::riserva10, 15),
             L(campi::incasso), L(campi::protesto), D(campi::dataincpro), C(campi::bancainca, 50),
             C(campi::bancafilia, 50), D(campi::datapresen), L(campi::inpresent), L(campi::presentato),
             I(campi::nrata), N(campi::capitale, 12, 2), N(campi::tasso, 8, 2), N(campi::qinteres, 12, 2),
-            N(campi::qcapita, 12, 2), N(campi::imprata, 12, 2), I(campi::rateanno), I(campi::ratetot)};
+            N(campi::qcapita, 12, 2), N(campi::imprata, 12, 2), I(campi::rateanno), I(campi::ratetot)});
 }
 
 Schema righe60()

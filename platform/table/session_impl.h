@@ -370,6 +370,7 @@ struct Cursor::Impl {
     void moveTo(int recno);
     void moveToEof();
     void goTop(bool ignoreFilter);
+    void moveToEnd(const VisibleCache &c, bool first);
     void goBottom(bool ignoreFilter);
     void skip(int n, bool ignoreFilter);
 

@@ -32,15 +32,21 @@ void Cursor::Impl::moveToEof()
     cur = count() + 1;
 }
 
+// The first (or last) visible row of a cached sequence; none: eof and bof.
+void Cursor::Impl::moveToEnd(const VisibleCache &c, bool first)
+{
+    if (c.recnos.empty()) {
+        moveToEof();
+        atBof = true;
+    } else {
+        moveTo(first ? c.recnos.front() : c.recnos.back());
+    }
+}
+
 void Cursor::Impl::goTop(bool ignoreFilter)
 {
     if (const VisibleCache *c = currentCache(ignoreFilter)) {
-        if (c->recnos.empty()) {
-            moveToEof();
-            atBof = true;
-        } else {
-            moveTo(c->recnos.front());
-        }
+        moveToEnd(*c, true);
         return;
     }
     const int n = seqSize();
@@ -58,12 +64,7 @@ void Cursor::Impl::goTop(bool ignoreFilter)
 void Cursor::Impl::goBottom(bool ignoreFilter)
 {
     if (const VisibleCache *c = currentCache(ignoreFilter)) {
-        if (c->recnos.empty()) {
-            moveToEof();
-            atBof = true;
-        } else {
-            moveTo(c->recnos.back());
-        }
+        moveToEnd(*c, false);
         return;
     }
     for (int p = seqSize() - 1; p >= 0; --p) {
