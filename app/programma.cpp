@@ -1,8 +1,10 @@
 #include "app/programma.h"
 
 #include "bill/billwindow.h"
+#include "bill/pianipopup.h"
 #include "bill/planpanel.h"
 #include "bill/printpanel.h"
+#include "calculators/ammortamento01.h"
 #include "calculators/stapianoammort.h"
 #include "core/avvio.h"
 #include "core/globals.h"
@@ -17,6 +19,14 @@ void cablaFinestra(bill::BillWindow &window)
     QObject::connect(plan, &bill::PlanPanel::apriStampaPiano, &window, [&window] {
         calculators::StaPianoAmmort dialog(&window);
         dialog.exec();
+    });
+    // The calculators popup: the fixed plan here; the variable plan and the
+    // discount connect theirs to pianoRateVariabiliRichiesto and
+    // scontoCommercialeRichiesto.
+    auto *piani = new bill::PianiPopup(window);
+    QObject::connect(piani, &bill::PianiPopup::pianoFissoRichiesto, &window, [&window] {
+        calculators::Ammortamento01 calcolatore(&window);
+        calcolatore.exec();
     });
 }
 

@@ -175,6 +175,7 @@ private:
     // its controls.
     friend class PrintPanel;
     friend class PlanPanel;
+    friend class PianiPopup;
     friend OpzioniStampa leggiOpzioni(const BillWindow &window);
     friend void stampaFaxsimile(BillWindow &window);
 

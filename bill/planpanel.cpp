@@ -22,29 +22,7 @@ namespace {
 const QString kPiano = core::tabelle::ammortamento;
 const QString kStampaPiano = core::tabelle::pianoammort;
 
-// Closes a table at the end of an action, also when it fails, if the action
-// opened it (or always, when told so).
-class Chiudi {
-public:
-    Chiudi(tbl::Session &s, const QString &alias, bool always) : m_s(s), m_alias(alias)
-    {
-        m_chiudi = always || !s.isOpen(alias);
-    }
-    ~Chiudi()
-    {
-        if (!m_chiudi || !m_s.isOpen(m_alias))
-            return;
-        try {
-            m_s.close(m_alias);
-        } catch (...) {
-        }
-    }
-
-private:
-    tbl::Session &m_s;
-    QString m_alias;
-    bool m_chiudi;
-};
+using Chiudi = piani::ChiudiAllaFine;
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/datamodel.h"
 #include "core/globals.h"
+#include "core/pianotabelle.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/report/layout.h"
@@ -121,21 +122,8 @@ void StaPianoAmmort::conPiano(Run run)
     tbl::Session &s = forms::session();
     if (tbl::Cursor *r = s.find(kRighe))
         r->commit();
-    const bool apertaQui = !s.isOpen(kPiano);
+    const piani::ChiudiAllaFine chiudi(s, kPiano);
     tbl::Cursor &piano = s.use(kPiano, kPiano);
-    struct Chiudi {
-        tbl::Session &s;
-        QString kPiano;
-        bool apertaQui;
-        ~Chiudi()
-        {
-            try {
-                if (apertaQui && s.isOpen(kPiano))
-                    s.close(kPiano);
-            } catch (...) {
-            }
-        }
-    } chiudi{s, kPiano, apertaQui};
     report::RunOptions options;
     options.parent = this;
     run(piano, options);

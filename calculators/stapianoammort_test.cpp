@@ -5,6 +5,7 @@
 
 #include "bill/billwindow.h"
 #include "bill/planpanel.h"
+#include "calculators/calcolatori_test_support.h"
 #include "bill/print_test_support.h"
 #include "bill/print_window_test_support.h"
 #include "bill/window_test_support.h"
@@ -41,35 +42,16 @@ using bill::testing::nonStampare;
 
 namespace {
 
-Decimal cents(long long units) { return Decimal::fromUnits(units, 2); }
+using calculators::testing::cartellaImmagini;
+using calculators::testing::cents;
 
-// Where the pictures of the printed plan are kept for a look.
-QString cartellaImmagini()
-{
-    const QString d = qEnvironmentVariable("CAMBIALI_TEST_PICTURES");
-    return d.isEmpty() ? QDir::tempPath() : d;
-}
-
-class PianoTest : public ::testing::Test {
+class PianoTest : public calculators::testing::CartellaTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutTables(m_folder);
-        report::compileLayoutFolder(QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts"), m_folder);
-        m_oldCurrent = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-        report::Printers::setDialogRunner({});
-    }
     void TearDown() override
     {
         m_panel = nullptr;
         m_finestra.reset();
-        forms::session().closeAll();
-        report::Printers::setDialogRunner({});
-        QDir::setCurrent(m_oldCurrent);
+        CartellaTest::TearDown();
     }
 
     bill::BillWindow &open()
@@ -104,21 +86,8 @@ protected:
         find<forms::TextBox>(w, "C1/TxtRate")->setText(rate);
     }
 
-    void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
-
     tbl::Cursor &series() { return forms::session().cursor(QStringLiteral("scadenze")); }
-    // A table as another reader finds it on disk.
-    std::unique_ptr<tbl::DbfFile> leggi(const QString &table)
-    {
-        return tbl::DbfFile::open(QDir(m_folder).filePath(table + QStringLiteral(".dbf")), {.lock = tbl::LockMode::Shared, .readOnly = true});
-    }
-    Value campo(tbl::DbfFile &f, int recno, const char *field)
-    {
-        return f.readField(recno, f.schema().indexOf(QString::fromLatin1(field)));
-    }
 
-    QTemporaryDir m_dir;
-    QString m_folder, m_oldCurrent;
     std::unique_ptr<bill::BillWindow> m_finestra;
     bill::PlanPanel *m_panel = nullptr;
 };

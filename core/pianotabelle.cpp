@@ -197,14 +197,16 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
 {
     bill.commit();
     bill.go(1);
-    bill.set(core::campi::pagare, core::pagare_da_scelta(o.promessa));
+    bill.set(core::campi::pagare, o.calcolatore ? QString() : core::pagare_da_scelta(o.promessa));
     bill.set(core::campi::nr_record, Decimal(1));
     bill.commit();
 
     print.setBuffering(tbl::Buffering::None);
     print.zap();
     print.setBuffering(tbl::Buffering::Table);
-    const QString posizione = o.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
+    const QString posizione = o.calcolatore           ? QStringLiteral(" ")
+                              : o.posizioneCodice == 2 ? QStringLiteral("A")
+                                                       : QStringLiteral("B");
     const std::vector<int> rows = series.visibleRecnos(true);
     const int total = int(rows.size());
     const int fData = campo(series, core::campi::data_scad);
@@ -217,11 +219,11 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         QDate scadenza = series.valueAt(r, fData).toDate();
         Decimal importo = series.valueAt(r, fImporto).toDecimal();
         QString lettere = series.valueAt(r, fLettere).toText();
-        if (o.nonImporto)
+        if (o.nonImporto && !o.calcolatore)
             importo = Decimal(0);
-        if (o.nonLettere)
+        if (o.nonLettere && !o.calcolatore)
             lettere = QStringLiteral("  ");
-        if (o.nonScadenza)
+        if (o.nonScadenza && !o.calcolatore)
             scadenza = QDate(2000, 1, 1);
 
         bill.set(core::campi::ris001, core::testoImporto(bill.get(core::campi::imp_cifre).toDecimal()));
@@ -233,9 +235,13 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         print.set(core::campi::imp_lett, lettere);
         print.set(core::campi::codicecamb, run);
         print.set(core::campi::riserva01, posizione);
-        if (importo > Decimal(0))
-            print.set(core::campi::ris001, QStringLiteral("==") + core::testoImporto(importo).trimmed());
-        if (o.numerazione)
+        if (importo > Decimal(0)) {
+            const QString testo = core::testoImporto(importo).trimmed();
+            print.set(core::campi::ris001, o.calcolatore ? QStringLiteral("#%1#").arg(testo) : QStringLiteral("==") + testo);
+        }
+        if (o.calcolatore)
+            print.set(core::campi::dom_ind, QString());
+        else if (o.numerazione)
             print.set(core::campi::dom_ind, QStringLiteral("%1 %2/%3").arg(codice).arg(k).arg(total));
         print.commit();
     }
@@ -244,7 +250,11 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
 
 QString stringaRiepilogo(const Decimal &value)
 {
-    return text::formatPicture(value, kRiepilogo);
+    const QString s = text::formatPicture(value, kRiepilogo);
+    if (!s.contains(QLatin1Char('*')))
+        return s;
+    // Wider than the picture: every digit, with its thousands points.
+    return text::formatPicture(value, QStringLiteral("999,999,999,999,999,999.99")).trimmed();
 }
 
 void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a, const Riepilogo &r)
@@ -270,9 +280,14 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
         {core::campi::riserva08, somma},
         {core::campi::riserva09, r.totale - r.capitale},
     };
+    static const QString *const guarantors[] = {&core::campi::avallo1nc, &core::campi::avallo1cf,
+                                                 &core::campi::avallo2nc, &core::campi::avallo2cf};
     for (int row : rows) {
         for (const auto &[field, value] : riepilogo)
             pa.setAt(row, campo(pa, field), stringaRiepilogo(value));
+        if (r.spese)
+            for (int i = 0; i < 4; ++i)
+                pa.setAt(row, campo(pa, *guarantors[i]), stringaRiepilogo(r.spese->at(i)));
         pa.commit();
     }
 
@@ -292,6 +307,74 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
         }
         pa.setAt(row, fTot, totale);
         pa.commit();
+    }
+}
+
+void riempiPianoammort01(tbl::Cursor &pa01, const tbl::Cursor &pa, const TotaliPiano &t)
+{
+    pa01.setBuffering(tbl::Buffering::None);
+    pa01.zap();
+    pa01.setBuffering(tbl::Buffering::Table);
+
+    const int fScadenza = campo(pa, core::campi::scadenza);
+    const int fRata = campo(pa, core::campi::imprata);
+    const int fCapita = campo(pa, core::campi::qcapita);
+    const int fInteres = campo(pa, core::campi::qinteres);
+    struct Somme {
+        Decimal r, c, i;
+    };
+    auto riga = [&](const QString &marker, const Somme &v, int ordinale) {
+        pa01.appendBlank();
+        pa01.set(core::campi::beneficiar, marker);
+        pa01.set(core::campi::imprata, v.r);
+        pa01.set(core::campi::qcapita, v.c);
+        pa01.set(core::campi::qinteres, v.i);
+        pa01.set(core::campi::nrata, ordinale);
+        pa01.commit();
+    };
+    const std::vector<int> rows = pa.visibleRecnos(true);
+    int anno = rows.empty() ? 0 : pa.valueAt(rows.front(), fScadenza).toDate().year();
+    int k = 0;
+    Somme annuale{Decimal(0), Decimal(0), Decimal(0)};
+    Somme progressivo = annuale;
+    for (int row : rows) {
+        const int annoRiga = pa.valueAt(row, fScadenza).toDate().year();
+        if (annoRiga > anno) {
+            const Somme rimanente{t.rate - progressivo.r, t.capitale - progressivo.c, t.interessi - progressivo.i};
+            // The year the row falls in, however many years the plan skipped.
+            anno = annoRiga;
+            ++k;
+            riga(QStringLiteral("totimportann"), annuale, k);
+            annuale = {Decimal(0), Decimal(0), Decimal(0)};
+            if (k >= 2)
+                riga(QStringLiteral("totimport"), progressivo, k);
+            riga(QStringLiteral("totrima"), rimanente, k);
+        }
+        const Decimal r = pa.valueAt(row, fRata).toDecimal();
+        const Decimal c = pa.valueAt(row, fCapita).toDecimal();
+        const Decimal i = pa.valueAt(row, fInteres).toDecimal();
+        annuale = {annuale.r + r, annuale.c + c, annuale.i + i};
+        progressivo = {progressivo.r + r, progressivo.c + c, progressivo.i + i};
+        pa01.appendBlank();
+        pa01.copyByName(pa.recordAt(row), pa.schema());
+        pa01.commit();
+    }
+    riga(QStringLiteral("totimportann"), annuale, k + 1);
+    riga(QStringLiteral("totimport"), progressivo, k + 1);
+}
+
+ChiudiAllaFine::ChiudiAllaFine(tbl::Session &session, const QString &alias, bool sempre)
+    : m_session(session), m_alias(alias), m_chiudi(sempre || !session.isOpen(alias))
+{
+}
+
+ChiudiAllaFine::~ChiudiAllaFine()
+{
+    if (!m_chiudi || !m_session.isOpen(m_alias))
+        return;
+    try {
+        m_session.close(m_alias);
+    } catch (...) {
     }
 }
 

@@ -12,6 +12,9 @@
 #include <QList>
 #include <QString>
 
+#include <array>
+#include <optional>
+
 namespace tbl { class Cursor; class Session; }
 
 namespace piani {
@@ -90,6 +93,10 @@ struct OpzioniStampaPiano {
     bool nonImporto = false;       // C2.Check1
     bool nonLettere = false;       // C2.Check2
     bool nonScadenza = false;      // C2.Check3
+    // The fixed-plan calculator's own print: no promise ending, no bill code
+    // and a blank code position, the printed amount framed by "#"
+    // (#443,21#); the fields above do not apply.
+    bool calcolatore = false;
 };
 
 // The print rows of the plan print: the bill record gets `pagare` and
@@ -106,8 +113,15 @@ struct Riepilogo {
     Decimal rate;       // "Nr. Rate" as read
     Decimal totale;     // "Tolate:"
     Decimal bollo;      // "Bollo:" (one bill)
+    // The calculator's charges, written as texts over the guarantors'
+    // fields (`avallo1nc`, `avallo1cf`, `avallo2nc`, `avallo2cf`): the
+    // totals of the collection, presentation and notice fees and the
+    // interest up to the first due date. Left out, the guarantors stay.
+    std::optional<std::array<Decimal, 4>> spese;
 };
-// A summary value as the plan prints show it: "999,999,999.99".
+// A summary value as the plan prints show it: "999,999,999.99" (14
+// characters, leading blanks); a value too wide for the picture is written
+// in full, without leading blanks, rather than as asterisks.
 QString stringaRiepilogo(const Decimal &value);
 
 // Empties `pianoammort` and fills it: every row of `print` copied by field
@@ -117,6 +131,38 @@ QString stringaRiepilogo(const Decimal &value);
 // Each row committed.
 void riempiPianoammort(tbl::Cursor &pianoammort, const tbl::Cursor &print, tbl::Cursor &ammortamento,
                        const Riepilogo &riepilogo);
+
+// The totals the yearly summary subtracts its running sums from: the
+// plan's instalments, its capital and its interest.
+struct TotaliPiano {
+    Decimal rate;
+    Decimal capitale;
+    Decimal interessi;
+};
+// Empties `pianoammort01` where it stands and fills it from the rows of
+// `pianoammort` copied by name, with the yearly summary rows (marker in
+// `beneficiar`): after the last row of each calendar year of the due dates
+// "totimportann" (the year's sums of `imprata`, `qcapita`, `qinteres`),
+// from the second year on "totimport" (the running sums), and, but after
+// the last year, "totrima" (the totals minus the running sums); `nrata`
+// the year's ordinal. The year is taken from each row's due date. At the
+// end "totimportann" and "totimport". Each row committed.
+void riempiPianoammort01(tbl::Cursor &pianoammort01, const tbl::Cursor &pianoammort, const TotaliPiano &totali);
+
+// Closes a table at the end of an action, also when the action fails, if
+// the action opened it (it was not open when this was made), or always.
+class ChiudiAllaFine {
+public:
+    ChiudiAllaFine(tbl::Session &session, const QString &alias, bool sempre = false);
+    ~ChiudiAllaFine();
+    ChiudiAllaFine(const ChiudiAllaFine &) = delete;
+    ChiudiAllaFine &operator=(const ChiudiAllaFine &) = delete;
+
+private:
+    tbl::Session &m_session;
+    QString m_alias;
+    bool m_chiudi;
+};
 
 // Opens a table under its own name for exclusive use, or takes it as it is
 // when it is already open exclusively; a table open shared is closed and

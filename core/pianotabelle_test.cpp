@@ -410,6 +410,88 @@ TEST(PianoTabelle, SummaryStrings)
     EXPECT_EQ(piani::stringaRiepilogo(Decimal(0)), QStringLiteral("          0,00"));
     EXPECT_EQ(piani::stringaRiepilogo(Decimal::fromUnits(-10, 2)).trimmed(), QStringLiteral("-0,10"));
     EXPECT_EQ(piani::stringaRiepilogo(Decimal::fromUnits(99999999999LL, 2)), QStringLiteral("999.999.999,99"));
+    // Wider than the picture: in full rather than as asterisks.
+    EXPECT_EQ(piani::stringaRiepilogo(Decimal::fromUnits(100000000000LL, 2)), QStringLiteral("1.000.000.000,00"));
+    EXPECT_EQ(piani::stringaRiepilogo(Decimal::fromUnits(249750000012LL, 2)), QStringLiteral("2.497.500.000,12"));
+}
+
+// The yearly summary over rows of `pianoammort`: the markers and their
+// sums where each calendar year closes, the year taken from each row.
+TEST(PianoTabelle, YearlySummaryRows)
+{
+    struct Caso {
+        const char *nome;
+        QList<QDate> scadenze;
+        QStringList attesi;   // "r" a plan row, else the marker and the ordinal
+    };
+    const QList<Caso> casi{
+        {"one year", {QDate(2012, 10, 31), QDate(2012, 11, 30), QDate(2012, 12, 31)},
+         {"r", "r", "r", "totimportann 1", "totimport 1"}},
+        {"two years", {QDate(2012, 11, 30), QDate(2012, 12, 31), QDate(2013, 1, 31)},
+         {"r", "r", "totimportann 1", "totrima 1", "r", "totimportann 2", "totimport 2"}},
+        {"three years", {QDate(2012, 12, 31), QDate(2013, 6, 30), QDate(2014, 1, 31)},
+         {"r", "totimportann 1", "totrima 1", "r", "totimportann 2", "totimport 2", "totrima 2", "r",
+          "totimportann 3", "totimport 3"}},
+        // A year without due dates: the next row's own year closes once.
+        {"a year skipped", {QDate(2012, 12, 31), QDate(2014, 1, 31), QDate(2014, 2, 28)},
+         {"r", "totimportann 1", "totrima 1", "r", "r", "totimportann 2", "totimport 2"}},
+        {"no rows", {}, {"totimportann 1", "totimport 1"}},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        Cartella c;
+        tbl::Cursor &pa = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort"));
+        pa.setBuffering(tbl::Buffering::Table);
+        for (int k = 0; k < caso.scadenze.size(); ++k) {
+            pa.appendBlank();
+            pa.set(QStringLiteral("scadenza"), caso.scadenze[k]);
+            pa.set(QStringLiteral("beneficiar"), QStringLiteral("Bianchi"));
+            pa.set(QStringLiteral("nrata"), k + 1);
+            pa.set(QStringLiteral("imprata"), cents(10000));
+            pa.set(QStringLiteral("qcapita"), cents(9000 + 100 * k));
+            pa.set(QStringLiteral("qinteres"), cents(1000 - 100 * k));
+            pa.set(QStringLiteral("riserva05"), piani::stringaRiepilogo(Decimal(300)));
+            pa.commit();
+        }
+        tbl::Cursor &p1 = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort01"));
+        p1.appendBlank();   // an earlier plan, emptied
+        p1.commit();
+        piani::riempiPianoammort01(p1, pa, {Decimal(300), Decimal(280), Decimal(20)});
+        QStringList visti;
+        for (int r = 1; r <= p1.recordCount(); ++r) {
+            p1.go(r);
+            const QString m = p1.get(QStringLiteral("beneficiar")).toText().trimmed();
+            visti << (m == QStringLiteral("Bianchi") ? QStringLiteral("r")
+                                                     : m + QLatin1Char(' ') + QString::number(p1.get(QStringLiteral("nrata")).toInt()));
+            if (m == QStringLiteral("Bianchi"))   // plan rows keep everything, the summary strings too
+                EXPECT_EQ(p1.get(QStringLiteral("riserva05")).toText().trimmed(), QStringLiteral("300,00"));
+        }
+        EXPECT_EQ(visti, caso.attesi);
+    }
+    // The sums: the year's, the running ones, and the totals minus them.
+    Cartella c;
+    tbl::Cursor &pa = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort"));
+    pa.setBuffering(tbl::Buffering::Table);
+    const QList<QDate> date{QDate(2012, 11, 30), QDate(2012, 12, 31), QDate(2013, 1, 31)};
+    for (int k = 0; k < 3; ++k) {
+        pa.appendBlank();
+        pa.set(QStringLiteral("scadenza"), date[k]);
+        pa.set(QStringLiteral("imprata"), cents(10000));
+        pa.set(QStringLiteral("qcapita"), cents(9000 + 100 * k));
+        pa.set(QStringLiteral("qinteres"), cents(1000 - 100 * k));
+        pa.commit();
+    }
+    tbl::Cursor &p1 = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort01"));
+    piani::riempiPianoammort01(p1, pa, {cents(30001), Decimal(280), cents(2001)});
+    auto somme = [&](int r) {
+        p1.go(r);
+        return std::tuple(p1.get(QStringLiteral("imprata")).toDecimal(), p1.get(QStringLiteral("qcapita")).toDecimal(),
+                          p1.get(QStringLiteral("qinteres")).toDecimal());
+    };
+    EXPECT_EQ(somme(3), std::tuple(cents(20000), cents(18100), cents(1900)));   // totimportann 1
+    EXPECT_EQ(somme(4), std::tuple(cents(10001), cents(9900), cents(101)));     // totrima 1
+    EXPECT_EQ(somme(6), std::tuple(cents(10000), cents(9200), cents(800)));     // totimportann 2
+    EXPECT_EQ(somme(7), std::tuple(cents(30000), cents(27300), cents(2700)));   // totimport 2
 }
 
 } // namespace

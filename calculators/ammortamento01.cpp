@@ -1,0 +1,322 @@
+#include "calculators/ammortamento01.h"
+
+#include "calculators/stapianoammort.h"
+#include "core/datamodel.h"
+#include "core/globals.h"
+#include "core/piano.h"
+#include "core/pianotabelle.h"
+#include "core/scadenze.h"
+#include "core/serie.h"
+#include "platform/forms/binding.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/messagebox.h"
+#include "platform/table/session.h"
+#include "platform/text/picture.h"
+
+#include "ui_ammortamento01.h"
+
+#include <QDateTime>
+
+namespace calculators {
+
+using text::Decimal;
+
+namespace {
+
+const QString &kSerie = core::tabelle::scadenze;
+const QString &kPiano = core::tabelle::ammortamento;
+const QString kImporto = QStringLiteral("9,999,999.99");
+const QString kTolate = QStringLiteral("9,999,999,999.99");
+
+// The decimals the unrounded results keep (shown rounded to the cent).
+constexpr int kDecimali = 6;
+
+int larghezza(const QWidget *w, int chars)
+{
+    return w->fontMetrics().horizontalAdvance(QLatin1Char('9')) * chars + 12;
+}
+
+using Chiudi = piani::ChiudiAllaFine;
+
+// A table as a print needs it: the one open, or opened for exclusive use.
+tbl::Cursor &aperta(tbl::Session &s, const QString &name)
+{
+    if (tbl::Cursor *c = s.find(name))
+        return *c;
+    tbl::Cursor &c = s.open(name, name, tbl::OpenMode::Exclusive);
+    c.setBuffering(tbl::Buffering::Table);
+    return c;
+}
+
+} // namespace
+
+Ammortamento01::Ammortamento01(QWidget *parent)
+    : forms::Window(parent, QStringLiteral("Ammort"), QStringLiteral("Calcolo Piano Ammortamento"))
+{
+    Ui::Ammortamento01 ui;
+    ui.setupUi(this);
+    txtCapitale = ui.TxtCapitale;
+    txtInteresse = ui.TxtInteresse;
+    txtRate = ui.TxtRate;
+    scadenzaOption = ui.ScadenzaOption;
+    scadenzaTipo = ui.ScadenzaTipo;
+    scadenza1 = ui.SCADENZA1;
+    text3 = ui.Text3;
+    text7 = ui.Text7;
+    text9 = ui.Text9;
+    text11 = ui.Text11;
+    text2 = ui.Text2;
+    impCifre1 = ui.IMP_CIFRE1;
+    text4 = ui.Text4;
+    text1 = ui.Text1;
+    txtBollo = ui.TxtBollo;
+    text6 = ui.Text6;
+    text8 = ui.Text8;
+    text10 = ui.Text10;
+    text12 = ui.Text12;
+    text13 = ui.Text13;
+    text14 = ui.Text14;
+    text5 = ui.Text5;
+    grid1 = ui.Grid1;
+    cmdInteressi = ui.CmdInteressi;
+    command4 = ui.Command4;
+    command1 = ui.Command1;
+    command9 = ui.Command9;
+    command5 = ui.Command5;
+    command3 = ui.Command3;
+
+    // Inputs: masks bound what can be typed; the value is what they read.
+    const QList<QPair<forms::TextBox *, QString>> ingressi{
+        {txtCapitale, QStringLiteral("9999999")}, {txtInteresse, QStringLiteral("99.99")},
+        {txtRate, QStringLiteral("999")},         {text7, QStringLiteral("9,999.99")},
+        {text9, QStringLiteral("9,999.99")},      {text11, QStringLiteral("9,999.99")},
+    };
+    for (const auto &[box, mask] : ingressi) {
+        box->setKind(forms::ValueKind::Number);
+        box->setMask(mask);
+        box->setSelectOnEntry(true);
+        box->setFixedWidth(larghezza(box, mask.size() + 1));
+    }
+    for (forms::TextBox *box : {scadenza1, text3}) {
+        box->setKind(forms::ValueKind::Date);
+        box->setFixedWidth(larghezza(box, 11));
+    }
+    for (forms::TextBox *box : {text2, impCifre1, text4, text1, txtBollo, text6, text8, text10, text12, text13, text14, text5}) {
+        box->setReadOnly(true);
+        box->setAlignment(Qt::AlignRight);
+        box->setFixedWidth(larghezza(box, 16));
+    }
+    text4->setKind(forms::ValueKind::Date);
+
+    grid1->setRecordSource(kSerie);
+    grid1->addColumn(QStringLiteral("Num."), core::campi::nr_mod, 44);
+    grid1->addColumn(QStringLiteral("Scadenza"), core::campi::data_scad, 84);
+    grid1->addColumn(QStringLiteral("Importo"), core::campi::importo, 100, false, kImporto);
+    grid1->setReadOnly(true);
+    grid1->setCellSelection(false);
+
+    command9->setIcon(forms::icon(QStringLiteral("exit")));
+    command4->setIcon(forms::icon(QStringLiteral("print")));
+    command1->setIcon(forms::icon(QStringLiteral("print")));
+    cmdInteressi->onClick([this] { calcolaPiano(); });
+    command4->onClick([this] { stampaPiano(); });
+    command1->onClick([this] { stampaRiepilogoAnno(); });
+    command5->onClick([this] { calcola(); });
+    command3->onClick([this] { pianoAmmortamento(); });
+    command9->onClick([this] { chiudi(); });
+    // Escape and the window manager's close hand the plan back too.
+    setExitButton(command9);
+
+    // The defaults of every opening.
+    txtCapitale->setValue(Decimal(0));
+    txtInteresse->setValue(Decimal(0));
+    txtRate->setValue(Decimal(0));
+    scadenzaOption->setValue(1);
+    scadenzaTipo->setValue(1);
+    text7->setValue(Decimal::fromUnits(550, 2));
+    text9->setValue(Decimal::fromUnits(510, 2));
+    text11->setValue(Decimal::fromUnits(200, 2));
+    text2->setValue(QStringLiteral("0"));
+    mostra(impCifre1, Decimal(100), kImporto);
+    for (forms::TextBox *box : {text6, text8, text10, text12, text13, text14, text5})
+        box->setValue(QStringLiteral("0"));
+}
+
+void Ammortamento01::onLoad()
+{
+    tbl::Session &s = forms::session();
+    s.settings().deletedHidden = true;
+    tbl::Cursor &serie = aperta(s, kSerie);
+    serie.setBuffering(tbl::Buffering::Table);
+    serie.goTop();
+    const QDate oggi = QDate::currentDate();
+    scadenza1->setValue(oggi);
+    text3->setValue(oggi);
+}
+
+void Ammortamento01::mostra(forms::TextBox *box, const Decimal &value, const QString &picture)
+{
+    box->setValue(text::formatPicture(value.rounded(2), picture).trimmed());
+}
+
+void Ammortamento01::calcolaPiano()
+{
+    tbl::Session &s = forms::session();
+    auto &g = core::globals();
+    const piani::Piano piano = piani::calcolaPiano(
+        {txtCapitale->text(), txtInteresse->text(), txtRate->text(), scadenzaOption->value()});
+    if (!piano.ok) {
+        forms::MessageBox::notice(this, piano.avviso, QString());
+        return;
+    }
+    // Refused before anything changes: a series without its first due date,
+    // interest without the loan's start.
+    const core::SerieScadenze serie = core::genera_scadenze(scadenza1->value().toDate(), Decimal(piano.rate),
+                                                            scadenzaOption->value(), scadenzaTipo->value());
+    if (!serie.ok()) {
+        forms::MessageBox::notice(this, serie.messaggio());
+        return;
+    }
+    if (!text3->value().toDate().isValid()) {
+        forms::MessageBox::notice(this, QStringLiteral("Attenzione!\n\rInserire la data del finanziamento"), QString());
+        return;
+    }
+
+    text2->setValue(QString::number(piano.rate));
+    mostra(impCifre1, piano.rata, kImporto);
+
+    Chiudi chiudiPiano(s, kPiano, true);
+    tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
+    piani::scriviPiano(plan, piano);
+    g.clcrt = 1;
+
+    // The series: the instalment in every row, no words.
+    tbl::Cursor &series = aperta(s, kSerie);
+    core::scrivi_serie(series, serie, piano.rata, QString());
+    if (serie.regolaCambiata || scadenzaTipo->value() != serie.regola)
+        scadenzaTipo->setValue(serie.regola);
+    text4->setValue(serie.scadenze.back());
+    grid1->refresh();
+
+    if (piano.rata > Decimal(0)) {
+        calcola();
+        const long double esatta = core::rata_esatta(piano.capitale, piano.tasso, piano.rateAnno, piano.rate);
+        m_tolate = piano.tasso.isZero() ? piano.capitale
+                                        : Decimal::fromDouble(double(esatta * piano.rate), kDecimali);
+        m_interessiDopo = m_tolate - piano.capitale;
+        mostra(text1, m_tolate, kTolate);
+        mostra(text14, m_interessiDopo, kImporto);
+        const Decimal n(piano.rate);
+        if (const auto bollo = core::calcola_bollo(piano.rata, g.xmil))
+            mostra(txtBollo, *bollo, kImporto);
+        const Decimal bollo = text::readNumber(txtBollo->text());
+        const Decimal bolli = bollo * n;
+        const Decimal incasso = text7->value().toDecimal() * n;
+        const Decimal presentazione = text9->value().toDecimal() * n;
+        const Decimal avviso = text11->value().toDecimal() * n;
+        mostra(text6, bolli, kImporto);
+        mostra(text8, incasso, kImporto);
+        mostra(text10, presentazione, kImporto);
+        mostra(text12, avviso, kImporto);
+        mostra(text5, bolli + incasso + presentazione + avviso + m_interessiPrima + m_interessiDopo,
+               QStringLiteral("99,999,999.99"));
+    }
+
+    piani::scriviScadenze(plan, core::riepilogo_serie(series).scadenze);
+    piani::calcola_quote(plan);
+    m_calcolato = true;
+}
+
+void Ammortamento01::calcola()
+{
+    const Decimal capitale = piani::leggiCapitale(txtCapitale->text());
+    const Decimal tasso = piani::leggiTasso(txtInteresse->text());
+    const long long giorni = text3->value().toDate().daysTo(scadenza1->value().toDate());
+    // C x ((R / 365) x d) / 100: simple interest on a 365-day year.
+    m_interessiPrima = Decimal::divide(capitale * tasso * Decimal(giorni), Decimal(36500), kDecimali);
+    mostra(text13, m_interessiPrima, kImporto);
+}
+
+void Ammortamento01::pianoAmmortamento()
+{
+    tbl::Session &s = forms::session();
+    Chiudi chiudi(s, kPiano);
+    piani::calcola_quote(piani::apriEsclusiva(s, kPiano));
+}
+
+void Ammortamento01::stampaPiano() { stampa(false); }
+
+void Ammortamento01::stampaRiepilogoAnno() { stampa(true); }
+
+void Ammortamento01::stampa(bool annuale)
+{
+    tbl::Session &s = forms::session();
+    // Only the plan this window computed matches the series and the totals
+    // shown: before that, `ammortamento` may hold another plan.
+    if (core::globals().clcrt == 0 || !m_calcolato) {
+        forms::MessageBox::notice(this, QStringLiteral("Attenzione!\n\rInserire almeno una rata.\n\rPremere Calcola Rate"),
+                                  QString());
+        return;
+    }
+    if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare il piano di ammortamento"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        text2->setFocus();
+        return;
+    }
+
+    // The print rows: the bill record (opened shared when no bill window
+    // holds it) copied once per bill of the series.
+    Chiudi chiudiCambiale(s, core::tabelle::modulocambiale);
+    tbl::Cursor *bill = s.find(core::tabelle::modulocambiale);
+    if (!bill) {
+        bill = &s.open(core::tabelle::modulocambiale, core::tabelle::modulocambiale, tbl::OpenMode::Shared);
+        bill->setBuffering(tbl::Buffering::Table);
+    }
+    bill->go(1);
+    Chiudi chiudiRighe(s, core::tabelle::stacambiale);
+    tbl::Cursor &print = aperta(s, core::tabelle::stacambiale);
+    piani::OpzioniStampaPiano o;
+    o.calcolatore = true;
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime run(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    piani::preparaRighePiano(*bill, aperta(s, kSerie), print, o, run);
+    bill->go(1);
+
+    piani::Riepilogo r;
+    r.capitale = piani::leggiCapitale(txtCapitale->text());
+    r.tasso = piani::leggiTasso(txtInteresse->text());
+    r.rate = piani::leggiRate(txtRate->text());
+    r.totale = m_tolate;
+    r.bollo = text::readNumber(txtBollo->text());
+    r.spese = std::array<Decimal, 4>{text::readNumber(text8->text()), text::readNumber(text10->text()),
+                                     text::readNumber(text12->text()), m_interessiPrima};
+    {
+        Chiudi chiudiStampa(s, core::tabelle::pianoammort, true);
+        Chiudi chiudiPiano(s, kPiano, true);
+        Chiudi chiudiAnnuale(s, core::tabelle::pianoammort01, true);
+        tbl::Cursor &pa = piani::apriEsclusiva(s, core::tabelle::pianoammort);
+        tbl::Cursor &plan = s.use(kPiano, kPiano, tbl::OpenMode::Shared);
+        piani::riempiPianoammort(pa, print, plan, r);
+        if (annuale)
+            piani::riempiPianoammort01(aperta(s, core::tabelle::pianoammort01), pa,
+                                       {r.totale, r.capitale, r.totale - r.capitale});
+    }
+    emit tabelleStampaPronte();
+    StaPianoAmmort dialogo(this, annuale ? StaPianoAmmort::Configurazione::stapianoammort01
+                                         : StaPianoAmmort::Configurazione::stapianoammort);
+    dialogo.exec();
+}
+
+void Ammortamento01::chiudi()
+{
+    auto &g = core::globals();
+    g.crc0 = text2->text().trimmed().toInt();
+    g.crc1 = text::readNumber(impCifre1->text());
+    g.crc2 = scadenza1->value().toDate();
+    g.crc3 = 5;
+    g.abilitafrm = 1;
+    closeWindow();
+}
+
+} // namespace calculators
