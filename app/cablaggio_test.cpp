@@ -6,6 +6,7 @@
 #include "bill/billwindow.h"
 #include "bill/print_test_support.h"
 #include "bill/window_test_support.h"
+#include "calculators/ammortamento01.h"
 #include "calculators/stapianoammort.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
@@ -126,4 +127,36 @@ TEST_F(CablaggioTest, StampaPianoOpensThePlanDialogWithPreviewAndPrinterDialog)
     tbl::Cursor &pa = forms::session().open(QStringLiteral("pianoammort"), QStringLiteral("pa"), tbl::OpenMode::Shared);
     EXPECT_EQ(pa.recordCount(), 12);
     forms::session().close(QStringLiteral("pa"));
+}
+
+// "Gestione Piani Ammort.", "Piano Fisso": the program opens the fixed-plan
+// calculator modally; its plan comes back as the bill window's series.
+TEST_F(CablaggioTest, PianoFissoOpensTheCalculatorAndItsPlanComesBack)
+{
+    m_finestra = std::make_unique<bill::BillWindow>();
+    bill::BillWindow &w = *m_finestra;
+    w.allaFineProgramma = [] {};
+    cablaFinestra(w);
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<calculators::Ammortamento01 *>(QApplication::activeModalWidget()); }));
+        auto *c = dynamic_cast<calculators::Ammortamento01 *>(QApplication::activeModalWidget());
+        caption = c->windowTitle();
+        find<forms::TextBox>(*c, "C1/TxtCapitale")->setValue(text::Decimal(1200));
+        find<forms::TextBox>(*c, "C1/TxtRate")->setValue(text::Decimal(3));
+        find<forms::TextBox>(*c, "C1/SCADENZA1")->setValue(QDate(2012, 4, 30));
+        QTest::mouseClick(find<forms::Button>(*c, "C1/CmdInteressi"), Qt::LeftButton);
+        QTest::mouseClick(find<forms::Button>(*c, "C1/Command9"), Qt::LeftButton);   // "Chiudi"
+    });
+    forms::testing::PopupScript popup;
+    popup.choose(QString(QChar(187)) + QStringLiteral("  Piano Fisso"));
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command16"), Qt::LeftButton);
+    EXPECT_EQ(caption, "Calcolo Piano Ammortamento");
+    // Rate 0: the capital divided by the count.
+    EXPECT_EQ(w.cursoreSerie().count(), 3);
+    EXPECT_EQ(w.cursoreCambiale().get(QStringLiteral("imp_cifre")).toDecimal(), text::Decimal(400));
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/Text2")->text(), QStringLiteral("3"));
 }
