@@ -60,6 +60,16 @@ protected:
         QTest::keyClick(field, Qt::Key_Tab);
     }
 
+    // The bill window wired as the program wires it, shown.
+    bill::BillWindow &apri()
+    {
+        m_finestra = std::make_unique<bill::BillWindow>();
+        m_finestra->allaFineProgramma = [] {};
+        cablaFinestra(*m_finestra);
+        EXPECT_TRUE(m_finestra->showWindow());
+        return *m_finestra;
+    }
+
     QTemporaryDir m_dir;
     QString m_before;
     std::unique_ptr<bill::BillWindow> m_finestra;
@@ -69,11 +79,7 @@ protected:
 
 TEST_F(CablaggioTest, StampaPianoOpensThePlanDialogWithPreviewAndPrinterDialog)
 {
-    m_finestra = std::make_unique<bill::BillWindow>();
-    bill::BillWindow &w = *m_finestra;
-    w.allaFineProgramma = [] {};
-    cablaFinestra(w);
-    ASSERT_TRUE(w.showWindow());
+    bill::BillWindow &w = apri();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
 
     typeInto(find<forms::TextBox>(w, "C1/SCADENZA1"), QStringLiteral("28/04/2012"));
@@ -133,11 +139,7 @@ TEST_F(CablaggioTest, StampaPianoOpensThePlanDialogWithPreviewAndPrinterDialog)
 // calculator modally; its plan comes back as the bill window's series.
 TEST_F(CablaggioTest, PianoFissoOpensTheCalculatorAndItsPlanComesBack)
 {
-    m_finestra = std::make_unique<bill::BillWindow>();
-    bill::BillWindow &w = *m_finestra;
-    w.allaFineProgramma = [] {};
-    cablaFinestra(w);
-    ASSERT_TRUE(w.showWindow());
+    bill::BillWindow &w = apri();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
 
     QString caption;

@@ -233,8 +233,7 @@ void Ammortamento01::calcola()
     const Decimal capitale = piani::leggiCapitale(txtCapitale->text());
     const Decimal tasso = piani::leggiTasso(txtInteresse->text());
     const long long giorni = text3->value().toDate().daysTo(scadenza1->value().toDate());
-    // C x ((R / 365) x d) / 100: simple interest on a 365-day year.
-    m_interessiPrima = Decimal::divide(capitale * tasso * Decimal(giorni), Decimal(36500), kDecimali);
+    m_interessiPrima = core::interessi_giorni(capitale, tasso, giorni, kDecimali);
     mostra(text13, m_interessiPrima, kImporto);
 }
 

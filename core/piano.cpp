@@ -59,6 +59,11 @@ Decimal totale_piano(const Decimal &capitale, const Decimal &tassoAnnuo, int rat
     return centesimi(rata_esatta(capitale, tassoAnnuo, rateAnno, rate) * rate);
 }
 
+Decimal interessi_giorni(const Decimal &capitale, const Decimal &tassoAnnuo, long long giorni, int decimali)
+{
+    return Decimal::divide(capitale * tassoAnnuo * Decimal(giorni), Decimal(36500), decimali);
+}
+
 PianoQuote calcola_quote(const Decimal &capitale, const Decimal &rata, const Decimal &tasso, int rateAnno, int rate)
 {
     PianoQuote p;

@@ -20,6 +20,12 @@ text::Decimal rata_costante(const text::Decimal &capitale, const text::Decimal &
 // The count times the unrounded instalment, rounded to the cent.
 text::Decimal totale_piano(const text::Decimal &capitale, const text::Decimal &tassoAnnuo, int rateAnno, int rate);
 
+// Simple interest on a 365-day year: `capitale` x ((`tassoAnnuo` / 365) x
+// `giorni`) / 100, kept to `decimali` decimals (the calculators show it
+// rounded to the cent but add it up unrounded).
+text::Decimal interessi_giorni(const text::Decimal &capitale, const text::Decimal &tassoAnnuo, long long giorni,
+                               int decimali = 6);
+
 struct QuotaPiano {
     text::Decimal qinteres;   // interest share of the instalment
     text::Decimal qcapita;    // capital share
