@@ -163,6 +163,41 @@ TEST_F(CalcolatoreTest, TheWorkedExample)
     EXPECT_EQ(core::globals().abilitafrm, 1);
 }
 
+// The interest up to the first due date follows the days between the
+// loan's start and the first due date, with their sign; an instalment that
+// rounds to 0,00 builds the plan but leaves the totals as they were.
+TEST_F(CalcolatoreTest, InterestToTheFirstDueDateAndATinyInstalment)
+{
+    struct Caso {
+        QDate finanziamento;
+        const char *interessi, *totale;
+    };
+    const QList<Caso> casi{
+        {QDate(2012, 3, 31), "0,00", "1.067,03"},     // the same day
+        {QDate(2012, 4, 30), "-49,32", "1.017,71"},   // 30 days after the first due date
+        {QDate(2011, 3, 31), "601,64", "1.668,67"},   // 366 days (2012 is a leap year) over 365
+    };
+    conCalcolatore([&](calculators::Ammortamento01 &c) {
+        for (const Caso &caso : casi) {
+            SCOPED_TRACE(caso.interessi);
+            compila(c);
+            find<forms::TextBox>(c, "C1/Text3")->setValue(caso.finanziamento);
+            click(find<forms::Button>(c, "C1/CmdInteressi"));
+            EXPECT_EQ(testo(c, "C1/Text13"), QString::fromUtf8(caso.interessi));
+            EXPECT_EQ(testo(c, "C1/Text5"), QString::fromUtf8(caso.totale));
+        }
+        // 1 repaid in 999 months without interest: 0,001 a month, 0,00 to the cent.
+        compila(c, "1", "0", "999");
+        click(find<forms::Button>(c, "C1/CmdInteressi"));
+        EXPECT_EQ(testo(c, "C1/Text2"), QStringLiteral("999"));
+        EXPECT_EQ(testo(c, "C1/IMP_CIFRE1"), QStringLiteral("0,00"));
+        EXPECT_EQ(testo(c, "C1/Text5"), QStringLiteral("1.668,67"));
+        EXPECT_EQ(testo(c, "C1/Text13"), QStringLiteral("601,64"));
+    });
+    EXPECT_EQ(leggi(QStringLiteral("ammortamento"))->recordCount(), 1000);
+    EXPECT_EQ(core::globals().crc0, 999);
+}
+
 // The instalment is the cent nearest to the level payment: discounting the
 // payments one by one, half a cent less does not repay the capital and half
 // a cent more repays more than it.
