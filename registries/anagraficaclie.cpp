@@ -96,7 +96,7 @@ AnagraficaClie::AnagraficaClie(QWidget *parent)
                         {c::garante(kCodfisc, g), QString(), 16, true},
                         {c::garante(c::pariva, g), QString(), 20}};
     prepara({ui.Grid1, ui.txtCodice, ui.cmdAggiungi, ui.cmdCompila, ui.cmdFine}, inserimenti);
-    ui.varie->setMinimumHeight(ui.varie->fontMetrics().lineSpacing() * 5);
+    ui.varie->setMinimumHeight(ui.varie->fontMetrics().lineSpacing() * 6);
     check1 = ui.Check1;
     check2 = ui.Check2;
     check3 = ui.Check3;

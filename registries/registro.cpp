@@ -9,6 +9,7 @@
 #include "platform/table/session.h"
 
 #include <QHeaderView>
+#include <QTextDocument>
 
 namespace registries {
 
@@ -39,7 +40,13 @@ void Registro::prepara(const ControlliRegistro &controlli, const QList<Inserimen
             t->bind(m_d.alias, f.name);
         else if (auto *e = qobject_cast<forms::EditBox *>(w)) {
             e->bind(m_d.alias, f.name);
-            e->setMinimumHeight(e->fontMetrics().lineSpacing() * 2 + 10);
+            // Names, streets and towns: two lines, wrapping; the notes take
+            // the room they are given.
+            if (f.name != core::campi::varie) {
+                e->setFixedHeight(e->fontMetrics().lineSpacing() * 2 + 2 * int(e->document()->documentMargin())
+                                  + 2 * e->frameWidth() + 2);
+                e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 24);
+            }
         }
     }
     for (const Inserimento &i : inserimenti) {

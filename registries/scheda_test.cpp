@@ -63,7 +63,13 @@ protected:
     std::unique_ptr<registries::AnagraficaClie> m_window;
 };
 
-const QString kLong200 = QString(QStringLiteral("KLMNOPQRST")).repeated(20);
+// 200 letters without blanks whose three pieces of 90, 90 and 20 differ.
+const QString kLong200 = [] {
+    QString s;
+    for (int i = 0; i < 200; ++i)
+        s.append(QChar(u'A' + i % 23));
+    return s;
+}();
 
 // One row per notes line, row 1 with the debtor; a line under 2 characters
 // is blank; notes of any length, past the 500 slots too.
