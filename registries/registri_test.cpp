@@ -26,24 +26,9 @@ using registries::testing::fileTexts;
 
 namespace {
 
-class RegistriTest : public ::testing::Test {
+class RegistriTest : public registries::testing::CartellaRegistriTest {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutFolder(m_folder);
-        m_before = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        forms::session().closeAll();
-        forms::session().settings() = tbl::Settings{};
-        QDir::setCurrent(m_before);
-    }
+    void chiudiFinestra() override { m_window.reset(); }
 
 public:
     template <typename T>
@@ -73,8 +58,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_dir;
-    QString m_folder, m_before;
     std::unique_ptr<QWidget> m_window;
 };
 

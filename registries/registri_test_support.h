@@ -5,6 +5,8 @@
 #include "bill/print_test_support.h"
 #include "bill/window_test_support.h"
 #include "platform/forms/testing.h"
+#include "platform/forms/testing_app.h"
+#include "platform/report/printers.h"
 #include "platform/table/session.h"
 
 #include <QApplication>
@@ -46,6 +48,37 @@ inline QList<QMap<QString, QString>> fileTexts(const QString &folder, const QStr
     }
     return out;
 }
+
+// A fresh program folder (tables, layouts, pictures) made the current one,
+// with the session's settings and the printer dialog back to their start
+// around each test.
+class CartellaRegistriTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        forms::testing::ensureApplication("registries_tests");
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path();
+        bill::testing::layOutFolder(m_folder);
+        m_before = bill::testing::enterProgramFolder(m_folder);
+        forms::session().settings() = tbl::Settings{};
+        forms::session().settings().defaultFolder = m_folder;
+        report::Printers::setDialogRunner({});
+    }
+    void TearDown() override
+    {
+        chiudiFinestra();
+        forms::session().closeAll();
+        forms::session().settings() = tbl::Settings{};
+        report::Printers::setDialogRunner({});
+        QDir::setCurrent(m_before);
+    }
+    // Destroys the window the test opened.
+    virtual void chiudiFinestra() {}
+
+    QTemporaryDir m_dir;
+    QString m_folder, m_before;
+};
 
 // Runs `action` on the first visible top-level window of class T as soon as
 // it shows (a modal window opened by a click that is still waiting in

@@ -22,27 +22,10 @@ using registries::testing::fileTexts;
 
 namespace {
 
-class SchedaTest : public ::testing::Test {
+class SchedaTest : public registries::testing::CartellaRegistriTest {
 protected:
-    void SetUp() override
-    {
-        forms::testing::ensureApplication("registries_tests");
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutFolder(m_folder);
-        m_before = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-        report::Printers::setDialogRunner({});
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        forms::session().closeAll();
-        forms::session().settings() = tbl::Settings{};
-        report::Printers::setDialogRunner({});
-        QDir::setCurrent(m_before);
-    }
+    void chiudiFinestra() override { m_window.reset(); }
+
     registries::AnagraficaClie &open()
     {
         m_window = std::make_unique<registries::AnagraficaClie>();
@@ -58,8 +41,6 @@ protected:
         return out;
     }
 
-    QTemporaryDir m_dir;
-    QString m_folder, m_before;
     std::unique_ptr<registries::AnagraficaClie> m_window;
 };
 
