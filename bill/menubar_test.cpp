@@ -133,11 +133,11 @@ TEST_F(MenuBarTest, RicercheDisablesUntilAbilitafrmThenOneTickEnables)
     EXPECT_TRUE(help->isHidden());
     EXPECT_TRUE(timer->isActive());
 
+    // The next tick gives the window back.
     core::globals().abilitafrm = 1;
-    QElapsedTimer since;
-    since.start();
+    QSignalSpy ticks(timer, &QTimer::timeout);
     EXPECT_TRUE(waitFor([&] { return c1->isEnabled(); }, 2000));
-    EXPECT_LE(since.elapsed(), 700);
+    EXPECT_EQ(ticks.count(), 1);
     EXPECT_TRUE(help->isVisible());
     EXPECT_TRUE(cm->isEnabled());
     EXPECT_TRUE(title->isEnabled());
@@ -156,21 +156,21 @@ TEST_F(MenuBarTest, HelpStartsTheViewerWithoutWaiting)
     } restore{before};
     EXPECT_EQ(before, "xchm");
 
-    // A viewer that writes what it was given and stays a while.
+    // A viewer that writes what it was given, stays a while and then
+    // leaves a mark of its end.
     const QString log = QDir(m_folder).filePath(QStringLiteral("viewer.log"));
+    const QString end = QDir(m_folder).filePath(QStringLiteral("viewer.end"));
     const QString script = QDir(m_folder).filePath(QStringLiteral("viewer.sh"));
     {
         QFile f(script);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\necho \"$(pwd -P)|$1\" > '%1'\nsleep 5\n").arg(log).toUtf8());
+        f.write(QStringLiteral("#!/bin/sh\necho \"$(pwd -P)|$1\" > '%1'\nsleep 3\ntouch '%2' 2>/dev/null\n").arg(log, end).toUtf8());
     }
     QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     BillWindow::visualizzatoreGuida() = script;
     MessageScript boxes;
-    QElapsedTimer took;
-    took.start();
     click(find<forms::Button>(win, "Command5"));
-    EXPECT_LT(took.elapsed(), 2000);   // not waited for (the viewer stays 5 s)
+    EXPECT_FALSE(QFileInfo::exists(end));   // not waited for
     EXPECT_EQ(boxes.count(), 0);
     ASSERT_TRUE(waitFor([&] { return QFileInfo(log).size() > 0; }, 5000));
     QFile f(log);
