@@ -4,8 +4,8 @@
 //
 // Every table of the data model with its shipped records, `copia` with a
 // copy of them, `immagini`, `immagini/icone` and `grid`; from DATI (the
-// sources' data folder) the pictures, the help file and the compiled report
-// layouts. Failures are reported on standard error with a non-zero exit.
+// sources' data folder) the pictures, the help file guida.chm compiled
+// from its pages (chmcmd) and the compiled report layouts. Failures are reported on standard error with a non-zero exit.
 #include "bill/offsets.h"
 #include "core/cartella.h"
 
@@ -77,6 +77,14 @@ int main(int argc, char **argv)
         for (const QString &f : d.entryList({QStringLiteral("guida.*"), QStringLiteral("Laserprint.txt"),
                                              QStringLiteral("Aghiprint.txt")}, QDir::Files))
             ok = QFile::copy(d.filePath(f), QDir(folder).filePath(f)) && ok;
+        // The help pages, compiled into guida.chm.
+        if (QFileInfo(d.filePath(QStringLiteral("guida"))).isDir()) {
+            const core::EsitoCartella guida = core::compilaGuida(d.filePath(QStringLiteral("guida")), folder);
+            if (!guida.ok) {
+                errore(guida.messaggio);
+                ok = false;
+            }
+        }
         // The report layouts, compiled from their text sources into layout
         // files beside the tables.
         const QString sources = d.filePath(QStringLiteral("layouts"));

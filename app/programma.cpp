@@ -6,6 +6,9 @@
 #include "bill/printpanel.h"
 #include "calculators/ammortamento01.h"
 #include "calculators/stapianoammort.h"
+#include "registries/anabenef.h"
+#include "registries/anagraficaclie.h"
+#include "registries/banche.h"
 #include "core/avvio.h"
 #include "core/globals.h"
 #include "platform/forms/application.h"
@@ -28,6 +31,24 @@ void cablaFinestra(bill::BillWindow &window)
         calculators::Ammortamento01 calcolatore(&window);
         calcolatore.exec();
     });
+
+    // The three registries: the right clicks of C1 and "Gestione Archivi".
+    QObject::connect(&window, &bill::BillWindow::registroDebitoriRichiesto, &window, [&window] {
+        registries::AnagraficaClie registro(&window);
+        registro.exec();
+    });
+    QObject::connect(&window, &bill::BillWindow::registroBancheRichiesto, &window, [&window] {
+        registries::Banche registro(&window);
+        registro.exec();
+    });
+    QObject::connect(&window, &bill::BillWindow::registroBeneficiariRichiesto, &window, [&window] {
+        registries::AnaBenef registro(&window);
+        registro.exec();
+    });
+
+    // "Ricerche": until the search window is wired here, the window is
+    // given back at once (Timer1's next tick re-enables it).
+    QObject::connect(&window, &bill::BillWindow::ricercheRichiesta, &window, [] { core::globals().abilitafrm = 1; });
 }
 
 int eseguiProgramma(int argc, char **argv, bool sviluppo)

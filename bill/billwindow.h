@@ -26,9 +26,10 @@
 //   Container1  the empty backdrop shown behind C4.
 //   C4          the print panel, empty and hidden here (printpanel.*).
 //
-// Not here yet: the re-enable timer Timer1 and the disabling around
-// "Ricerche" (they come with the menu bar, menubar.*, which can reach every
-// container and button above).
+// The menu bar's work (menubar.cpp): the "Gestione Archivi" popup, the
+// switch of "Compila da Archivi" (config record 13), the help button, the
+// disabling around "Ricerche" and the re-enable timer Timer1 (500 ms,
+// running from the load until `abilitafrm` is 1 again).
 //
 // The window does the load, the getting of the focus (stored options, the
 // "Compila da Archivi" mode, the three registry hand-overs, the take-over of
@@ -52,18 +53,18 @@
 //   stampaFaxsimileRichiesta     C1.Command13 "Stampa Faxsimile"
 //   stampaRetroRichiesta         C1.Command6 "Stampa Cambiale Retro"
 //   archivioCambialiRichiesto    C1.Command5 "Archivio Cambiali" (the archive window)
-//   ricercheRichieste            C1.Command3 "Ricerche"
+//   ricercheRichiesta            C1.Command3 "Ricerche", after the window has made
+//                                itself inert (abilitafrm 0, Timer1 running)
 //   gestionePianiRichiesta       C1.Command16 "Gestione Piani Ammort." (calculators popup)
 //   calcolaPianoRichiesto        C1.CmdInteressi "Calcola Piano" (planpanel.*)
 //   stampaPianoRichiesta         C1.Command4 "Stampa Piano " (planpanel.*)
 //   pianoAmmortamentoRichiesto   hidden button "Piano Ammortamento" (calcola_quote)
-//   guidaRichiesta               the help button
-//   gestioneArchiviRichiesta     Cm.Label1 "Gestione Archivi" (menubar.*)
-//   compilaDaArchiviCliccato     Cm.Check1 "Compila da Archivi" clicked (menubar.*);
-//                                applicaModoArchivi() does the mode switch itself
-//   registroBeneficiariRichiesto right click on BENEFICIAR1
-//   registroDebitoriRichiesto    right click on DEB_NOME1
-//   registroBancheRichiesto      right click on DOM_NOME1
+//   guidaRichiesta               the help button, after the viewer was started
+//   gestioneArchiviRichiesta     Cm.Label1 "Gestione Archivi", before its popup
+//   compilaDaArchiviCliccato     Cm.Check1 "Compila da Archivi", after the switch
+//   registroBeneficiariRichiesto right click on BENEFICIAR1, "Archivio Beneficiari"
+//   registroDebitoriRichiesto    right click on DEB_NOME1, "Archivio Debitori"
+//   registroBancheRichiesto      right click on DOM_NOME1, "Archivio Banche"
 //   caricata                     after the window's own load (tables open)
 //   focusRipreso                 after the window's own got-focus sequence
 //
@@ -144,12 +145,27 @@ public:
     // "Esci": the exit path, then the end of the program.
     void esci();
 
+    // --- the menu bar (menubar.cpp)
+    // The click of "Compila da Archivi": config record 13, menuselect and
+    // the mode.
+    void compilaDaArchiviClic();
+    // The help button: the CHM viewer on guida.chm of the program folder,
+    // as a separate program, not waited for.
+    void apriGuida();
+    // "Ricerche": the window inert, abilitafrm 0, Timer1 started, then
+    // ricercheRichiesta.
+    void ricerche();
+    // One tick of Timer1.
+    void tickTimer1();
+    // The program that shows the help file (the desktop's CHM viewer).
+    static QString &visualizzatoreGuida();
+
 signals:
     void stampaRichiesta();
     void stampaFaxsimileRichiesta();
     void stampaRetroRichiesta();
     void archivioCambialiRichiesto();
-    void ricercheRichieste();
+    void ricercheRichiesta();
     void gestionePianiRichiesta();
     void calcolaPianoRichiesto();
     void stampaPianoRichiesta();
@@ -193,6 +209,7 @@ private:
     forms::Label *gestioneArchivi = nullptr;     // Cm.Label1 "Gestione Archivi"
     forms::CheckBox *compilaDaArchivi = nullptr; // Cm.Check1 "Compila da Archivi"
     forms::Button *pulsanteGuida = nullptr;         // Command5 of the form, "Guida"
+    forms::Timer *timer1 = nullptr;                 // Timer1, 500 ms
 
     // --- amount and series (C1)
     forms::TextBox *impCifre1 = nullptr;   // IMP_CIFRE1 "Importo:"      imp_cifre
@@ -279,6 +296,8 @@ private:
     QFrame *m_opzioniSerie = nullptr;     // the frame of the series options, where C3 comes
 
     void preparaBarraMenu();
+    void collegaBarraMenu();
+    void popupGestioneArchivi();
     void preparaC1();
     void preparaC2();
     void preparaC3();

@@ -144,14 +144,12 @@ void BillWindow::collegaGestori()
     command13->onClick([this] { emit stampaFaxsimileRichiesta(); });
     command6->onClick([this] { emit stampaRetroRichiesta(); });
     command5->onClick([this] { emit archivioCambialiRichiesto(); });
-    command3->onClick([this] { emit ricercheRichieste(); });
+    command3->onClick([this] { ricerche(); });
     command16->onClick([this] { emit gestionePianiRichiesta(); });
     cmdInteressi->onClick([this] { emit calcolaPianoRichiesto(); });
     command4->onClick([this] { emit stampaPianoRichiesta(); });
     pulsantePianoAmmortamento->onClick([this] { emit pianoAmmortamentoRichiesto(); });
-    pulsanteGuida->onClick([this] { emit guidaRichiesta(); });
-    gestioneArchivi->onClick([this] { emit gestioneArchiviRichiesta(); });
-    compilaDaArchivi->onClick([this] { emit compilaDaArchiviCliccato(); });
+    collegaBarraMenu();
     beneficiar1->onRightClick([this] { emit registroBeneficiariRichiesto(); });
     debNome1->onRightClick([this] { emit registroDebitoriRichiesto(); });
     domNome1->onRightClick([this] { emit registroBancheRichiesto(); });
@@ -212,6 +210,9 @@ void BillWindow::onLoad()
     grid1->refresh();
     // The window opens on the beneficiary (entering the amount would set it to 0).
     beneficiar1->setFocus(Qt::OtherFocusReason);
+
+    // Timer1 runs from the load; its first tick finds abilitafrm at 1 and stops it.
+    timer1->start();
 
     emit caricata();
 }

@@ -217,6 +217,11 @@ TEST_F(BillWindowTest, ControlsNamedCheck1StayApartInTheirContainers)
 TEST_F(BillWindowTest, ButtonsWorkedElsewhereEmitTheirSignals)
 {
     auto &win = open();
+    // The help button starts a program that does nothing; the popup of
+    // "Gestione Archivi" is dismissed.
+    const QString viewer = bill::BillWindow::visualizzatoreGuida();
+    bill::BillWindow::visualizzatoreGuida() = QStringLiteral("true");
+    forms::testing::PopupScript popup;
     using Signal = void (bill::BillWindow::*)();
     const struct {
         const char *path;
@@ -226,7 +231,7 @@ TEST_F(BillWindowTest, ButtonsWorkedElsewhereEmitTheirSignals)
         {"C1/Command13", &bill::BillWindow::stampaFaxsimileRichiesta},
         {"C1/Command6", &bill::BillWindow::stampaRetroRichiesta},
         {"C1/Command5", &bill::BillWindow::archivioCambialiRichiesto},
-        {"C1/Command3", &bill::BillWindow::ricercheRichieste},
+        {"C1/Command3", &bill::BillWindow::ricercheRichiesta},
         {"C1/Command16", &bill::BillWindow::gestionePianiRichiesta},
         {"C1/CmdInteressi", &bill::BillWindow::calcolaPianoRichiesto},
         {"C1/Command4", &bill::BillWindow::stampaPianoRichiesta},
@@ -240,11 +245,15 @@ TEST_F(BillWindowTest, ButtonsWorkedElsewhereEmitTheirSignals)
         ASSERT_NE(button, nullptr) << c.path;
         button->click();
         EXPECT_EQ(spy.count(), 1) << c.path;
+        // "Ricerche" leaves the window inert until abilitafrm is 1 again.
+        core::globals().abilitafrm = 1;
+        EXPECT_TRUE(waitFor([&] { return find<QWidget>(win, "C1")->isEnabled(); }, 2000)) << c.path;
     }
     QSignalSpy archivi(&win, &bill::BillWindow::gestioneArchiviRichiesta);
     auto *label = find<QLabel>(win, "Cm/Label1");
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_EQ(archivi.count(), 1);
+    bill::BillWindow::visualizzatoreGuida() = viewer;
 
     QSignalSpy focus(&win, &bill::BillWindow::focusRipreso);
     bounceFocus();

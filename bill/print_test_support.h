@@ -13,6 +13,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -114,6 +118,32 @@ inline QList<tbl::Record> fileRows(const QString &folder, const QString &table)
     QList<tbl::Record> out;
     for (int r = 1; r <= f->recordCount(); ++r)
         out.append(f->read(r));
+    return out;
+}
+
+// The rows of `table` as an independent reader (dbfread) reads its file,
+// also while the program holds it exclusively: field -> trimmed text.
+inline QList<QMap<QString, QString>> readerTexts(const QString &folder, const QString &table)
+{
+    static const char *kReader = R"PY(
+import json, sys, dbfread
+t = dbfread.DBF(sys.argv[1], encoding='cp1252', load=True)
+print(json.dumps([{k.lower(): ('' if v is None else str(v)).strip() for k, v in r.items()} for r in t.records]))
+)PY";
+    QProcess p;
+    p.start(QStringLiteral("/usr/bin/python3"),
+            {QStringLiteral("-c"), QString::fromLatin1(kReader), QDir(folder).filePath(table + QStringLiteral(".dbf"))});
+    p.waitForFinished(30000);
+    QList<QMap<QString, QString>> out;
+    const QJsonArray rows = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    for (const QJsonValue &row : rows) {
+        QMap<QString, QString> m;
+        const QJsonObject o = row.toObject();
+        for (auto it = o.begin(); it != o.end(); ++it)
+            m.insert(it.key(), it.value().toString());
+        out.append(m);
+    }
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return out;
 }
 

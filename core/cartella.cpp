@@ -5,6 +5,11 @@
 #include "platform/table/dbf.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace core {
 
@@ -53,6 +58,50 @@ EsitoCartella creaCartella(const QString &folder)
     }
     r.ok = true;
     return r;
+}
+
+EsitoCartella compilaGuida(const QString &sorgenti, const QString &folder)
+{
+    EsitoCartella esito;
+    const QString progetto = QStringLiteral("guida.hhp");
+    const QString guida = QStringLiteral("guida.chm");
+    if (!QFileInfo::exists(QDir(sorgenti).filePath(progetto))) {
+        esito.messaggio = QStringLiteral("Manca il progetto della guida %1").arg(QDir(sorgenti).filePath(progetto));
+        return esito;
+    }
+    // The compiler writes beside the project: it works on a copy.
+    QTemporaryDir lavoro;
+    if (!lavoro.isValid()) {
+        esito.messaggio = QStringLiteral("Impossibile creare una cartella temporanea per la guida");
+        return esito;
+    }
+    QDirIterator it(sorgenti, QDir::Files);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        QFile::copy(src, QDir(lavoro.path()).filePath(it.fileName()));
+    }
+    QProcess chmcmd;
+    chmcmd.setWorkingDirectory(lavoro.path());
+    chmcmd.start(QStringLiteral("chmcmd"), {QStringLiteral("--no-html-scan"), progetto});
+    if (!chmcmd.waitForStarted()) {
+        esito.messaggio = QStringLiteral("Impossibile avviare chmcmd (pacchetto fp-utils)");
+        return esito;
+    }
+    chmcmd.waitForFinished(120000);
+    const QString compilata = QDir(lavoro.path()).filePath(guida);
+    if (chmcmd.exitStatus() != QProcess::NormalExit || chmcmd.exitCode() != 0 || !QFileInfo::exists(compilata)) {
+        esito.messaggio = QStringLiteral("La guida non è stata compilata: %1")
+                              .arg(QString::fromLocal8Bit(chmcmd.readAllStandardOutput() + chmcmd.readAllStandardError()).trimmed());
+        return esito;
+    }
+    const QString dest = QDir(folder).filePath(guida);
+    QFile::remove(dest);
+    if (!QFile::copy(compilata, dest)) {
+        esito.messaggio = QStringLiteral("Impossibile copiare la guida in %1").arg(dest);
+        return esito;
+    }
+    esito.ok = true;
+    return esito;
 }
 
 } // namespace core

@@ -21,4 +21,8 @@ EsitoCartella creaCartella(const QString &folder);
 // file), with its shipped records. Throws tbl::TableError.
 void creaTabella(const QString &folder, const QString &name);
 
+// Compiles the help pages of `sorgenti` (an HTML Help project, guida.hhp
+// with its pages) into `folder`/guida.chm with the CHM compiler chmcmd.
+EsitoCartella compilaGuida(const QString &sorgenti, const QString &folder);
+
 } // namespace core

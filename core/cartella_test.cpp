@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -112,3 +113,50 @@ TEST(Cartella, NeverOverwritesAFolderWithTables)
     EXPECT_FALSE(again.messaggio.isEmpty());
     EXPECT_EQ(f.size(), size);
 }
+
+namespace {
+
+// The help pages compiled into guida.chm, read back by an independent CHM
+// reader (enum_chmLib and extract_chmLib of libchm-bin): every page of the
+// sources is in the file with its text.
+TEST(CompilaGuida, EveryPageIsInTheChmFile)
+{
+    for (const char *tool : {"chmcmd", "enum_chmLib", "extract_chmLib"})
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " non installato (scripts/deps.sh: fp-utils, libchm-bin)";
+    const QString sources = QStringLiteral(CAMBIALI_SOURCE_DIR "/data/guida");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const core::EsitoCartella made = core::compilaGuida(sources, folder.path());
+    ASSERT_TRUE(made.ok) << made.messaggio.toStdString();
+    const QString chm = QDir(folder.path()).filePath(QStringLiteral("guida.chm"));
+
+    QProcess list;
+    list.start(QStringLiteral("enum_chmLib"), {chm});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    ASSERT_EQ(list.exitCode(), 0);
+    const QString listing = QString::fromUtf8(list.readAllStandardOutput());
+    const QStringList pages = QDir(sources).entryList({QStringLiteral("*.html")}, QDir::Files);
+    ASSERT_GE(pages.size(), 5);
+    for (const QString &page : pages)
+        EXPECT_TRUE(listing.contains(QLatin1Char('/') + page)) << page.toStdString();
+
+    const QString out = QDir(folder.path()).filePath(QStringLiteral("estratta"));
+    QProcess extract;
+    extract.start(QStringLiteral("extract_chmLib"), {chm, out});
+    ASSERT_TRUE(extract.waitForFinished(30000));
+    for (const QString &page : pages) {
+        QFile original(QDir(sources).filePath(page)), copy(QDir(out).filePath(page));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << page.toStdString();
+        EXPECT_EQ(copy.readAll(), original.readAll()) << page.toStdString();
+    }
+
+    // Sources without a project compile nothing, with a reason.
+    QTemporaryDir empty;
+    const core::EsitoCartella none = core::compilaGuida(empty.path(), folder.path());
+    EXPECT_FALSE(none.ok);
+    EXPECT_FALSE(none.messaggio.isEmpty());
+}
+
+} // namespace
