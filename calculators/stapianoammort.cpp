@@ -16,10 +16,6 @@ namespace calculators {
 
 namespace {
 
-const QString &kRighe = core::tabelle::pianoammortscr;
-const QString &kPiano = core::tabelle::pianoammort;
-const QString kLayout = QStringLiteral("pianoammort02");
-
 void colore(QWidget *w, bool focus)
 {
     w->setStyleSheet(focus ? QStringLiteral("background-color: rgb(236, 251, 255);")
@@ -28,9 +24,34 @@ void colore(QWidget *w, bool focus)
 
 } // namespace
 
-StaPianoAmmort::StaPianoAmmort(QWidget *parent)
-    : forms::Window(parent, QStringLiteral("Form1"), QStringLiteral("Stampa piano di ammortamento"))
+QString StaPianoAmmort::tabellaRighe(Configurazione c)
 {
+    return c == Configurazione::stasconto ? core::tabelle::scontoscr : core::tabelle::pianoammortscr;
+}
+
+QString StaPianoAmmort::nomeLayout(Configurazione c)
+{
+    switch (c) {
+    case Configurazione::stapianoammort01:
+        return QStringLiteral("pianoammort05");
+    case Configurazione::stasconto:
+        return QStringLiteral("stasconto");
+    case Configurazione::stapianoammort:
+        break;
+    }
+    return QStringLiteral("pianoammort02");
+}
+
+QString StaPianoAmmort::tabellaStampa(Configurazione c)
+{
+    return c == Configurazione::stapianoammort01 ? core::tabelle::pianoammort01 : core::tabelle::pianoammort;
+}
+
+StaPianoAmmort::StaPianoAmmort(QWidget *parent, Configurazione configurazione)
+    : forms::Window(parent, QStringLiteral("Form1"), QStringLiteral("Stampa piano di ammortamento")),
+      m_configurazione(configurazione)
+{
+    const QString kRighe = tabellaRighe(configurazione);
     Ui::StaPianoAmmort ui;
     ui.setupUi(this);
     label1 = ui.Label1;
@@ -43,7 +64,7 @@ StaPianoAmmort::StaPianoAmmort(QWidget *parent)
         box->setMinimumWidth(box->fontMetrics().averageCharWidth() * 62);
         colore(box, false);
         box->onGotFocus([box] { colore(box, true); });
-        box->onLostFocus([box] {
+        box->onLostFocus([box, kRighe] {
             colore(box, false);
             // Each line is kept as soon as its box is left.
             if (tbl::Cursor *c = forms::session().find(kRighe))
@@ -65,6 +86,7 @@ StaPianoAmmort::StaPianoAmmort(QWidget *parent)
 
 void StaPianoAmmort::onLoad()
 {
+    const QString kRighe = tabellaRighe(m_configurazione);
     tbl::Session &s = forms::session();
     tbl::Settings &settings = s.settings();
     settings.deletedHidden = true;
@@ -87,13 +109,15 @@ QString StaPianoAmmort::percorsoLayout() const
         folder = forms::session().settings().defaultFolder;
     if (folder.isEmpty())
         folder = QDir::currentPath();
-    return report::layoutFileName(folder, kLayout);
+    return report::layoutFileName(folder, nomeLayout(m_configurazione));
 }
 
-// Runs a print over `pianoammort`, opened for it (shared) when it is closed.
+// Runs a print over the plan print table, opened for it (shared) when it is closed.
 template <typename Run>
 void StaPianoAmmort::conPiano(Run run)
 {
+    const QString kRighe = tabellaRighe(m_configurazione);
+    const QString kPiano = tabellaStampa(m_configurazione);
     tbl::Session &s = forms::session();
     if (tbl::Cursor *r = s.find(kRighe))
         r->commit();
@@ -101,6 +125,7 @@ void StaPianoAmmort::conPiano(Run run)
     tbl::Cursor &piano = s.use(kPiano, kPiano);
     struct Chiudi {
         tbl::Session &s;
+        QString kPiano;
         bool apertaQui;
         ~Chiudi()
         {
@@ -110,7 +135,7 @@ void StaPianoAmmort::conPiano(Run run)
             } catch (...) {
             }
         }
-    } chiudi{s, apertaQui};
+    } chiudi{s, kPiano, apertaQui};
     report::RunOptions options;
     options.parent = this;
     run(piano, options);
@@ -132,6 +157,7 @@ void StaPianoAmmort::anteprima()
 
 void StaPianoAmmort::indietro()
 {
+    const QString kRighe = tabellaRighe(m_configurazione);
     tbl::Session &s = forms::session();
     if (s.isOpen(kRighe))
         s.close(kRighe);

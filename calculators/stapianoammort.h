@@ -1,9 +1,16 @@
 #pragma once
-// The plan print dialog `stapianoammort` ("Stampa piano di ammortamento"):
-// ten optional heading lines, kept in the one record of `pianoammortscr`,
-// then the layout `pianoammort02` over the plan print table `pianoammort`
-// previewed ("Anteprima") or printed after the printer dialog ("Salva e
-// stampa"), as often as wanted, until "Indietro".
+// The plan print dialog ("Stampa piano di ammortamento"): ten optional
+// heading lines, kept in the one record of a heading table, then a layout
+// over a plan print table previewed ("Anteprima") or printed after the
+// printer dialog ("Salva e stampa"), as often as wanted, until "Indietro".
+// One window in three configurations:
+//
+//   stapianoammort    lines of `pianoammortscr`, layout `pianoammort02` over `pianoammort`
+//   stapianoammort01  lines of `pianoammortscr`, layout `pianoammort05` over `pianoammort01`
+//   stasconto         lines of `scontoscr`,      layout `stasconto`     over `pianoammort`
+//
+// The two plan configurations share their heading lines; the discount keeps
+// its own.
 //
 // Opened, without parameters, by a writer that has filled `pianoammort` and
 // closed it. On loading it makes the program-wide settings of the plan
@@ -21,7 +28,16 @@ namespace calculators {
 class StaPianoAmmort : public forms::Window {
     Q_OBJECT
 public:
-    explicit StaPianoAmmort(QWidget *parent = nullptr);
+    enum class Configurazione { stapianoammort, stapianoammort01, stasconto };
+
+    explicit StaPianoAmmort(QWidget *parent = nullptr,
+                            Configurazione configurazione = Configurazione::stapianoammort);
+
+    Configurazione configurazione() const { return m_configurazione; }
+    // The heading table, the layout and the table it prints, by configuration.
+    static QString tabellaRighe(Configurazione c);
+    static QString nomeLayout(Configurazione c);
+    static QString tabellaStampa(Configurazione c);
 
     // The layout file printed (in the program folder).
     QString percorsoLayout() const;
@@ -34,6 +50,7 @@ protected:
     void onLoad() override;
 
 private:
+    Configurazione m_configurazione;
     // The controls, from stapianoammort.ui.
     // The heading lines: txtRigo1..txtRigo5, Text6..Text10 (rigo1..rigo10).
     std::array<forms::TextBox *, 10> righe{};

@@ -6,9 +6,11 @@
 #include "bill/billwindow.h"
 #include "bill/planpanel.h"
 #include "bill/print_test_support.h"
+#include "bill/print_window_test_support.h"
 #include "bill/window_test_support.h"
 #include "core/cartella.h"
 #include "core/globals.h"
+#include "core/pianotabelle.h"
 #include "core/testing_qt.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
@@ -55,8 +57,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         m_folder = m_dir.path();
         bill::testing::layOutTables(m_folder);
-        report::compileLayoutSource(QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts/pianoammort02.txt"),
-                                    QDir(m_folder).filePath(QStringLiteral("pianoammort02.lay")));
+        report::compileLayoutFolder(QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts"), m_folder);
         m_oldCurrent = bill::testing::enterProgramFolder(m_folder);
         forms::session().settings() = tbl::Settings{};
         forms::session().settings().defaultFolder = m_folder;
@@ -356,6 +357,97 @@ TEST_F(PianoTest, TheDialogCreatesTheMissingHeadingRecord)
     EXPECT_EQ(campo(*h, 1, "rigo10").toText().trimmed(), QStringLiteral("ultima"));
     EXPECT_EQ(d.objectName(), QStringLiteral("Form1"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Stampa piano di ammortamento"));
+}
+
+// The three configurations of the dialog, each printed through the test
+// CUPS queue: its own heading lines (the two plan prints share theirs, the
+// discount keeps its own) over its own layout and table.
+TEST_F(PianoTest, TheThreeConfigurationsPrintTheirHeadingLinesAndLayouts)
+{
+    QString why;
+    const QString pdfDir = bill::testing::cupsPdfDir(&why);
+    const QString fileDir = qEnvironmentVariable("CAMBIALI_FILE_DIR");
+    if (pdfDir.isEmpty() || fileDir.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    using C = calculators::StaPianoAmmort::Configurazione;
+    const QString piano = bill::testing::uniqueToken("Piano");
+    const QString sconto = bill::testing::uniqueToken("Sconto");
+    // One row in each print table, as a writer leaves it.
+    tbl::Session &s = forms::session();
+    for (const char *t : {"pianoammort", "pianoammort01"}) {
+        tbl::Cursor &c = s.open(QString::fromLatin1(t), QString::fromLatin1(t), tbl::OpenMode::Exclusive);
+        c.appendBlank();
+        c.set(QStringLiteral("nrata"), 1);
+        c.set(QStringLiteral("scadenza"), QDate(2012, 3, 31));
+        c.set(QStringLiteral("imprata"), cents(44321));
+        c.set(QStringLiteral("qinteres"), cents(5000));
+        c.set(QStringLiteral("qcapita"), cents(39321));
+        c.set(QStringLiteral("capitale"), cents(960679));
+        c.set(QStringLiteral("riserva02"), piani::stringaRiepilogo(Decimal(10000)));
+        c.commit();
+        s.close(QString::fromLatin1(t));
+    }
+    struct Caso {
+        C configurazione;
+        const char *righe;       // its heading table
+        QString riga;            // the line typed in it
+        const char *titolo;      // its title's last word
+        const char *solo;        // a word only its layout prints
+    };
+    const QList<Caso> casi{
+        {C::stapianoammort, "pianoammortscr", piano, "AMMORTAMENTO", "cambiali"},
+        {C::stapianoammort01, "pianoammortscr", piano, "ANNUALE", "ANNUALE"},
+        {C::stasconto, "scontoscr", sconto, "COMMERCIALE", "COMMERCIALE"},
+    };
+    report::Printers::setDialogRunner([](QDialog &d) {
+        auto *pd = qobject_cast<QPrintDialog *>(&d);
+        if (!pd)
+            return int(QDialog::Rejected);
+        pd->printer()->setPrinterName(QStringLiteral("CambialiFile"));
+        return int(QDialog::Accepted);
+    });
+    int stampe = 0;
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.righe);
+        calculators::StaPianoAmmort d(nullptr, caso.configurazione);
+        QTimer::singleShot(0, &d, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d, 3000));
+            auto *box = find<forms::TextBox>(d, "Text7");
+            // The plan prints type their line once: the second finds it kept.
+            if (box->text().trimmed().isEmpty()) {
+                box->setFocus();
+                QTest::keyClicks(box, caso.riga);
+                find<forms::TextBox>(d, "Text8")->setFocus();
+            }
+            EXPECT_EQ(box->text().trimmed(), caso.riga);
+            click(find<forms::Button>(d, "Command3"));
+            click(find<forms::Button>(d, "Command4"));
+        });
+        d.exec();
+        ++stampe;
+        auto h = leggi(QString::fromLatin1(caso.righe));
+        ASSERT_EQ(h->recordCount(), 1);
+        EXPECT_EQ(campo(*h, 1, "rigo7").toText().trimmed(), caso.riga);
+        const QStringList pdfs = bill::testing::waitForPdfs(fileDir, caso.riga, caso.riga == piano ? stampe : 1);
+        QString pdf;
+        for (const QString &f : pdfs)
+            if (!report::testing::readPdfText(f).find(QString::fromLatin1(caso.solo)).isEmpty())
+                pdf = f;
+        ASSERT_FALSE(pdf.isEmpty());
+        const auto text = report::testing::readPdfText(pdf);
+        ASSERT_TRUE(text.ok);
+        // The heading line where the layout puts it, above the title.
+        const auto riga = text.find(caso.riga);
+        const auto titolo = text.find(QString::fromLatin1(caso.titolo));
+        ASSERT_EQ(riga.size(), 1u);
+        ASSERT_FALSE(titolo.isEmpty());
+        EXPECT_LT(riga.first().yMin, titolo.first().yMin);
+        EXPECT_FALSE(text.find(QStringLiteral("9.606,79")).isEmpty());
+        report::testing::renderPdfPage(pdf, 1, 60)
+            .save(QDir(cartellaImmagini()).filePath(QStringLiteral("dialogo_%1.png").arg(int(caso.configurazione))));
+    }
+    // The discount's line stays out of the plan prints' table.
+    EXPECT_TRUE(campo(*leggi(QStringLiteral("pianoammortscr")), 1, "rigo7").toText().trimmed() == piano);
 }
 
 } // namespace
