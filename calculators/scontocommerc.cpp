@@ -1,5 +1,7 @@
 #include "calculators/scontocommerc.h"
 
+#include "calculators/stapianoammort.h"
+
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "core/pianotabelle.h"
@@ -230,6 +232,16 @@ void ScontoCommerc::chiudi()
         s.close(kSconto);
     core::globals().abilitafrm = 1;
     closeWindow();
+}
+
+void apriScontoCommerc(QWidget *parent)
+{
+    ScontoCommerc sconto(parent);
+    QObject::connect(&sconto, &ScontoCommerc::apriStampaSconto, &sconto, [&sconto] {
+        StaPianoAmmort dialogo(&sconto, StaPianoAmmort::Configurazione::stasconto);
+        dialogo.exec();
+    });
+    sconto.exec();
 }
 
 } // namespace calculators

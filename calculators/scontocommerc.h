@@ -61,4 +61,9 @@ private:
     forms::Button *command9 = nullptr;     // "Chiudi"
 };
 
+// Opens the discount calculator modally over `parent` as the calculators
+// popup does, its "Stampa" going on into the discount print dialog
+// `stasconto`; returns when the calculator has closed.
+void apriScontoCommerc(QWidget *parent);
+
 } // namespace calculators

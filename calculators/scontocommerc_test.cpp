@@ -4,12 +4,20 @@
 #include "calculators/scontocommerc.h"
 
 #include "bill/print_test_support.h"
+#include "bill/print_window_test_support.h"
+#include "calculators/stapianoammort.h"
 #include "bill/window_test_support.h"
 #include "core/globals.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/testing.h"
+#include "platform/report/layoutsource.h"
+#include "platform/report/printers.h"
+#include "platform/report/report_test_support.h"
 #include "platform/table/dbf.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
 
 #include <QApplication>
 #include <QDir>
@@ -51,6 +59,7 @@ protected:
     {
         m_finestra.reset();
         forms::session().closeAll();
+        report::Printers::setDialogRunner({});
         QDir::setCurrent(m_oldCurrent);
     }
 
@@ -309,6 +318,87 @@ TEST_F(ScontoTest, StampaFillsThePlanPrintTable)
     }
     // "Stampa" leaves the discount as it was.
     EXPECT_EQ(sconto().recordCount(), 32);
+}
+
+// The whole road as the popup takes it: the calculator opened, the
+// defaults computed, "Stampa" into the discount print dialog, a heading
+// line typed and the printout sent to a queue of the test CUPS server.
+TEST_F(ScontoTest, PrintedThroughTheDialogToTheCupsQueue)
+{
+    QString why;
+    if (bill::testing::cupsPdfDir(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // The raw queue keeps the PDF as printed, with its text (the cups-pdf
+    // queue redraws it through ghostscript and loses the characters).
+    const QString pdfDir = qEnvironmentVariable("CAMBIALI_FILE_DIR");
+    ASSERT_FALSE(pdfDir.isEmpty());
+    report::compileLayoutSource(QStringLiteral(CAMBIALI_SOURCE_DIR "/data/layouts/stasconto.txt"),
+                                QDir(m_folder).filePath(QStringLiteral("stasconto.lay")));
+    QString stampante;
+    report::Printers::setDialogRunner([&](QDialog &d) {
+        if (auto *p = qobject_cast<QPrintDialog *>(&d)) {
+            p->printer()->setPrinterName(QStringLiteral("CambialiFile"));
+            stampante = p->printer()->printerName();
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    const QString token = bill::testing::uniqueToken("sconto");
+    MessageScript boxes;
+    bool stampato = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([] { return dynamic_cast<calculators::ScontoCommerc *>(QApplication::activeModalWidget()); }));
+        auto *w = dynamic_cast<calculators::ScontoCommerc *>(QApplication::activeModalWidget());
+        click(find<forms::Button>(*w, "C1/Command10"));
+        w->grab().save(QDir(cartellaImmagini()).filePath(QStringLiteral("scontocommerc_stampa.png")));
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(waitFor([] { return dynamic_cast<calculators::StaPianoAmmort *>(QApplication::activeModalWidget()); }));
+            auto *d = dynamic_cast<calculators::StaPianoAmmort *>(QApplication::activeModalWidget());
+            EXPECT_EQ(d->configurazione(), calculators::StaPianoAmmort::Configurazione::stasconto);
+            auto *rigo = find<forms::TextBox>(*d, "txtRigo1");
+            rigo->setFocus();
+            QTest::keyClicks(rigo, token);
+            find<forms::TextBox>(*d, "txtRigo2")->setFocus();
+            click(find<forms::Button>(*d, "Command3"));
+            stampato = true;
+            click(find<forms::Button>(*d, "Command4"));
+        });
+        boxes.answer(forms::Answer::Yes);
+        click(find<forms::Button>(*w, "C1/Command6"));
+        click(find<forms::Button>(*w, "C1/Command9"));
+    });
+    calculators::apriScontoCommerc(nullptr);
+    ASSERT_TRUE(stampato);
+    EXPECT_EQ(stampante, QStringLiteral("CambialiFile"));
+    EXPECT_EQ(boxes.errorCount(), 0);
+
+    const QStringList pdfs = bill::testing::waitForPdfs(pdfDir, token, 1);
+    ASSERT_EQ(pdfs.size(), 1);
+    const report::testing::PdfText t = report::testing::readPdfText(pdfs.first());
+    ASSERT_TRUE(t.ok) << t.error.toStdString();
+    // Row 1 on one line: bill 1, its due date, amount, days, interest, net
+    // proceeds and residual debt, left to right.
+    const QList<report::testing::PdfWord> uno = t.find(QStringLiteral("31/10/2014"));
+    ASSERT_EQ(uno.size(), 1);
+    QStringList riga;
+    for (const report::testing::PdfWord &w : t.onPage(1))
+        if (std::abs(w.yMin - uno.first().yMin) < 1.0)
+            riga << w.text;
+    EXPECT_EQ(riga, (QStringList{"1", "31/10/2014", "10.925,00", "199", "397,25", "10.472,19", "338.675,00"}));
+    // The totals and the three rates, whole, on the last page.
+    const int ultima = int(t.pages.size());
+    for (const char *testo : {"349.600,00", "42.820,95", "305.001,13", "480,00", "1.298,00", "32,00", "6,6693",
+                              "8,2425", "7,6600"}) {
+        const QList<report::testing::PdfWord> trovate = t.find(QString::fromLatin1(testo));
+        ASSERT_FALSE(trovate.isEmpty()) << testo;
+        EXPECT_EQ(trovate.last().page, ultima) << testo;
+    }
+    EXPECT_EQ(t.find(QStringLiteral("31/05/2017")).size(), 1u);
+    for (int page = 1; page <= ultima; ++page) {
+        const QImage img = report::testing::renderPdfPage(pdfs.first(), page, 60);
+        ASSERT_FALSE(img.isNull());
+        img.save(QDir(cartellaImmagini()).filePath(QStringLiteral("stasconto_%1.png").arg(page)));
+    }
 }
 
 } // namespace
