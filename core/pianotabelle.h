@@ -118,6 +118,10 @@ QString stringaRiepilogo(const Decimal &value);
 void riempiPianoammort(tbl::Cursor &pianoammort, const tbl::Cursor &print, tbl::Cursor &ammortamento,
                        const Riepilogo &riepilogo);
 
+// The position of a field of the table open as `c`; a field the table
+// lacks is a TableError (NotFound).
+int campo(const tbl::Cursor &c, const QString &name);
+
 // Opens a table under its own name for exclusive use, or takes it as it is
 // when it is already open exclusively; a table open shared is closed and
 // opened again exclusively (it must be emptied).

@@ -49,16 +49,9 @@ Decimal media(const Decimal &somma, int termini)
     return termini == 0 ? Decimal(0) : Decimal::divide(somma, Decimal(termini), kDecimaliMedie);
 }
 
-int campo(const tbl::Cursor &c, const QString &name)
-{
-    const int i = c.fieldIndex(name);
-    if (i < 0)
-        throw tbl::TableError(tbl::TableError::Kind::NotFound,
-                              QStringLiteral("La tabella %1 non ha il campo %2").arg(c.alias(), name));
-    return i;
-}
-
 } // namespace
+
+using piani::campo;
 
 Sconto calcola_sconto(const DatiSconto &d)
 {
