@@ -126,6 +126,13 @@ TEST_F(ScontoTest, OpensOnTheDefaultsAndComputesTheKnownDiscount)
     for (const char *ro : {"Text8", "Text10", "Text12", "Text6", "Text2", "Text4"})
         EXPECT_TRUE(box(ro)->isReadOnlyByUser()) << ro;
 
+    // Clicking into a number box or a rate selects its content; a date box does not.
+    for (const char *name : {"Text15", "Text11", "Text2", "SCADENZA1"}) {
+        forms::TextBox *b = box(name);
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(b->selectedText() == b->text(), std::string(name) != "SCADENZA1") << name;
+    }
+
     MessageScript boxes;
     calcola();
     EXPECT_EQ(boxes.count(), 0);

@@ -29,6 +29,10 @@ Decimal maxTasso();
 // count not above 0, or a count with decimals).
 QString avvisoDatiPiano();
 
+// The position of a field of the table open as `c`; a field the table
+// lacks is a TableError (NotFound).
+int campo(const tbl::Cursor &c, const QString &name);
+
 // What "Calcola Piano" reads from the panel.
 struct DatiPiano {
     QString capitale;     // "Capitale" as typed
@@ -117,10 +121,6 @@ QString stringaRiepilogo(const Decimal &value);
 // Each row committed.
 void riempiPianoammort(tbl::Cursor &pianoammort, const tbl::Cursor &print, tbl::Cursor &ammortamento,
                        const Riepilogo &riepilogo);
-
-// The position of a field of the table open as `c`; a field the table
-// lacks is a TableError (NotFound).
-int campo(const tbl::Cursor &c, const QString &name);
 
 // Opens a table under its own name for exclusive use, or takes it as it is
 // when it is already open exclusively; a table open shared is closed and
