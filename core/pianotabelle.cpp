@@ -26,6 +26,8 @@ QString mostra(const Decimal &v, const QString &picture)
     return text::formatPicture(v, picture).trimmed();
 }
 
+} // namespace
+
 int campo(const tbl::Cursor &c, const QString &name)
 {
     const int i = c.fieldIndex(name);
@@ -34,8 +36,6 @@ int campo(const tbl::Cursor &c, const QString &name)
                               QStringLiteral("La tabella %1 non ha il campo %2").arg(c.alias(), name));
     return i;
 }
-
-} // namespace
 
 Decimal maxRata() { return Decimal::fromUnits(999999999, 2); }
 Decimal maxCapitale() { return Decimal::fromUnits(99999999999LL, 2); }

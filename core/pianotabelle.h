@@ -32,6 +32,10 @@ Decimal maxTasso();
 // count not above 0, or a count with decimals).
 QString avvisoDatiPiano();
 
+// The position of a field of the table open as `c`; a field the table
+// lacks is a TableError (NotFound).
+int campo(const tbl::Cursor &c, const QString &name);
+
 // What "Calcola Piano" reads from the panel.
 struct DatiPiano {
     QString capitale;     // "Capitale" as typed
