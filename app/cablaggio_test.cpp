@@ -7,6 +7,7 @@
 #include "bill/print_test_support.h"
 #include "bill/window_test_support.h"
 #include "calculators/ammortamento01.h"
+#include "calculators/scontocommerc.h"
 #include "calculators/stapianoammort.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
@@ -161,4 +162,26 @@ TEST_F(CablaggioTest, PianoFissoOpensTheCalculatorAndItsPlanComesBack)
     EXPECT_EQ(w.cursoreSerie().count(), 3);
     EXPECT_EQ(w.cursoreCambiale().get(QStringLiteral("imp_cifre")).toDecimal(), text::Decimal(400));
     EXPECT_EQ(find<forms::TextBox>(w, "C1/Text2")->text(), QStringLiteral("3"));
+}
+
+// "Sconto Commerciale": the program opens the discount calculator modally;
+// nothing comes back to the bill.
+TEST_F(CablaggioTest, ScontoCommercialeOpensTheDiscountCalculator)
+{
+    bill::BillWindow &w = apri();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+    const int prima = w.cursoreSerie().count();
+
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<calculators::ScontoCommerc *>(QApplication::activeModalWidget()); }));
+        auto *c = dynamic_cast<calculators::ScontoCommerc *>(QApplication::activeModalWidget());
+        caption = c->windowTitle();
+        QTest::mouseClick(find<forms::Button>(*c, "C1/Command9"), Qt::LeftButton);   // "Chiudi"
+    });
+    forms::testing::PopupScript popup;
+    popup.choose(QString(QChar(187)) + QStringLiteral("  Sconto Commerciale"));
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command16"), Qt::LeftButton);
+    EXPECT_EQ(caption, "Calcolo Sconto Commerciale");
+    EXPECT_EQ(w.cursoreSerie().count(), prima);
 }

@@ -5,6 +5,7 @@
 #include "bill/planpanel.h"
 #include "bill/printpanel.h"
 #include "calculators/ammortamento01.h"
+#include "calculators/scontocommerc.h"
 #include "calculators/stapianoammort.h"
 #include "registries/anabenef.h"
 #include "registries/anagraficaclie.h"
@@ -23,14 +24,15 @@ void cablaFinestra(bill::BillWindow &window)
         calculators::StaPianoAmmort dialog(&window);
         dialog.exec();
     });
-    // The calculators popup: the fixed plan here; the variable plan and the
-    // discount connect theirs to pianoRateVariabiliRichiesto and
-    // scontoCommercialeRichiesto.
+    // The calculators popup: the fixed plan and the discount here; the
+    // variable plan connects its own to pianoRateVariabiliRichiesto.
     auto *piani = new bill::PianiPopup(window);
     QObject::connect(piani, &bill::PianiPopup::pianoFissoRichiesto, &window, [&window] {
         calculators::Ammortamento01 calcolatore(&window);
         calcolatore.exec();
     });
+    QObject::connect(piani, &bill::PianiPopup::scontoCommercialeRichiesto, &window,
+                     [&window] { calculators::apriScontoCommerc(&window); });
 
     // The three registries: the right clicks of C1 and "Gestione Archivi".
     QObject::connect(&window, &bill::BillWindow::registroDebitoriRichiesto, &window, [&window] {

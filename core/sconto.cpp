@@ -2,6 +2,7 @@
 
 #include "core/datamodel.h"
 #include "core/errors.h"
+#include "core/piano.h"
 #include "core/pianotabelle.h"
 #include "platform/table/dbf.h"
 #include "platform/table/session.h"
@@ -79,7 +80,7 @@ Sconto calcola_sconto(const DatiSconto &d)
         r.giornitot = c.intero(campi::giornitot, (long long)r.giorni + r.giornival);
         r.speseinc = c.numero(campi::speseinc, d.speseIncasso);
         r.interessi = c.numero(campi::interessi,
-                               Decimal::divide(r.importo * d.tan * Decimal(r.giornitot), Decimal(36500), 2));
+                               core::interessi_giorni(r.importo, d.tan, r.giornitot, 2));
         residuo = c.numero(campi::debitores, residuo - r.importo);
         r.debitores = residuo;
         // X / n + fee in one exact division: (X + fee x n) / n.
