@@ -38,4 +38,9 @@ void esportaExcel(QWidget *parent, const QString &cartellaLavoro, const std::vec
                   const Righe &, qint64 conteggio,
                   const QDateTime &adesso = QDateTime::currentDateTime());
 
+// How esportaExcel opens the written file: the desktop's opener unless replaced
+// (tests replace it); true when the file was opened.
+using Apertura = std::function<bool(const QString &file)>;
+void impostaApertura(Apertura);
+
 }  // namespace sheet
