@@ -265,4 +265,156 @@ TEST(Scrittura, OgniTipoRilettoDaLettoriIndipendenti)
     }
 }
 
+// One column of numbers, `n` rows; counts how many rows were asked for.
+Righe numeri(qint64 n, qint64 &chieste)
+{
+    return [n, &chieste](std::vector<Cella> &riga) {
+        if (chieste >= n)
+            return false;
+        riga = {Cella(double(++chieste))};
+        return true;
+    };
+}
+
+void scriviVecchio(const QString &file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("vecchio");
+}
+
+TEST(Limiti, XlsOltre65535RigheRifiutato)
+{
+    const std::vector<Colonna> col{{QStringLiteral("Importo"), Tipo::Numero}};
+    // Known count: refused before a row is asked for; unknown: refused on the row too many.
+    for (qint64 conteggio : {qint64(65536), qint64(-1)}) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("grande.xls"));
+        scriviVecchio(file);
+        qint64 chieste = 0;
+        const Esito e = scrivi(file, Formato::Xls, QStringLiteral("Sheet1"), col, numeri(65536, chieste), conteggio);
+        EXPECT_FALSE(e.ok) << conteggio;
+        EXPECT_TRUE(e.messaggio.contains(QStringLiteral("65.535"))) << e.messaggio.toStdString();
+        EXPECT_EQ(chieste, conteggio < 0 ? 65536 : 0);
+        EXPECT_EQ(leggiFile(file), QByteArray("vecchio"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("grande.xls")});
+    }
+    // 65,535 rows fit: the compound file then needs DIFAT sectors past its header's 109.
+    if (!haPython("xlrd"))
+        GTEST_SKIP() << "python3-xlrd non installato";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("pieno.xls"));
+    const std::vector<Colonna> tredici(13, Colonna{QStringLiteral("N"), Tipo::Numero});
+    qint64 n = 0;
+    const Esito e = scrivi(file, Formato::Xls, QStringLiteral("Sheet1"), tredici,
+                           [&n](std::vector<Cella> &riga) {
+                               if (n == 65535)
+                                   return false;
+                               ++n;
+                               riga.assign(13, Cella(double(n) + 0.25));
+                               return true;
+                           },
+                           65535);
+    ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 109 * 128 * 512);
+    QProcess p;
+    p.start(QString::fromLatin1(kPython),
+            {QStringLiteral("-c"),
+             QStringLiteral("import xlrd,sys; s=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0); "
+                            "print(s.nrows, s.ncols, s.cell_value(65535,12), sum(s.col_values(5)[1:]))"),
+             file});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()).trimmed(),
+              QStringLiteral("65536 13 65535.25 %1").arg(65535.0 * 65536 / 2 + 65535 * 0.25, 0, 'f', 2));
+}
+
+TEST(Limiti, TestiLunghiTagliatiConUnaNota)
+{
+    if (!haPython("xlrd") || !haPython("openpyxl"))
+        GTEST_SKIP() << "python3-xlrd o python3-openpyxl non installati";
+    // Long distinct texts, some outside Latin-1: the XLS shared strings run over many
+    // CONTINUE records, split inside strings of both widths.
+    Caso c;
+    c.colonne = {{QStringLiteral("Testo"), Tipo::Testo}};
+    for (int i = 0; i < 40; ++i) {
+        QString s = QString::number(i) + QString(9000 + 37 * i, QChar(u'a' + i % 26));
+        if (i % 2)
+            s += QStringLiteral("€ è");
+        c.righe.push_back({Cella(s)});
+    }
+    const QString lungo = QStringLiteral("è") + QString(40000, QChar(u'x'));
+    c.righe.push_back({Cella(lungo)});
+    Caso tagliato = c;
+    tagliato.righe.back() = {Cella(lungo.left(32767))};
+    for (const auto &f : kFormati) {
+        if (f.formato == Formato::Xlsb)
+            continue;
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lunghi.") + QLatin1String(f.estensione));
+        const Esito e = scrivi(file, f.formato, QStringLiteral("Sheet1"), c.colonne, sorgente(c.righe), -1);
+        ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
+        EXPECT_TRUE(e.messaggio.contains(QStringLiteral("32.767"))) << e.messaggio.toStdString();
+        EXPECT_TRUE(e.messaggio.contains(QStringLiteral("lunghi."))) << e.messaggio.toStdString();
+        const QJsonObject letto = leggi(f.formato == Formato::Xls ? "xlrd" : "openpyxl", file);
+        EXPECT_TRUE(letto.value(QStringLiteral("righe")).toArray() == atteso(tagliato)) << f.estensione;
+    }
+}
+
+// Writes beyond this size fail as on a full disk (EFBIG; the signal ignored).
+class DiscoPieno {
+public:
+    explicit DiscoPieno(rlim_t limite)
+    {
+        getrlimit(RLIMIT_FSIZE, &prima_);
+        rlimit r = prima_;
+        r.rlim_cur = limite;
+        setrlimit(RLIMIT_FSIZE, &r);
+        segnale_ = std::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~DiscoPieno()
+    {
+        setrlimit(RLIMIT_FSIZE, &prima_);
+        std::signal(SIGXFSZ, segnale_);
+    }
+
+private:
+    rlimit prima_{};
+    void (*segnale_)(int) = nullptr;
+};
+
+TEST(Errori, ScritturaFallitaLasciaIlVecchioFile)
+{
+    const std::vector<Colonna> col{{QStringLiteral("Nome"), Tipo::Testo}, {QStringLiteral("Importo"), Tipo::Numero}};
+    for (const auto &f : kFormati) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("export.") + QLatin1String(f.estensione));
+        scriviVecchio(file);
+        qint64 n = 0;
+        Esito e;
+        {
+            DiscoPieno disco(16 * 1024);
+            e = scrivi(file, f.formato, QStringLiteral("Sheet1"), col,
+                       [&n](std::vector<Cella> &riga) {
+                           if (n == 20000)
+                               return false;
+                           ++n;
+                           riga = {Cella(QStringLiteral("Debitore n. %1").arg(n)), Cella(n * 1.5)};
+                           return true;
+                       },
+                       20000);
+        }
+        EXPECT_FALSE(e.ok) << f.estensione;
+        EXPECT_TRUE(e.messaggio.contains(QStringLiteral("export.") + QLatin1String(f.estensione)))
+            << e.messaggio.toStdString();
+        EXPECT_EQ(leggiFile(file), QByteArray("vecchio")) << f.estensione;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QFileInfo(file).fileName()})
+            << f.estensione;
+    }
+    QTemporaryDir dir;
+    const Esito e = scrivi(dir.filePath(QStringLiteral("manca/export.xlsx")), Formato::Xlsx, QStringLiteral("Sheet1"), col,
+                           sorgente({}), 0);
+    EXPECT_FALSE(e.ok);
+    EXPECT_TRUE(e.messaggio.contains(QStringLiteral("manca"))) << e.messaggio.toStdString();
+}
+
 }  // namespace

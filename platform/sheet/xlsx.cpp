@@ -3,6 +3,9 @@
 // libxlsxwriter marks the workbook macro-enabled only when it carries a macro
 // project; an XLSM without one still needs that content type, or spreadsheet
 // programs refuse the extension, so it is set afterwards in [Content_Types].xml.
+// libxlsxwriter does not notice a failed write into its temporary files (a full
+// disk): it then packs the cut parts and reports success. Every XML part of the
+// package is therefore read back and must end with its root element's end tag.
 #include "platform/sheet/writers.h"
 
 #include <QFile>
@@ -23,6 +26,57 @@ const char kFoglioMacro[] = "application/vnd.ms-excel.sheet.macroEnabled.main+xm
 [[noreturn]] void fallito(lxw_error e)
 {
     throw SheetError(QStringLiteral("errore di scrittura (%1).").arg(QString::fromUtf8(lxw_strerror(e))));
+}
+
+// True when `xml` (its start and its last bytes) closes the root element it opens.
+bool chiusa(const std::string &inizio, const std::string &fine)
+{
+    size_t i = inizio.find('<');
+    while (i != std::string::npos && i + 1 < inizio.size() && (inizio[i + 1] == '?' || inizio[i + 1] == '!'))
+        i = inizio.find('<', i + 1);
+    if (i == std::string::npos)
+        return false;
+    const size_t j = inizio.find_first_of(" \t\r\n/>", i + 1);
+    if (j == std::string::npos)
+        return false;
+    const std::string chiusura = "</" + inizio.substr(i + 1, j - i - 1) + ">";
+    size_t k = fine.find_last_not_of(" \t\r\n");
+    return k != std::string::npos && k + 1 >= chiusura.size() &&
+           fine.compare(k + 1 - chiusura.size(), chiusura.size(), chiusura) == 0;
+}
+
+void verificaParti(const QString &path)
+{
+    int err = 0;
+    zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        throw SheetError(QStringLiteral("il file scritto è incompleto."));
+    bool integre = true;
+    std::vector<char> blocco(1 << 20);
+    const zip_int64_t n = zip_get_num_entries(z, 0);
+    for (zip_int64_t i = 0; i < n && integre; ++i) {
+        const std::string nome = zip_get_name(z, zip_uint64_t(i), 0);
+        if (nome.size() < 4 || (nome.compare(nome.size() - 4, 4, ".xml") != 0 && nome.compare(nome.size() - 5, 5, ".rels") != 0))
+            continue;
+        zip_file_t *f = zip_fopen_index(z, zip_uint64_t(i), 0);
+        if (!f) {
+            integre = false;
+            break;
+        }
+        std::string inizio, fine;
+        for (zip_int64_t letti; (letti = zip_fread(f, blocco.data(), blocco.size())) > 0;) {
+            if (inizio.size() < 512)
+                inizio.append(blocco.data(), size_t(std::min<zip_int64_t>(letti, 512)));
+            fine.append(blocco.data() + std::max<zip_int64_t>(0, letti - 256), blocco.data() + letti);
+            if (fine.size() > 256)
+                fine.erase(0, fine.size() - 256);
+        }
+        zip_fclose(f);
+        integre = chiusa(inizio, fine);
+    }
+    zip_discard(z);
+    if (!integre)
+        throw SheetError(QStringLiteral("il file scritto è incompleto (disco pieno?)."));
 }
 
 void abilitaMacro(const QString &path)
@@ -108,6 +162,7 @@ void scriviXlsx(const QString &path, bool xlsm, const Tabella &t)
     const lxw_error e = workbook_close(wb.release());
     if (e)
         fallito(e);
+    verificaParti(path);
     if (xlsm)
         abilitaMacro(path);
 }
