@@ -12,9 +12,11 @@ namespace sheet {
 
 namespace {
 
+bool aperturaDesktop(const QString &file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); }
+
 Apertura &apertura()
 {
-    static Apertura a = [](const QString &file) { return QDesktopServices::openUrl(QUrl::fromLocalFile(file)); };
+    static Apertura a = aperturaDesktop;
     return a;
 }
 
@@ -23,7 +25,7 @@ const struct { const char *filtro; const char *estensione; } kTipi[] = {
 
 }  // namespace
 
-void impostaApertura(Apertura a) { apertura() = std::move(a); }
+void impostaApertura(Apertura a) { apertura() = a ? std::move(a) : Apertura(aperturaDesktop); }
 
 void esportaExcel(QWidget *parent, const QString &cartellaLavoro, const std::vector<Colonna> &colonne,
                   const Righe &righe, qint64 conteggio, const QDateTime &adesso)

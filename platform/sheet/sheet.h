@@ -39,7 +39,7 @@ void esportaExcel(QWidget *parent, const QString &cartellaLavoro, const std::vec
                   const QDateTime &adesso = QDateTime::currentDateTime());
 
 // How esportaExcel opens the written file: the desktop's opener unless replaced
-// (tests replace it); true when the file was opened.
+// (tests replace it; an empty one puts the desktop's back); true when the file was opened.
 using Apertura = std::function<bool(const QString &file)>;
 void impostaApertura(Apertura);
 

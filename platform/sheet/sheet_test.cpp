@@ -5,6 +5,7 @@
 #include "platform/forms/testing.h"
 #include "platform/forms/testing_app.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -415,6 +416,116 @@ TEST(Errori, ScritturaFallitaLasciaIlVecchioFile)
                            sorgente({}), 0);
     EXPECT_FALSE(e.ok);
     EXPECT_TRUE(e.messaggio.contains(QStringLiteral("manca"))) << e.messaggio.toStdString();
+}
+
+QFileDialog *dialogoAperto()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible() && d->objectName() == QLatin1String("esportaExcel"))
+            return d;
+    return nullptr;
+}
+
+TEST(Esporta, DialogoDomandaEApertura)
+{
+    const Caso c = fixture();
+    struct Prova {
+        const char *nome;           // typed into the dialog; nullptr = cancel
+        forms::Answer risposta;     // to "Esportazione completata"
+        bool apre;                  // what the desktop's opener answers
+        int messaggi;
+    };
+    const Prova prove[] = {
+        {"scelto.xlsx", forms::Answer::Yes, false, 2},
+        {"scelto.xlsb", forms::Answer::Yes, true, 1},
+        {"scelto.xls", forms::Answer::No, true, 1},
+        {nullptr, forms::Answer::Yes, true, 0},
+    };
+    for (const Prova &p : prove) {
+        QTemporaryDir dir;
+        forms::testing::MessageScript boxes;
+        boxes.answer(p.risposta);
+        QStringList aperti;
+        impostaApertura([&](const QString &f) { aperti << f; return p.apre; });
+        QString proposto, titolo;
+        QStringList filtri;
+        bool visto = false;
+        QTimer guida;
+        QObject::connect(&guida, &QTimer::timeout, [&] {
+            QFileDialog *d = dialogoAperto();
+            if (!d || visto)
+                return;
+            visto = true;
+            titolo = d->windowTitle();
+            filtri = d->nameFilters();
+            auto *e = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!e)
+                return;
+            proposto = QDir(d->directory()).filePath(e->text());
+            if (p.nome) {
+                e->setText(QString::fromLatin1(p.nome));  // as the user types it
+                static_cast<QDialog *>(d)->accept();  // QFileDialog::accept, as the Save button
+            } else {
+                d->reject();
+            }
+        });
+        guida.start(20);
+        esportaExcel(nullptr, dir.path() + QStringLiteral("/"), c.colonne, sorgente(c.righe), qint64(c.righe.size()),
+                     QDateTime(QDate(2012, 1, 31), QTime(15, 45, 2)));
+        guida.stop();
+        impostaApertura({});
+
+        ASSERT_TRUE(visto);
+        EXPECT_EQ(titolo, QStringLiteral("Esporta in Excel:"));
+        EXPECT_EQ(filtri, (QStringList{QStringLiteral("XLS (*.xls)"), QStringLiteral("XLSX (*.xlsx)"),
+                                       QStringLiteral("XLSM (*.xlsm)"), QStringLiteral("XLSB (*.xlsb)")}));
+        EXPECT_EQ(QFileInfo(proposto).absoluteFilePath(), QFileInfo(dir.filePath(QStringLiteral("20120131_154502.xls"))).absoluteFilePath());
+        ASSERT_EQ(boxes.count(), p.messaggi) << (p.nome ? p.nome : "annulla");
+        if (!p.nome) {
+            EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+            EXPECT_TRUE(aperti.isEmpty());
+            continue;
+        }
+        const QString file = dir.filePath(QString::fromLatin1(p.nome));
+        // The type follows the extension: zip packages, or a compound file for XLS.
+        EXPECT_EQ(leggiFile(file).left(2), QByteArray(formatoDaNome(file) == Formato::Xls ? "\xD0\xCF" : "PK")) << p.nome;
+        const forms::Message &q = boxes.messages().first();
+        EXPECT_EQ(q.kind, forms::Message::Kind::Question);
+        EXPECT_EQ(q.title, QStringLiteral("Esportazione completata"));
+        EXPECT_EQ(q.text, QStringLiteral("Il file %1\nè stato creato.\nVuoi aprirlo adesso?").arg(QLatin1String(p.nome)));
+        EXPECT_EQ(q.defaultAnswer, forms::Answer::Yes);
+        EXPECT_EQ(q.icon, forms::MessageIcon::Question);
+        EXPECT_EQ(aperti, p.risposta == forms::Answer::Yes ? QStringList{file} : QStringList{});
+        if (p.messaggi == 2) {
+            EXPECT_EQ(boxes.last().title, QStringLiteral("Errore"));
+            EXPECT_EQ(boxes.last().text, QStringLiteral("Problemi con l'apertura del file"));
+            EXPECT_EQ(boxes.last().icon, forms::MessageIcon::Information);
+        }
+    }
+}
+
+TEST(Esporta, ScritturaFallitaDettaInUnMessaggio)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("vecchio.xls"));
+    scriviVecchio(file);
+    forms::testing::MessageScript boxes;
+    QTimer guida;
+    QObject::connect(&guida, &QTimer::timeout, [&] {
+        if (QFileDialog *d = dialogoAperto()) {
+            d->selectFile(file);
+            static_cast<QDialog *>(d)->accept();
+        }
+    });
+    guida.start(20);
+    const std::vector<Colonna> col{{QStringLiteral("Importo"), Tipo::Numero}};
+    qint64 chieste = 0;
+    esportaExcel(nullptr, dir.path(), col, numeri(70000, chieste), 70000);
+    guida.stop();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Attenzione"));
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("65.535")));
+    EXPECT_EQ(leggiFile(file), QByteArray("vecchio"));
 }
 
 }  // namespace
