@@ -10,8 +10,29 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace sheet::detail {
+
+// Bytes of one record (or part) built in memory, little-endian.
+struct Byte {
+    std::vector<uint8_t> b;
+    void u8(uint8_t v) { b.push_back(v); }
+    void u16(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
+    void u32(uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+    void f64(double d) { uint64_t v; std::memcpy(&v, &d, 8); u32(uint32_t(v)); u32(uint32_t(v >> 32)); }
+    void zeri(size_t n) { b.insert(b.end(), n, 0); }
+};
+
+// The side file where a writer streams its cells before they join the file
+// proper; removed however the writing ends.
+struct FileLaterale {
+    explicit FileLaterale(const QString &file) : path(file + QStringLiteral(".celle")) {}
+    ~FileLaterale() { QFile::remove(path); }
+    FileLaterale(const FileLaterale &) = delete;
+    FileLaterale &operator=(const FileLaterale &) = delete;
+    const QString path;
+};
 
 class Uscita {
 public:

@@ -49,11 +49,7 @@ void record(Uscita &o, uint16_t tipo, const std::vector<uint8_t> &dati)
     o.byte(dati.data(), dati.size());
 }
 
-struct Buffer {
-    std::vector<uint8_t> b;
-    void u8(uint8_t v) { b.push_back(v); }
-    void u16(uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); }
-    void u32(uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
+struct Buffer : Byte {
     // Characters of s from `da`, `n` of them, one byte each or UTF-16LE.
     void caratteri(const QString &s, qsizetype da, qsizetype n, bool stretti)
     {
@@ -262,9 +258,8 @@ void scriviXls(const QString &path, const Tabella &t)
     };
 
     // The cells, in sheet order, to a side file beside the target.
-    const QString pathCelle = path + QStringLiteral(".celle");
-    struct Rimuovi { QString p; ~Rimuovi() { QFile::remove(p); } } rimuovi{pathCelle};
-    Uscita celle(pathCelle);
+    const FileLaterale laterale(path);
+    Uscita celle(laterale.path);
     auto testo = [&](uint16_t r, uint16_t c, const QString &s) {
         celle.u16(0x00FD); celle.u16(10); celle.u16(r); celle.u16(c); celle.u16(kXfGenerale); celle.u32(indice(s));
     };

@@ -28,14 +28,7 @@ namespace {
 constexpr uint32_t kXfGenerale = 0, kXfNumero = 1, kXfData = 2;
 
 // One record into a byte buffer: header first, payload after.
-class Record {
-public:
-    std::vector<uint8_t> b;
-    void u8(uint8_t v) { b.push_back(v); }
-    void u16(uint16_t v) { u8(uint8_t(v)); u8(uint8_t(v >> 8)); }
-    void u32(uint32_t v) { u16(uint16_t(v)); u16(uint16_t(v >> 16)); }
-    void f64(double d) { uint64_t v; std::memcpy(&v, &d, 8); u32(uint32_t(v)); u32(uint32_t(v >> 32)); }
-    void zeri(size_t n) { b.insert(b.end(), n, 0); }
+struct Record : Byte {
     void testo(const QString &s) { u32(uint32_t(s.size())); for (QChar c : s) u16(c.unicode()); }
 };
 
@@ -208,10 +201,9 @@ void aggiungi(zip_t *z, const char *nome, const void *dati, size_t n)
 
 void scriviXlsb(const QString &path, const Tabella &t)
 {
-    const QString pathCelle = path + QStringLiteral(".celle");
-    struct Rimuovi { QString p; ~Rimuovi() { QFile::remove(p); } } rimuovi{pathCelle};
+    const FileLaterale laterale(path);
     {
-        Uscita o(pathCelle);
+        Uscita o(laterale.path);
         Foglio f(o);
         Record vuoto;
         f.rec(0x81, vuoto);  // BrtBeginSheet
@@ -270,7 +262,7 @@ void scriviXlsb(const QString &path, const Tabella &t)
         aggiungi(z, "xl/workbook.bin", wb.b.data(), wb.b.size());
         aggiungi(z, "xl/_rels/workbook.bin.rels", kRelsLibro, sizeof kRelsLibro - 1);
         aggiungi(z, "xl/styles.bin", st.b.data(), st.b.size());
-        zip_source_t *s = zip_source_file(z, QFile::encodeName(pathCelle).constData(), 0, -1);
+        zip_source_t *s = zip_source_file(z, QFile::encodeName(laterale.path).constData(), 0, -1);
         zip_int64_t i = s ? zip_file_add(z, "xl/worksheets/sheet1.bin", s, ZIP_FL_OVERWRITE) : -1;
         if (i < 0) {
             if (s)
