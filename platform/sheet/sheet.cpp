@@ -15,6 +15,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace sheet {
 
 using namespace detail;
@@ -84,6 +86,10 @@ Esito scrivi(const QString &file, Formato formato, const QString &foglio,
         QFile::remove(temp);
         return {false, QStringLiteral("Il file %1 non è stato creato:\n%2").arg(nome, text::errorMessage(e))};
     }
+    // The placeholder was private to us; the export gets the mode of any new file.
+    const mode_t maschera = ::umask(0);
+    ::umask(maschera);
+    ::chmod(QFile::encodeName(temp).constData(), 0666 & ~maschera);
     // rename(2) replaces an existing file in one step.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         const QString motivo = QString::fromLocal8Bit(std::strerror(errno));

@@ -206,6 +206,13 @@ QByteArray parteZip(const QString &file, const char *parte)
     return dati;
 }
 
+void scriviVecchio(const QString &file)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("vecchio");
+}
+
 const struct { Formato formato; const char *estensione; } kFormati[] = {
     {Formato::Xls, "xls"}, {Formato::Xlsx, "xlsx"}, {Formato::Xlsm, "xlsm"}, {Formato::Xlsb, "xlsb"}};
 
@@ -252,6 +259,11 @@ TEST(Scrittura, OgniTipoRilettoDaLettoriIndipendenti)
     }
     EXPECT_TRUE(parteZip(files[2], "[Content_Types].xml").contains("application/vnd.ms-excel.sheet.macroEnabled.main+xml"));
     EXPECT_FALSE(parteZip(files[1], "[Content_Types].xml").contains("macroEnabled"));
+    // Each file has the mode of any file made here, not that of a private temporary.
+    scriviVecchio(dir.filePath(QStringLiteral("nuovo")));
+    for (const QString &f : files)
+        EXPECT_EQ(QFileInfo(f).permissions(), QFileInfo(dir.filePath(QStringLiteral("nuovo"))).permissions()) << f.toStdString();
+    QFile::remove(dir.filePath(QStringLiteral("nuovo")));
     // Only the four files: no temporary or side file is left beside them.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 
@@ -275,13 +287,6 @@ Righe numeri(qint64 n, qint64 &chieste)
         riga = {Cella(double(++chieste))};
         return true;
     };
-}
-
-void scriviVecchio(const QString &file)
-{
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("vecchio");
 }
 
 TEST(Limiti, XlsOltre65535RigheRifiutato)
