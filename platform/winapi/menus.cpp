@@ -1117,6 +1117,82 @@ HMENU GetSystemMenu(HWND owner, int revert)
     return window(owner)->systemMenu;
 }
 
+int hitTest(HWND handle, int x, int y)
+{
+    Window *w = window(handle);
+    if (!w || !w->rect.contains(x, y))
+        return HTNOWHERE;
+    QPoint p = QPoint(x, y) - w->rect.topLeft();
+    if (clientArea(*w).contains(p))
+        return HTCLIENT;
+    if (w->menu && menuBarArea(*w).contains(p))
+        return HTMENU;
+    if (QRect(4, 4, w->rect.width() - 8, 19).contains(p))
+        return HTCAPTION;
+    return HTBORDER;
+}
+
+void dispatchInput(const InputEvent &e)
+{
+    if (current()) {
+        postInput(e);
+        return;
+    }
+    static bool menuKeyAlone = false;
+    switch (e.type) {
+    case InputEvent::MouseMove:
+    case InputEvent::ButtonDown:
+    case InputEvent::ButtonUp: {
+        setCursorPos(e.x, e.y);
+        HWND under = 0;
+        for (HWND h : zOrder())
+            if (window(h) && window(h)->rect.contains(e.x, e.y)) {
+                under = h;
+                break;
+            }
+        if (!under)
+            return;
+        int hit = hitTest(under, e.x, e.y);
+        bool client = hit == HTCLIENT;
+        int message = e.type == InputEvent::MouseMove ? (client ? WM_MOUSEMOVE : WM_NCMOUSEMOVE)
+                      : e.type == InputEvent::ButtonDown ? (client ? WM_LBUTTONDOWN : WM_NCLBUTTONDOWN)
+                                                         : (client ? WM_LBUTTONUP : WM_NCLBUTTONUP);
+        QPoint at = client ? QPoint(e.x, e.y) - window(under)->rect.topLeft()
+                                 - clientArea(*window(under)).topLeft()
+                           : QPoint(e.x, e.y);
+        deliver(under, message, client ? 0 : hit, MAKELONG(at.x(), at.y()));
+        return;
+    }
+    case InputEvent::KeyDown:
+        keyChanged(e.key, true);
+        menuKeyAlone = e.key == VK_MENU;
+        return;
+    case InputEvent::KeyUp: {
+        keyChanged(e.key, false);
+        bool alone = e.key == VK_MENU && menuKeyAlone;
+        menuKeyAlone = false;
+        if (alone)
+            for (HWND h : zOrder())
+                if (window(h) && !window(h)->menuWindow) {
+                    deliver(h, WM_SYSCOMMAND, SC_KEYMENU, 0);
+                    break;
+                }
+        return;
+    }
+    case InputEvent::Char: {
+        menuKeyAlone = false;
+        Internal internal;
+        if (GetKeyState(VK_MENU) < 0)
+            for (HWND h : zOrder())
+                if (window(h) && !window(h)->menuWindow) {
+                    deliver(h, WM_SYSCOMMAND, SC_KEYMENU, e.key);
+                    break;
+                }
+        return;
+    }
+    }
+}
+
 HWND openMenuWindow(int level)
 {
     Loop *loop = current();

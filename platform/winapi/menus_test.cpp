@@ -395,6 +395,103 @@ TEST_F(MenuBar, TheSystemMenuIsTheWindowsCopyUntilReverted)
     EXPECT_EQ(IsMenu(sys), 0);
 }
 
+TEST_F(MenuBar, MouseAndMenuKeyOutsideAMenuReachTheWindowWithTheirHitCodes)
+{
+    std::vector<std::pair<int, int>> nc;
+    bindMessage(host, WM_NCMOUSEMOVE, [&](HWND, int, int hit, int l) {
+        nc.push_back({hit, l});
+        return 0;
+    });
+    QPoint pad = padCentre(2);
+    dispatchInput({InputEvent::MouseMove, 0, pad.x(), pad.y()});
+    dispatchInput({InputEvent::MouseMove, 0, 200, 110});  // the caption
+    dispatchInput({InputEvent::MouseMove, 0, 200, 300});  // the client area
+    dispatchInput({InputEvent::MouseMove, 0, 101, 300});  // the frame
+    ASSERT_EQ(nc.size(), 3u);
+    EXPECT_EQ(nc[0], std::make_pair(int(HTMENU), MAKELONG(pad.x(), pad.y())));
+    EXPECT_EQ(nc[1].first, HTCAPTION);
+    EXPECT_EQ(nc[2].first, HTBORDER);
+    EXPECT_EQ(hitTest(host, 200, 300), HTCLIENT);
+    Bytes cursor;
+    GetCursorPos(cursor);
+    EXPECT_EQ(POINT::unpack(cursor).x, 101);
+
+    // the menu key alone makes the first pad hot; held with "m" it opens that pad
+    script({[] { key(VK_ESCAPE); }});
+    dispatchInput({InputEvent::KeyDown, VK_MENU});
+    dispatchInput({InputEvent::KeyUp, VK_MENU});
+    keyUp(VK_ESCAPE);
+    EXPECT_NE(std::find(log.begin(), log.end(), "SYSCOMMAND"), log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "INITMENUPOPUP 0"), 0);
+    log.clear();
+    script({[] { key(VK_ESCAPE); }, [] { keyUp(VK_ESCAPE); key(VK_ESCAPE); }});
+    dispatchInput({InputEvent::KeyDown, VK_MENU});
+    EXPECT_LT(GetKeyState(VK_MENU), 0);
+    dispatchInput({InputEvent::Char, 'm'});
+    dispatchInput({InputEvent::KeyUp, VK_MENU});
+    keyUp(VK_ESCAPE);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "INITMENUPOPUP 1"), 1);
+    EXPECT_GE(GetKeyState(VK_MENU), 0);
+}
+
+TEST_F(MenuBar, TheSystemMenuChosenWithTheKeysSendsASystemCommand)
+{
+    GetSystemMenu(host, 0);
+    script({[] { key(VK_UP); }, [] { key(VK_RETURN); }});
+    SendMessage(host, WM_SYSCOMMAND, SC_KEYMENU, ' ');
+    // its popup opens as a system menu (high word 1) and the last item is chosen
+    EXPECT_NE(std::find(log.begin(), log.end(), "INITMENUPOPUP 0"), log.end());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SYSCOMMAND"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "COMMAND returns"), 0);
+}
+
+TEST_F(MenuBar, ScreenPaintingLandsOnTheDropDownAndTimersTickInsideTheMenu)
+{
+    useManualClock(true);
+    std::vector<std::int64_t> ticks;
+    bindMessage(host, WM_TIMER, [&](HWND h, int, int id, int) {
+        if (id == 101 && ticks.size() < 3) {
+            ticks.push_back(clockNow());
+            if (ticks.size() == 3)
+                KillTimer(h, 101);
+        }
+        return 0;
+    });
+    COLORREF joined = -1, below = -1;
+    // each idle step posts an input, or the menu, with nothing to come, closes
+    script({[&] {
+                // a pen line along the drop-down's top row, on the screen's DC
+                Bytes r;
+                HWND dropDown = openMenuWindow(0);
+                GetWindowRect(dropDown, r);
+                RECT w = RECT::unpack(r);
+                HDC screen = GetDC(0);
+                HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 200, 0));
+                HGDIOBJ old = SelectObject(screen, pen);
+                MoveToEx(screen, w.left + 3, w.top, 0);
+                LineTo(screen, w.left + 20, w.top);
+                SelectObject(screen, old);
+                DeleteObject(pen);
+                ReleaseDC(0, screen);
+                QImage img = windowImage(dropDown);
+                joined = RGB(qRed(img.pixel(5, 0)), qGreen(img.pixel(5, 0)), qBlue(img.pixel(5, 0)));
+                below = RGB(qRed(img.pixel(5, 1)), qGreen(img.pixel(5, 1)), qBlue(img.pixel(5, 1)));
+                SetTimer(host, 101, 110, 0);
+                advanceClock(400);
+                key(VK_ESCAPE);
+            },
+            [] { keyUp(VK_ESCAPE); key(VK_ESCAPE); }});
+    QPoint pad = padCentre(1);
+    PostMessage(host, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(pad.x(), pad.y()));
+    pumpMessages();
+    keyUp(VK_ESCAPE);
+    EXPECT_EQ(joined, RGB(0, 200, 0));
+    EXPECT_NE(below, RGB(0, 200, 0));
+    EXPECT_EQ(ticks, (std::vector<std::int64_t>{110, 220, 330}));
+    useManualClock(false);
+    expectCountersBack();
+}
+
 // A picture of a drop-down drawn through the layer, for a person to look at:
 // set WINAPI_PICTURE_PNG to the file to write.
 TEST_F(MenuBar, PictureOfADropDown)

@@ -617,9 +617,16 @@ int DefWindowProc(HWND handle, int message, int wParam, int lParam)
         }
         return 0;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_KEYMENU && w->menu) {
+        if ((wParam & 0xFFF0) == SC_KEYMENU && (w->menu || lParam == ' ')) {
             if (lParam == 0)
                 return trackMenuBar(handle, 0, false, true);
+            if (lParam == ' ') { // the window's system menu under its caption
+                Internal internal;
+                HMENU system = GetSystemMenu(handle, 0);
+                QPoint at = w->rect.topLeft() + QPoint(4, 23);
+                TrackPopupMenu(system, 0, at.x(), at.y(), 0, handle, 0);
+                return 0;
+            }
             Menu *bar = menu(w->menu);
             QByteArray key = QByteArray("&") + QByteArray(1, static_cast<char>(lParam)).toLower();
             for (int i = 0; bar && i < static_cast<int>(bar->items.size()); ++i)

@@ -83,13 +83,14 @@ constexpr int HIWORD(std::int32_t v) { return (v >> 16) & 0xFFFF; }
 // ---- messages ----
 enum : int {
     WM_SYSCOLORCHANGE = 21, WM_DRAWITEM = 43, WM_MEASUREITEM = 44,
+    WM_MOUSEMOVE = 512, WM_LBUTTONDOWN = 513, WM_LBUTTONUP = 514,
     WM_NCMOUSEMOVE = 160, WM_NCLBUTTONDOWN = 161, WM_NCLBUTTONUP = 162,
     WM_COMMAND = 273, WM_SYSCOMMAND = 274, WM_TIMER = 275,
     WM_INITMENU = 278, WM_INITMENUPOPUP = 279, WM_MENUSELECT = 287, WM_MENUCHAR = 288,
     WM_ENTERIDLE = 289, WM_UNINITMENUPOPUP = 293, WM_ENTERMENULOOP = 529, WM_EXITMENULOOP = 530,
     WM_THEMECHANGED = 794, WM_USER = 1024,
 };
-enum : int { MSGF_MENU = 2, HTCLIENT = 1, HTCAPTION = 2, HTMENU = 5, HTNOWHERE = 0 };
+enum : int { MSGF_MENU = 2, HTCLIENT = 1, HTCAPTION = 2, HTMENU = 5, HTNOWHERE = 0, HTBORDER = 18 };
 enum : int { SC_KEYMENU = 0xF100, MNC_IGNORE = 0, MNC_CLOSE = 1, MNC_EXECUTE = 2, MNC_SELECT = 3 };
 
 // ---- menus ----
@@ -387,6 +388,14 @@ struct InputEvent {
     int x = 0, y = 0; // screen point
 };
 void postInput(const InputEvent &event);
+// Input from the user outside or inside a menu loop: inside it goes to the
+// loop; outside, a mouse event goes to the window under it as WM_NCMOUSEMOVE
+// or WM_NCLBUTTONDOWN with the hit code (WM_MOUSEMOVE, WM_LBUTTONDOWN in the
+// client area), and the menu key pressed and released alone, or held with a
+// character, becomes WM_SYSCOMMAND SC_KEYMENU for the top window.
+void dispatchInput(const InputEvent &event);
+// The hit code of a screen point over a window (HTMENU over its menu bar).
+int hitTest(HWND window, int x, int y);
 void clearInput();
 // Runs at each idle turn of a menu loop (after WM_ENTERIDLE).
 void setIdleHook(std::function<void()> hook);
