@@ -169,6 +169,41 @@ TEST_F(Gdi, ShapesLeaveOutTheirRightColumnAndBottomRow)
     DeleteObject(blue);
 }
 
+TEST_F(Gdi, RaisedEdgesAndPatternBrushes)
+{
+    Bytes r = RECT{0, 0, 10, 10}.pack();
+    DrawEdge(dc, r, EDGE_RAISED, BF_RECT);
+    EXPECT_EQ(at(0, 0), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(at(9, 5), GetSysColor(COLOR_3DDKSHADOW));
+    EXPECT_EQ(at(1, 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+    EXPECT_EQ(at(8, 8), GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(at(5, 5), RGB(255, 255, 255));
+    Bytes left = RECT{20, 0, 30, 10}.pack();
+    DrawEdge(dc, left, BDR_RAISEDOUTER, BF_LEFT);
+    EXPECT_EQ(at(20, 5), GetSysColor(COLOR_3DLIGHT));
+    EXPECT_EQ(at(29, 5), RGB(255, 255, 255));
+    EXPECT_EQ(at(25, 0), RGB(255, 255, 255));
+
+    // a pattern brush repeats its bitmap from the DC's origin
+    HDC src = CreateCompatibleDC(dc);
+    HBITMAP tile = CreateCompatibleBitmap(dc, 2, 3);
+    HGDIOBJ first = SelectObject(src, tile);
+    SetPixelV(src, 0, 0, RGB(1, 1, 1));
+    SetPixelV(src, 1, 2, RGB(2, 2, 2));
+    SelectObject(src, first);
+    DeleteDC(src);
+    HBRUSH pattern = CreatePatternBrush(tile);
+    DeleteObject(tile); // the brush keeps its own copy
+    Bytes area = RECT{0, 12, 40, 30}.pack();
+    FillRect(dc, area, pattern);
+    DeleteObject(pattern);
+    EXPECT_EQ(at(0, 12), RGB(1, 1, 1));
+    EXPECT_EQ(at(4, 15), RGB(1, 1, 1));
+    EXPECT_EQ(at(1, 14), RGB(2, 2, 2));
+    EXPECT_EQ(at(39, 29), RGB(2, 2, 2));
+    EXPECT_EQ(at(1, 12), RGB(0, 0, 0));
+}
+
 TEST_F(Gdi, CountersReturnToTheirStartAndASelectedObjectIsNotDeleted)
 {
     const Kind kinds[] = {Kind::DC, Kind::Pen, Kind::Brush, Kind::Region, Kind::Bitmap, Kind::Font};

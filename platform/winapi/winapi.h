@@ -380,8 +380,10 @@ int ShellExecute(HWND window, const char *verb, const QString &file, const char 
 void setShellOpener(std::function<bool(const QString &)> opener);
 int beepCount(); // the refused keys of menus so far
 
-// Input for menu loops: the menu windows' widgets feed it, tests script it.
-// The loop takes one event each time it has gone idle.
+// Input for menu loops: the menu windows' widgets feed it, tests script it
+// (from the idle hook). The loop takes one event each time it has gone idle;
+// input left over from before a menu opens is dropped when it opens, and a
+// loop with nothing to come (offscreen, nothing posted) closes as cancelled.
 struct InputEvent {
     enum Type { KeyDown, KeyUp, Char, MouseMove, ButtonDown, ButtonUp } type;
     int key = 0; // virtual key, or the character
