@@ -945,34 +945,37 @@ int GdipDisposeImage(int image)
     return 0;
 }
 
-int GdipGetImageWidth(int image, std::int32_t &width)
+namespace {
+// Answers a question about a loaded image: 0 (Ok), or 2 for no such image.
+template <typename F>
+int askImage(int image, F &&answer)
 {
-    need("GdipGetImageWidth");
     auto it = images().find(image);
     if (it == images().end())
         return 2;
-    width = it->second.width();
+    answer(it->second);
     return 0;
+}
+} // namespace
+
+int GdipGetImageWidth(int image, std::int32_t &width)
+{
+    need("GdipGetImageWidth");
+    return askImage(image, [&](const QImage &i) { width = i.width(); });
 }
 
 int GdipGetImageHeight(int image, std::int32_t &height)
 {
     need("GdipGetImageHeight");
-    auto it = images().find(image);
-    if (it == images().end())
-        return 2;
-    height = it->second.height();
-    return 0;
+    return askImage(image, [&](const QImage &i) { height = i.height(); });
 }
 
 int GdipGetImagePixelFormat(int image, std::int32_t &format)
 {
     need("GdipGetImagePixelFormat");
-    auto it = images().find(image);
-    if (it == images().end())
-        return 2;
-    format = it->second.hasAlphaChannel() ? PixelFormat32bppARGB : PixelFormat24bppRGB;
-    return 0;
+    return askImage(image, [&](const QImage &i) {
+        format = i.hasAlphaChannel() ? PixelFormat32bppARGB : PixelFormat24bppRGB;
+    });
 }
 
 int GdipCreateHBITMAPFromBitmap(int image, std::int32_t &bitmap, int background)

@@ -301,6 +301,14 @@ protected:
         popup = 0;
         Menus::TearDown();
     }
+    // Clicks pad `pad` (from 1) and runs the menu it opens to its end.
+    void clickPad(int pad)
+    {
+        QPoint p = padCentre(pad);
+        PostMessage(host, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(p.x(), p.y()));
+        pumpMessages();
+        keyUp(VK_ESCAPE);
+    }
     QPoint padCentre(int pad)
     {
         Bytes b = MENUBARINFO{}.pack();
@@ -317,8 +325,7 @@ TEST_F(MenuBar, AChoiceFromADropDownEndsInThePostedMessage)
     EXPECT_EQ(MenuItemFromPoint(host, bar, pad.x(), pad.y()), 0);
     EXPECT_EQ(MenuItemFromPoint(host, bar, padCentre(2).x(), padCentre(2).y()), 1);
     script({[] { moveTo(itemCentre(0, 1)); }, [] { key(VK_RETURN); }});
-    PostMessage(host, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(pad.x(), pad.y()));
-    pumpMessages();
+    clickPad(1);
     EXPECT_EQ(log, (Lines{"NCLBUTTONDOWN", "ENTERMENULOOP", "INITMENU", "MENUSELECT 0",
                           "INITMENUPOPUP 0", "MEASUREITEM 1001", "MEASUREITEM 1002",
                           "MEASUREITEM 1003", "DRAWITEM 1001 entire", "DRAWITEM 1002 entire",
@@ -346,10 +353,7 @@ TEST_F(MenuBar, EscapeClosesTheDropDownAndAPostedClickAtTheBarsEndEndsMenuMode)
         return 1;
     });
     script({[] { key(VK_ESCAPE); }});
-    QPoint pad = padCentre(2);
-    PostMessage(host, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(pad.x(), pad.y()));
-    pumpMessages();
-    keyUp(VK_ESCAPE);
+    clickPad(2);
     Lines tail(log.end() - 4, log.end());
     EXPECT_EQ(tail, (Lines{"UNINITMENUPOPUP escape down", "MENUSELECT close", "EXITMENULOOP",
                            "NCLBUTTONUP"}));
@@ -376,6 +380,38 @@ TEST_F(MenuBar, TheMenuKeyWithACharacterOpensThatPadAndAloneMakesThePadHot)
     EXPECT_EQ(std::count(log.begin(), log.end(), "INITMENUPOPUP 1"), 1);
     EXPECT_EQ(log.back(), "EXITMENULOOP");
     keyUp(VK_ESCAPE);
+}
+
+TEST_F(MenuBar, APadsTextAndStateAreReadIntoAHeapBlock)
+{
+    EnableMenuItem(bar, 1, MF_BYPOSITION | MF_GRAYED | MF_DISABLED);
+    int block = HeapAlloc(heap, HEAP_ZERO_MEMORY, 64);
+    MENUITEMINFO mii;
+    mii.fMask = MIIM_STATE | MIIM_STRING;
+    mii.dwTypeData = block;
+    mii.cch = 64;
+    Bytes b = mii.pack();
+    ASSERT_EQ(GetMenuItemInfo(bar, 1, 1, b), 1);
+    MENUITEMINFO back = MENUITEMINFO::unpack(b);
+    EXPECT_EQ(back.cch, 9);
+    EXPECT_EQ(back.fState & MFS_GRAYED, MFS_GRAYED);
+    Bytes text;
+    CopyMem(text, block, back.cch + 1);
+    EXPECT_EQ(text, std::string("&Modifica\0", 10));
+    // a short buffer gets what fits and its terminator
+    mii.cch = 4;
+    b = mii.pack();
+    GetMenuItemInfo(bar, 0, 1, b);
+    EXPECT_EQ(MENUITEMINFO::unpack(b).cch, 3);
+    EXPECT_EQ(GetStrLen(block), 3);
+    // the drop-down of a pad is its submenu, and replacing it keeps the pad
+    mii.fMask = MIIM_SUBMENU;
+    b = mii.pack();
+    GetMenuItemInfo(bar, 0, 1, b);
+    EXPECT_EQ(MENUITEMINFO::unpack(b).hSubMenu, popup);
+    EXPECT_EQ(GetMenuPosFromID(bar, 1002), -1);
+    EXPECT_EQ(GetMenuPosFromID(popup, 1002), 1);
+    HeapFree(heap, 0, block);
 }
 
 TEST_F(MenuBar, TheSystemMenuIsTheWindowsCopyUntilReverted)
@@ -481,10 +517,7 @@ TEST_F(MenuBar, ScreenPaintingLandsOnTheDropDownAndTimersTickInsideTheMenu)
                 key(VK_ESCAPE);
             },
             [] { keyUp(VK_ESCAPE); key(VK_ESCAPE); }});
-    QPoint pad = padCentre(1);
-    PostMessage(host, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(pad.x(), pad.y()));
-    pumpMessages();
-    keyUp(VK_ESCAPE);
+    clickPad(1);
     EXPECT_EQ(joined, RGB(0, 200, 0));
     EXPECT_NE(below, RGB(0, 200, 0));
     EXPECT_EQ(ticks, (std::vector<std::int64_t>{110, 220, 330}));
@@ -503,10 +536,7 @@ TEST_F(MenuBar, PictureOfADropDown)
                 key(VK_ESCAPE);
             },
             [] { keyUp(VK_ESCAPE); key(VK_ESCAPE); }});
-    QPoint pad = padCentre(1);
-    PostMessage(host, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(pad.x(), pad.y()));
-    pumpMessages();
-    keyUp(VK_ESCAPE);
+    clickPad(1);
     ASSERT_FALSE(shot.isNull());
     int selected = 0;
     for (int y = 0; y < shot.height(); ++y)
