@@ -876,6 +876,7 @@ int ExtTextOut(HDC handle, int x, int y, int options, int rect, const QByteArray
                int dx)
 {
     need("ExtTextOut");
+    Internal internal;
     (void)options;
     (void)rect;
     (void)dx;

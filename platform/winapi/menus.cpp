@@ -122,6 +122,15 @@ Loop *&current()
     return l;
 }
 
+// A block a message carries, freed however the message ends.
+struct Carried {
+    int address;
+    explicit Carried(int bytes) : address(allocTransient(bytes)) {}
+    ~Carried() { freeTransient(address); }
+    Carried(const Carried &) = delete;
+    Carried &operator=(const Carried &) = delete;
+};
+
 void measure(HWND owner, HMENU handle)
 {
     Menu *m = menu(handle);
@@ -134,23 +143,21 @@ void measure(HWND owner, HMENU handle)
             mis.CtlType = ODT_MENU;
             mis.itemID = i.id;
             mis.itemData = i.data;
-            int address = allocTransient(MEASUREITEMSTRUCT::size);
+            Carried block(MEASUREITEMSTRUCT::size);
+            int address = block.address;
             {
                 Internal internal;
                 Copy2Mem(address, mis.pack(), MEASUREITEMSTRUCT::size);
             }
             deliver(owner, WM_MEASUREITEM, 0, address);
             m = menu(handle); // the owner may have changed menus meanwhile
-            if (!m || k >= m->items.size()) {
-                freeTransient(address);
+            if (!m || k >= m->items.size())
                 return;
-            }
             Bytes back;
             {
                 Internal internal;
                 CopyMem(back, address, MEASUREITEMSTRUCT::size);
             }
-            freeTransient(address);
             MEASUREITEMSTRUCT r = MEASUREITEMSTRUCT::unpack(back);
             m->items[k].width = r.itemWidth;
             m->items[k].height = r.itemHeight;
@@ -207,6 +214,14 @@ void drawItem(HWND owner, const Open &o, int index, int action, bool selected)
     const MenuItem item = m->items[index];
     QRect r = o.rects[index];
     HDC dc = newDC(DC::Client, o.window);
+    struct Release {
+        HDC dc;
+        ~Release()
+        {
+            if (dcs().count(dc))
+                releaseDC(dc);
+        }
+    } release{dc};
     if (item.type & MFT_OWNERDRAW) {
         DRAWITEMSTRUCT dis;
         dis.CtlType = ODT_MENU;
@@ -217,18 +232,15 @@ void drawItem(HWND owner, const Open &o, int index, int action, bool selected)
         dis.hDC = dc;
         dis.rcItem = RECT{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
         dis.itemData = item.data;
-        int address = allocTransient(DRAWITEMSTRUCT::size);
+        Carried block(DRAWITEMSTRUCT::size);
         {
             Internal internal;
-            Copy2Mem(address, dis.pack(), DRAWITEMSTRUCT::size);
+            Copy2Mem(block.address, dis.pack(), DRAWITEMSTRUCT::size);
         }
-        deliver(owner, WM_DRAWITEM, 0, address);
-        freeTransient(address);
+        deliver(owner, WM_DRAWITEM, 0, block.address);
     }
     if (dcs().count(dc))
         drawPlain(dc, item, r, selected && !(item.state & MF_GRAYED));
-    if (dcs().count(dc))
-        releaseDC(dc);
 }
 
 QPoint placeOnScreen(QPoint at, QSize size, int flipX)
@@ -594,6 +606,20 @@ int run(Loop &loop, HMENU top, int flags, QPoint at, int pad, bool keyboardOnly,
     if (current())
         return 0; // one menu at a time
     current() = &loop;
+    // An error thrown by a window procedure ends the menu: its windows go
+    // and the next menu can open.
+    struct Abandon {
+        Loop &loop;
+        bool armed = true;
+        ~Abandon()
+        {
+            if (!armed)
+                return;
+            for (const Open &o : loop.open)
+                destroyWindow(o.window);
+            current() = nullptr;
+        }
+    } abandon{loop};
     clearInput();
     deliver(loop.owner, WM_ENTERMENULOOP, loop.bar ? 0 : 1, 0);
     deliver(loop.owner, WM_INITMENU, top, 0);
@@ -638,9 +664,10 @@ int run(Loop &loop, HMENU top, int flags, QPoint at, int pad, bool keyboardOnly,
         }
     }
     closeFrom(loop, 0);
+    abandon.armed = false;
+    current() = nullptr; // the host may open the next menu from here on
     deliver(loop.owner, WM_MENUSELECT, MAKELONG(0, 0xFFFF), 0);
     deliver(loop.owner, WM_EXITMENULOOP, loop.bar ? 0 : 1, 0);
-    current() = nullptr;
     if (loop.bar)
         paintMenuBar(loop.owner);
     if (loop.chosen && !(flags & TPM_RETURNCMD))

@@ -233,6 +233,21 @@ TEST_F(Menus, KeysSkipSeparatorsAndADisabledItemIsDrawnAsSuch)
     DestroyMenu(m);
 }
 
+TEST_F(Menus, TheLayersOwnWorkNeedsNoDeclarationsButTheHostsCallsDo)
+{
+    // the frame, the background and the arrow use these inside the layer
+    for (const char *n : {"GetSysColor", "DrawEdge", "GetDC", "ReleaseDC", "GetStrLen"})
+        releaseFunction(n);
+    script({[] { key(VK_DOWN); }, [] { key(VK_RETURN); }});
+    EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 150, 150, 0, host, 0), 1001);
+    // a window procedure that calls an undeclared function meets the error
+    releaseFunction("CreateSolidBrush");
+    script({[] { key(VK_ESCAPE); }});
+    EXPECT_THROW(TrackPopupMenu(popup, TPM_RETURNCMD, 150, 150, 0, host, 0), ApiError);
+    keyUp(VK_ESCAPE);
+    testsupport::declareEverything();
+}
+
 TEST_F(Menus, ACharacterNoItemKnowsAsksTheHostWhichItemItChooses)
 {
     menuCharAnswer = MAKELONG(2, MNC_EXECUTE);

@@ -572,6 +572,7 @@ int MoveWindow(HWND handle, int x, int y, int width, int height, int repaint)
 {
     need("MoveWindow");
     (void)repaint;
+    Internal internal;
     return SetWindowPos(handle, 0, x, y, width, height, SWP_NOZORDER);
 }
 
@@ -698,6 +699,7 @@ int PostMessage(HWND window, int message, int wParam, int lParam)
 int PostMessageStr(HWND window, int message, int wParam, const Bytes &lParam)
 {
     need("PostMessageStr");
+    Internal internal;
     int address = allocTransient(static_cast<int>(lParam.size()) + 1);
     Copy2Mem(address, lParam, static_cast<int>(lParam.size()));
     return PostMessage(window, message, wParam, address);
