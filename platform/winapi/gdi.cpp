@@ -43,7 +43,7 @@ HGDIOBJ stock(int which)
     case SystemFont:
     case DefaultGuiFont:
         h = newHandle(Kind::Font);
-        fonts()[h] = Font{defaultMenuLogFont()};
+        fonts()[h] = Font{defaultMenuLogFont(), true};
         break;
     case DefaultBitmap: {
         h = newHandle(Kind::Bitmap);
@@ -67,7 +67,9 @@ bool isStock(HGDIOBJ h)
         return b->second.stock;
     if (auto b = bitmaps().find(h); b != bitmaps().end())
         return b->second.stock;
-    return h == stock(SystemFont) || h == stock(DefaultGuiFont);
+    if (auto f = fonts().find(h); f != fonts().end())
+        return f->second.stock;
+    return false;
 }
 
 } // namespace
@@ -500,7 +502,7 @@ HFONT CreateFontIndirect(const Bytes &logfont)
 {
     need("CreateFontIndirect");
     HFONT h = newHandle(Kind::Font);
-    fonts()[h] = Font{LOGFONT::unpack(logfont)};
+    fonts()[h] = Font{LOGFONT::unpack(logfont), false};
     return h;
 }
 

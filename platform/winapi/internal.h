@@ -49,6 +49,7 @@ struct Bitmap {
 };
 struct Font {
     LOGFONT logfont;
+    bool stock = false;
 };
 struct Region {
     QRegion region;

@@ -176,13 +176,15 @@ int liveObjects(Kind kind)
         if (k == kind)
             ++n;
     // stock objects are handles too, but never count as made by a caller
-    if (kind == Kind::Pen || kind == Kind::Brush || kind == Kind::Bitmap) {
+    if (kind == Kind::Pen || kind == Kind::Brush || kind == Kind::Bitmap || kind == Kind::Font) {
         for (const auto &[h, p] : pens())
             n -= kind == Kind::Pen && p.stock;
         for (const auto &[h, b] : brushes())
             n -= kind == Kind::Brush && b.stock;
         for (const auto &[h, b] : bitmaps())
             n -= kind == Kind::Bitmap && b.stock;
+        for (const auto &[h, f] : fonts())
+            n -= kind == Kind::Font && f.stock;
     }
     return n;
 }
