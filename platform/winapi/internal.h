@@ -142,6 +142,11 @@ struct PostedMessage {
 // Takes the next posted message, when there is one.
 bool takePosted(PostedMessage &message);
 
+// Makes a window without telling the observer yet.
+HWND makeWindow(const QRect &screen, WindowProcedure procedure, const QString &title);
+// Tells the observer of a window once it is complete.
+void windowReady(HWND window);
+
 // Composes the windows in the area as the screen shows them.
 QImage composeScreen(const QRect &area);
 

@@ -273,7 +273,7 @@ void openPopup(Loop &loop, HMENU handle, int position, QPoint at, int flipX)
     }
     QSize size(width + 2 * kBorder, y + 2 * kBorder);
     QPoint place = placeOnScreen(at, size, flipX);
-    o.window = createWindow(QRect(place, size), {}, QString());
+    o.window = makeWindow(QRect(place, size), {}, QString());
     window(o.window)->menuWindow = true;
     // the frame and the background the menu gives itself
     HDC whole = newDC(DC::Whole, o.window);
@@ -286,8 +286,10 @@ void openPopup(Loop &loop, HMENU handle, int position, QPoint at, int flipX)
     }
     releaseDC(whole);
     loop.open.push_back(o);
+    HWND made = o.window;
     for (int k = 0; k < static_cast<int>(o.rects.size()); ++k)
         drawItem(loop.owner, loop.open.back(), k, ODA_DRAWENTIRE, false);
+    windowReady(made);
 }
 
 void closeFrom(Loop &loop, std::size_t level)

@@ -351,7 +351,42 @@ QRect detail::clientArea(const Window &w)
                  w.rect.height() - 2 * frame - caption - bar);
 }
 
+namespace {
+std::function<void(HWND, bool)> &observer()
+{
+    static std::function<void(HWND, bool)> o;
+    return o;
+}
+} // namespace
+
+void setWindowObserver(std::function<void(HWND, bool)> o) { observer() = std::move(o); }
+
+QRect windowRect(HWND handle)
+{
+    Window *w = window(handle);
+    return w ? w->rect : QRect();
+}
+
+bool isMenuWindow(HWND handle)
+{
+    Window *w = window(handle);
+    return w && w->menuWindow;
+}
+
+void detail::windowReady(HWND handle)
+{
+    if (observer())
+        observer()(handle, true);
+}
+
 HWND createWindow(const QRect &screen, WindowProcedure procedure, const QString &title)
+{
+    HWND h = makeWindow(screen, std::move(procedure), title);
+    windowReady(h);
+    return h;
+}
+
+HWND detail::makeWindow(const QRect &screen, WindowProcedure procedure, const QString &title)
 {
     HWND h = newHandle(Kind::Window);
     Window w;
@@ -368,9 +403,16 @@ HWND createWindow(const QRect &screen, WindowProcedure procedure, const QString 
     return h;
 }
 
+
+
 void destroyWindow(HWND handle)
 {
     Window *w = window(handle);
+    if (!w)
+        return;
+    if (observer())
+        observer()(handle, false);
+    w = window(handle);
     if (!w)
         return;
     procedures().byToken.erase(w->procedure);

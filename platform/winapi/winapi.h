@@ -328,6 +328,10 @@ using WindowProcedure = std::function<int(HWND, int, int, int)>;
 HWND createWindow(const QRect &screen, WindowProcedure procedure, const QString &title = {});
 void destroyWindow(HWND window);
 QImage windowImage(HWND window); // what the window shows, frame and menus included
+QRect windowRect(HWND window);   // where it stands on the screen
+bool isMenuWindow(HWND window);  // a popup menu's own window
+// Told of every window made (true) and destroyed (false), e.g. to show it.
+void setWindowObserver(std::function<void(HWND, bool)> observer);
 // The screen over `area`: every window, bottom first, translucent ones blended.
 QImage screenImage(const QRect &area);
 int DefWindowProc(HWND window, int message, int wParam, int lParam);
