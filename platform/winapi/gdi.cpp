@@ -444,31 +444,32 @@ int GetDeviceCaps(HDC handle, int index)
     }
 }
 
+namespace {
+// Sets one attribute of a DC and gives back the one before (`failure` when
+// there is no such DC).
+int setAttribute(HDC handle, int DC::*attribute, int value, int failure)
+{
+    DC *d = dc(handle);
+    return d ? std::exchange(d->*attribute, value) : failure;
+}
+} // namespace
+
 COLORREF SetTextColor(HDC handle, COLORREF color)
 {
     need("SetTextColor");
-    DC *d = dc(handle);
-    if (!d)
-        return -1;
-    return std::exchange(d->textColor, color);
+    return setAttribute(handle, &DC::textColor, color, -1);
 }
 
 COLORREF SetBkColor(HDC handle, COLORREF color)
 {
     need("SetBkColor");
-    DC *d = dc(handle);
-    if (!d)
-        return -1;
-    return std::exchange(d->bkColor, color);
+    return setAttribute(handle, &DC::bkColor, color, -1);
 }
 
 int SetBkMode(HDC handle, int mode)
 {
     need("SetBkMode");
-    DC *d = dc(handle);
-    if (!d)
-        return 0;
-    return std::exchange(d->bkMode, mode);
+    return setAttribute(handle, &DC::bkMode, mode, 0);
 }
 
 HPEN CreatePen(int style, int width, COLORREF color)
