@@ -1,0 +1,50 @@
+#pragma once
+// Showing the layer's windows on the real screen: a widget per window that
+// paints its surface and hands the user's mouse and keys to the layer.
+#include "platform/winapi/winapi.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace winapi {
+
+class WindowWidget : public QWidget {
+public:
+    // Shows `window` at its place; a popup menu's window as a frameless popup.
+    explicit WindowWidget(HWND window, QWidget *parent = nullptr);
+    HWND window() const { return m_window; }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+    void mouseMoveEvent(QMouseEvent *) override;
+    void mousePressEvent(QMouseEvent *) override;
+    void mouseReleaseEvent(QMouseEvent *) override;
+    void keyPressEvent(QKeyEvent *) override;
+    void keyReleaseEvent(QKeyEvent *) override;
+    void timerEvent(QTimerEvent *) override;
+
+private:
+    void mouse(QMouseEvent *event, InputEvent::Type type);
+    HWND m_window;
+};
+
+// While alive, every popup menu window the layer opens is shown as a widget
+// of its own and goes when the menu closes.
+class MenuWindowsOnScreen {
+public:
+    MenuWindowsOnScreen();
+    ~MenuWindowsOnScreen();
+    MenuWindowsOnScreen(const MenuWindowsOnScreen &) = delete;
+    MenuWindowsOnScreen &operator=(const MenuWindowsOnScreen &) = delete;
+    int shown() const; // menu windows on the screen now
+
+private:
+    struct Shown;
+    std::unique_ptr<Shown> m_shown;
+};
+
+// The virtual key of a Qt key, 0 for none the menus know.
+int virtualKey(int qtKey);
+
+} // namespace winapi
