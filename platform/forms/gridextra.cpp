@@ -479,15 +479,29 @@ void GridExtra::showMenu(int column, const QPoint &globalPos)
     menu.popupAt(globalPos);
 }
 
+namespace {
+} // namespace
+
+void GridExtra::giveFocusBackOnClose(QDialog *d, QWidget *owner)
+{
+    QObject::connect(d, &QDialog::finished, this, [this, owner] {
+        owner->activateWindow();
+        owner->raise();
+        emit ownWindowClosed();
+    });
+}
+
 QDialog *GridExtra::openFilterWindow(int column)
 {
     if (!m_grid)
         return nullptr;
     auto *w = new GridFilterWindow(this, column, m_grid->window());
     Window::countAsWindow(w);
+    giveFocusBackOnClose(w, m_grid->window());
     const QHeaderView *h = m_grid->horizontalHeader();
     const QPoint under = h->mapToGlobal(QPoint(h->sectionViewportPosition(column), h->height()));
     w->move(under);
+    w->setModal(true);
     w->show();
     w->activateWindow();
     return w;
@@ -502,6 +516,7 @@ QDialog *GridExtra::openColumnChooser()
     d->setWindowTitle(QStringLiteral("Colonne"));
     d->setAttribute(Qt::WA_DeleteOnClose);
     Window::countAsWindow(d);
+    giveFocusBackOnClose(d, m_grid->window());
     auto *list = new QListWidget(d);
     list->setObjectName(QStringLiteral("Colonne"));
     auto *up = new QPushButton(QStringLiteral("Su"), d);
@@ -742,7 +757,7 @@ std::optional<QStringList> CheckListModel::checkedValues() const
 // ============================================================== GridFilterWindow
 
 GridFilterWindow::GridFilterWindow(GridExtra *extra, int column, QWidget *parent)
-    : QDialog(parent, Qt::Tool), m_extra(extra), m_column(column), m_model(new CheckListModel(this))
+    : QDialog(parent), m_extra(extra), m_column(column), m_model(new CheckListModel(this))
 {
     setObjectName(QStringLiteral("CercaFiltra"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -792,7 +807,7 @@ GridFilterWindow::GridFilterWindow(GridExtra *extra, int column, QWidget *parent
     remove->setObjectName(QStringLiteral("Rimuovi"));
     connect(remove, &QPushButton::clicked, this, [this] {
         guard([this] { m_extra->setColumnFilter(m_column, {}); }, this);
-        close();
+        accept();
     });
 
     auto *cond = new QHBoxLayout;
@@ -820,7 +835,7 @@ void GridFilterWindow::applyAndClose()
     f.condition.first = m_first->text();
     f.condition.second = m_second->text();
     m_extra->setColumnFilter(m_column, f);
-    close();
+    accept();
 }
 
 } // namespace forms

@@ -22,8 +22,9 @@
 //    back at set-up.
 //
 // Its own windows count as windows of the program: when they close, the
-// window of the grid gets the focus again (its onGotFocus runs).
+// window of the grid gets the focus again and ownWindowClosed() tells it.
 #include "platform/forms/binding.h"
+#include "platform/forms/grid.h"
 #include "platform/table/session.h"
 
 #include <QAbstractListModel>
@@ -42,8 +43,6 @@ class QPushButton;
 namespace report { struct Output; }
 
 namespace forms {
-
-class Grid;
 
 enum class GridSort { None, Ascending, Descending };
 
@@ -136,6 +135,10 @@ public:
 signals:
     void sortChanged();
     void filterChanged();
+    // One of the extras' windows has closed and handed the focus back to the
+    // grid's window: the window's got-focus step is due (whether or not the
+    // desktop reports the activation).
+    void ownWindowClosed();
 
 private:
     tbl::Cursor *cursor() const;
@@ -143,6 +146,7 @@ private:
     void updateMarks();
     void restoreLayout();
     int visibleCount() const;
+    void giveFocusBackOnClose(QDialog *d, QWidget *owner);
 
     QPointer<Grid> m_grid;
     QString m_key;
