@@ -1,5 +1,7 @@
 #include "archive/archextra.h"
 
+#include "archive/cercadebitore.h"
+
 #include "core/avvio.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
@@ -224,16 +226,9 @@ void ArchExtra::anteprima() { stampa(true); }
 
 void ArchExtra::cercaDebitore(const QString &digitato)
 {
-    const QString testo = digitato.trimmed().toUpper();
-    if (testo.isEmpty())
-        return;
     tbl::Session &s = forms::session();
-    tbl::Cursor &a = s.cursor(tab::archcambiali);
-    a.clearFilter();
-    a.clearOrder();
-    a.setOrder(core::indici::nomedeb);
-    a.seek(text::Value(testo), tbl::SeekMode::Prefix);
-    s.settings().exact = true;
+    if (archive::cercaDebitore(s, tab::archcambiali, digitato) == EsitoRicerca::NonEseguita)
+        return;
     // The order and filter the extras had set are gone: so are their marks.
     m_extra.forget();
     grid->refresh();

@@ -7,10 +7,15 @@ namespace archive {
 
 EsitoRicerca cercaDebitore(tbl::Session &session, const QString &testo)
 {
+    return cercaDebitore(session, core::tabelle::archbendeb, testo);
+}
+
+EsitoRicerca cercaDebitore(tbl::Session &session, const QString &alias, const QString &testo)
+{
     const QString cercato = testo.trimmed().toUpper();
     if (cercato.isEmpty())
         return EsitoRicerca::NonEseguita;
-    tbl::Cursor &serie = session.cursor(core::tabelle::archbendeb);
+    tbl::Cursor &serie = session.cursor(alias);
     serie.clearFilter();
     serie.setOrder(core::indici::nomedeb);
     serie.goTop();

@@ -27,5 +27,8 @@ enum class EsitoRicerca {
 
 // Throws what the table layer throws (`archbendeb` not open, no tag `nomedeb`).
 EsitoRicerca cercaDebitore(tbl::Session &session, const QString &testo);
+// The same search on another archive table with the tag `nomedeb` (the
+// search window looks up the bills of `archcambiali`).
+EsitoRicerca cercaDebitore(tbl::Session &session, const QString &alias, const QString &testo);
 
 } // namespace archive
