@@ -1,0 +1,138 @@
+// Spreadsheet export speed: rows like the archive search's 13 columns, written
+// through sheet::scrivi to each type, beside libxlsxwriter alone writing the same
+// cells (the floor for XLSX/XLSM). Peak memory (max RSS) is reported per run; run
+// one benchmark per process (--benchmark_filter) to read each one's own peak.
+// Goals: XLSX/XLSM within 1.2x of libxlsxwriter alone, XLSB 100,000 rows under 1 s,
+// XLS 65,000 rows under 0.5 s. bench/sheet_bench_openpyxl.py writes the same rows
+// with openpyxl for comparison.
+#include "platform/sheet/sheet.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <xlsxwriter.h>
+
+#include <sys/resource.h>
+
+namespace {
+
+using namespace sheet;
+
+const std::vector<Colonna> &colonne()
+{
+    static const std::vector<Colonna> c = {
+        {QStringLiteral("Beneficiario"), Tipo::Testo}, {QStringLiteral("Scadenza"), Tipo::Data},
+        {QStringLiteral("Importo"), Tipo::Numero},     {QStringLiteral("Debitore"), Tipo::Testo},
+        {QStringLiteral("Banca Incasso"), Tipo::Testo}, {QStringLiteral("Data Pres."), Tipo::Data},
+        {QStringLiteral("Pres."), Tipo::Logico},       {QStringLiteral("Incas."), Tipo::Logico},
+        {QStringLiteral("Prot."), Tipo::Logico},       {QStringLiteral("Cod. Banca"), Tipo::Testo},
+        {QStringLiteral("Data Emiss."), Tipo::Data},   {QStringLiteral("Cod. Beneficiario"), Tipo::Testo},
+        {QStringLiteral("Cod. Debitore"), Tipo::Testo}};
+    return c;
+}
+
+// Row i of the fixture: a few hundred debtors and banks, a code per row.
+void riga(qint64 i, std::vector<Cella> &r)
+{
+    r.resize(13);
+    r[0] = QStringLiteral("Società Beneficiaria S.r.l.");
+    r[1] = QDate(2012, 1, 31).addDays(i % 1500);
+    r[2] = double(i % 100000) + 0.5;
+    r[3] = QStringLiteral("Debitore Niccolò n. %1").arg(i % 700);
+    r[4] = QStringLiteral("Banca di Forlì filiale %1").arg(i % 90);
+    r[5] = (i % 3) ? Cella(QDate(2012, 3, 1).addDays(i % 400)) : Cella();
+    r[6] = bool(i % 2);
+    r[7] = bool(i % 3 == 0);
+    r[8] = false;
+    r[9] = QStringLiteral("B%1").arg(i % 90);
+    r[10] = QDate(2011, 12, 1).addDays(i % 300);
+    r[11] = QStringLiteral("BEN01");
+    r[12] = QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+Righe righe(qint64 n)
+{
+    auto i = std::make_shared<qint64>(0);
+    return [n, i](std::vector<Cella> &r) {
+        if (*i >= n)
+            return false;
+        riga((*i)++, r);
+        return true;
+    };
+}
+
+void picco(benchmark::State &state)
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    state.counters["maxrss_MB"] = double(u.ru_maxrss) / 1024.0;
+}
+
+void esporta(benchmark::State &state, Formato f, const char *estensione)
+{
+    QTemporaryDir dir;
+    const qint64 n = state.range(0);
+    const QString file = dir.filePath(QStringLiteral("bench.") + QLatin1String(estensione));
+    for (auto _ : state) {
+        const Esito e = scrivi(file, f, QStringLiteral("Sheet1"), colonne(), righe(n), n);
+        if (!e.ok)
+            state.SkipWithError(e.messaggio.toStdString().c_str());
+    }
+    state.counters["rows"] = double(n);
+    state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
+    picco(state);
+}
+
+void BM_Xlsx(benchmark::State &s) { esporta(s, Formato::Xlsx, "xlsx"); }
+void BM_Xlsm(benchmark::State &s) { esporta(s, Formato::Xlsm, "xlsm"); }
+void BM_Xlsb(benchmark::State &s) { esporta(s, Formato::Xlsb, "xlsb"); }
+void BM_Xls(benchmark::State &s) { esporta(s, Formato::Xls, "xls"); }
+
+// The floor: libxlsxwriter alone, constant memory, the same cells from the same rows.
+void BM_LibxlsxwriterSolo(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const qint64 n = state.range(0);
+    const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("solo.xlsx")));
+    for (auto _ : state) {
+        lxw_workbook_options o{};
+        o.constant_memory = LXW_TRUE;
+        lxw_workbook *wb = workbook_new_opt(file.constData(), &o);
+        lxw_worksheet *ws = workbook_add_worksheet(wb, "Sheet1");
+        lxw_format *num = workbook_add_format(wb);
+        format_set_num_format(num, "0.00");
+        lxw_format *dat = workbook_add_format(wb);
+        format_set_num_format(dat, "dd/mm/yyyy");
+        for (size_t c = 0; c < colonne().size(); ++c)
+            worksheet_write_string(ws, 0, lxw_col_t(c), nomeColonna(colonne()[c].titolo).toUtf8().constData(), nullptr);
+        std::vector<Cella> r;
+        for (qint64 i = 0; i < n; ++i) {
+            riga(i, r);
+            const lxw_row_t rw = lxw_row_t(i + 1);
+            for (size_t c = 0; c < r.size(); ++c) {
+                if (auto *s = std::get_if<QString>(&r[c]))
+                    worksheet_write_string(ws, rw, lxw_col_t(c), s->toUtf8().constData(), nullptr);
+                else if (auto *d = std::get_if<double>(&r[c]))
+                    worksheet_write_number(ws, rw, lxw_col_t(c), *d, num);
+                else if (auto *g = std::get_if<QDate>(&r[c]))
+                    worksheet_write_number(ws, rw, lxw_col_t(c), double(QDate(1899, 12, 30).daysTo(*g)), dat);
+                else if (auto *b = std::get_if<bool>(&r[c]))
+                    worksheet_write_boolean(ws, rw, lxw_col_t(c), *b, nullptr);
+            }
+        }
+        workbook_close(wb);
+    }
+    state.counters["rows"] = double(n);
+    picco(state);
+}
+
+BENCHMARK(BM_LibxlsxwriterSolo)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xlsx)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xlsm)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xlsb)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Xls)->Arg(65000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
