@@ -13,6 +13,7 @@
 #include "platform/forms/messagebox.h"
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
+#include "platform/sheet/sheet.h"
 #include "platform/table/session.h"
 #include "platform/text/picture.h"
 
@@ -235,9 +236,54 @@ void ArchExtra::cercaDebitore(const QString &digitato)
     refresh();
 }
 
-void ArchExtra::esportaExcel(const std::vector<forms::GridExportColumn> &, const std::vector<int> &)
+namespace {
+
+sheet::Tipo tipoFoglio(forms::ValueKind kind)
 {
-    // The spreadsheet export comes with the sheet writers (platform/sheet).
+    switch (kind) {
+    case forms::ValueKind::Number: return sheet::Tipo::Numero;
+    case forms::ValueKind::Date: return sheet::Tipo::Data;
+    case forms::ValueKind::Logical: return sheet::Tipo::Logico;
+    default: return sheet::Tipo::Testo;
+    }
+}
+
+sheet::Cella cellaFoglio(const text::Value &v, forms::ValueKind kind)
+{
+    switch (kind) {
+    case forms::ValueKind::Number:
+        return v.isNull() ? sheet::Cella{} : sheet::Cella{v.toDecimal().toDouble()};
+    case forms::ValueKind::Date:
+        return v.toDate().isValid() ? sheet::Cella{v.toDate()} : sheet::Cella{};
+    case forms::ValueKind::Logical:
+        return sheet::Cella{v.toBool()};
+    case forms::ValueKind::DateTime:
+        return sheet::Cella{forms::displayText(v, kind)};
+    default:
+        return sheet::Cella{v.toText().trimmed()};
+    }
+}
+
+} // namespace
+
+void ArchExtra::esportaExcel(const std::vector<forms::GridExportColumn> &colonne, const std::vector<int> &righe)
+{
+    tbl::Cursor &a = forms::session().cursor(tab::archcambiali);
+    std::vector<sheet::Colonna> titoli;
+    for (const forms::GridExportColumn &c : colonne)
+        titoli.push_back({c.title, tipoFoglio(c.kind)});
+    size_t prossima = 0;
+    const sheet::Righe leggi = [&](std::vector<sheet::Cella> &riga) {
+        if (prossima >= righe.size())
+            return false;
+        const int recno = righe[prossima++];
+        riga.clear();
+        for (const forms::GridExportColumn &c : colonne)
+            riga.push_back(cellaFoglio(a.valueAt(recno, c.field), c.kind));
+        return true;
+    };
+    sheet::esportaExcel(this, core::globals().cartellaProgramma(), titoli, leggi, qint64(righe.size()),
+                        m_orologio ? m_orologio() : QDateTime::currentDateTime());
 }
 
 void ArchExtra::chiudi()

@@ -24,6 +24,10 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTimer>
 #include <QHeaderView>
 #include <QListView>
 #include <QPrintDialog>
@@ -285,6 +289,63 @@ TEST_F(ArchExtraTest, FilterThenClosingTheFilterWindowRecomputesTheTotals)
     EXPECT_EQ(numero(), QStringLiteral("2"));
     EXPECT_EQ(debitoreCorrente(), QStringLiteral("Rossi Mario"));   // the first filtered row
 
+}
+
+TEST_F(ArchExtraTest, ExportProposesTheTimestampInTheProgramFolderAndWritesTheShownRows)
+{
+    archivia(kTre);
+    archive::ArchExtra &w = open();
+    w.setOrologio([] { return QDateTime(QDate(2012, 1, 31), QTime(15, 45, 2)); });
+    grid()->horizontalHeader()->sectionClicked(2);   // by amount
+    menu(0, QStringLiteral("Cerca/Filtra"));
+    QPointer<QDialog> f;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == QStringLiteral("CercaFiltra") && t->isVisible())
+                f = qobject_cast<QDialog *>(t);
+        return f != nullptr;
+    }));
+    auto *cond = f->findChild<QComboBox *>(QStringLiteral("Condizione"));
+    cond->setCurrentIndex(cond->findText(QStringLiteral("Inizia con")));
+    f->findChild<QLineEdit *>(QStringLiteral("Valore1"))->setText(QStringLiteral("mobili"));
+    f->findChild<QPushButton *>(QStringLiteral("Filtra"))->click();
+    menu(0, QStringLiteral("Debitore"));   // hidden: not exported
+    grid()->setColumnWidth(12, 0);         // width 0 counts as hidden
+
+    QString proposto;
+    const QString file = QDir(m_folder).filePath(QStringLiteral("20120131_154502.xls"));
+    QTimer::singleShot(0, [&] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(t); d && d->objectName() == QStringLiteral("esportaExcel")) {
+                proposto = d->selectedFiles().value(0);
+                QMetaObject::invokeMethod(d, "accept");
+            }
+    });
+    MessageScript boxes;
+    boxes.answer(forms::Answer::No);
+    menu(0, QStringLiteral("Esporta Excel"));
+    EXPECT_EQ(QFileInfo(proposto).absoluteFilePath(), QFileInfo(file).absoluteFilePath());
+    ASSERT_TRUE(QFileInfo::exists(file));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Esportazione completata"));
+
+    // Read back by another reader: the shown columns by name, the rows in grid order.
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QStringLiteral("import sys,xlrd\nb=xlrd.open_workbook(sys.argv[1])\ns=b.sheet_by_index(0)\n"
+                                                   "print(s.name)\nfor r in range(s.nrows): print('|'.join(str(c.value) for c in s.row(r)))"),
+              file});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    if (py.exitCode() != 0)
+        GTEST_SKIP() << "xlrd: " << py.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(py.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_EQ(lines[0], QStringLiteral("Sheet1"));
+    EXPECT_EQ(lines[1], QStringLiteral("Beneficiario|Scadenza|Importo|Banca Incasso|Data Pres|Pres|Incas|Prot|Cod Banca|"
+                                       "Data Emiss|Cod Beneficiario"));
+    EXPECT_TRUE(lines[2].contains(QStringLiteral("|49.5|"))) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].contains(QStringLiteral("|100.0|"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].contains(QStringLiteral("|250.5|"))) << lines[4].toStdString();
 }
 
 TEST_F(ArchExtraTest, DebtorSearchInLowerCaseTakesTheDebtorOrderAndClearsTheMarks)
