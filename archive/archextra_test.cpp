@@ -140,6 +140,19 @@ protected:
         emit h->customContextMenuRequested(QPoint(h->sectionViewportPosition(column) + 5, 5));
     }
 
+    // The filter window of the grid extras, once it shows.
+    QDialog *finestraFiltro()
+    {
+        QDialog *f = nullptr;
+        waitFor([&] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t->objectName() == QStringLiteral("CercaFiltra") && t->isVisible())
+                    f = qobject_cast<QDialog *>(t);
+            return f != nullptr;
+        });
+        return f;
+    }
+
     QTemporaryDir m_dir, m_prefs;
     QString m_folder, m_oldCurrent;
     std::unique_ptr<archive::ArchExtra> m_window;
@@ -285,13 +298,8 @@ TEST_F(ArchExtraTest, FilterThenClosingTheFilterWindowRecomputesTheTotals)
     archivia(kTre);
     archive::ArchExtra &w = open();
     menu(2, QStringLiteral("Cerca/Filtra"));
-    QPointer<QDialog> f;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (t->objectName() == QStringLiteral("CercaFiltra") && t->isVisible())
-                f = qobject_cast<QDialog *>(t);
-        return f != nullptr;
-    }));
+    QPointer<QDialog> f = finestraFiltro();
+    ASSERT_TRUE(f);
     auto *cond = f->findChild<QComboBox *>(QStringLiteral("Condizione"));
     cond->setCurrentIndex(cond->findText(QStringLiteral("Maggiore di")));
     f->findChild<QLineEdit *>(QStringLiteral("Valore1"))->setText(QStringLiteral("50"));
@@ -310,13 +318,8 @@ TEST_F(ArchExtraTest, ExportProposesTheTimestampInTheProgramFolderAndWritesTheSh
     w.setOrologio([] { return QDateTime(QDate(2012, 1, 31), QTime(15, 45, 2)); });
     grid()->horizontalHeader()->sectionClicked(2);   // by amount
     menu(0, QStringLiteral("Cerca/Filtra"));
-    QPointer<QDialog> f;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (t->objectName() == QStringLiteral("CercaFiltra") && t->isVisible())
-                f = qobject_cast<QDialog *>(t);
-        return f != nullptr;
-    }));
+    QPointer<QDialog> f = finestraFiltro();
+    ASSERT_TRUE(f);
     auto *cond = f->findChild<QComboBox *>(QStringLiteral("Condizione"));
     cond->setCurrentIndex(cond->findText(QStringLiteral("Inizia con")));
     f->findChild<QLineEdit *>(QStringLiteral("Valore1"))->setText(QStringLiteral("mobili"));
@@ -451,13 +454,8 @@ TEST_F(ArchExtraTest, PictureWithAThousandBillsASortMarkAndAFilterMark)
     EXPECT_EQ(numero(), QStringLiteral("1000"));
     grid()->horizontalHeader()->sectionClicked(1);   // "Scadenza" ascending
     menu(3, QStringLiteral("Cerca/Filtra"));
-    QDialog *f = nullptr;
-    ASSERT_TRUE(waitFor([&] {
-        for (QWidget *t : QApplication::topLevelWidgets())
-            if (t->objectName() == QStringLiteral("CercaFiltra") && t->isVisible())
-                f = qobject_cast<QDialog *>(t);
-        return f != nullptr;
-    }));
+    QDialog *f = finestraFiltro();
+    ASSERT_TRUE(f);
     f->grab().save(QDir(cartellaImmagini()).filePath(QStringLiteral("archextra_filtro.png")));
     auto *cond = f->findChild<QComboBox *>(QStringLiteral("Condizione"));
     cond->setCurrentIndex(cond->findText(QStringLiteral("Inizia con")));
