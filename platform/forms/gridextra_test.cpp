@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -259,6 +261,32 @@ TEST(GridExtraColumns, LastShownColumnStaysAndMenuListsTheFirstEightInDisplayOrd
     EXPECT_EQ(cols[0].title, QStringLiteral("Pag."));
     EXPECT_EQ(cols[1].title, QStringLiteral("Nome"));
     EXPECT_EQ(cols[2].title, QStringLiteral("Scadenza"));
+}
+
+TEST(GridExtraColumns, ColumnChooserShowsHidesMovesAndSetsTheWidth)
+{
+    Fixture f;
+    QDialog *d = f.extra.openColumnChooser();
+    ASSERT_NE(d, nullptr);
+    auto *list = d->findChild<QListWidget *>(QStringLiteral("Colonne"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 4);
+    list->item(1)->setCheckState(Qt::Unchecked);   // "Importo" hidden
+    EXPECT_FALSE(f.extra.isColumnShown(1));
+    list->setCurrentRow(2);                          // "Scadenza" up one place
+    d->findChild<QPushButton *>(QStringLiteral("Su"))->click();
+    EXPECT_EQ(f.extra.displayOrder(), (std::vector<int>{0, 2, 1, 3}));
+    EXPECT_EQ(list->currentRow(), 1);
+    d->findChild<QSpinBox *>(QStringLiteral("Larghezza"))->setValue(140);
+    EXPECT_EQ(f.grid->columnWidth(2), 140);
+    // The last shown column cannot be hidden from here either.
+    for (int row = 0; row < list->count(); ++row)
+        list->item(row)->setCheckState(Qt::Unchecked);
+    int shown = 0;
+    for (int c = 0; c < 4; ++c)
+        shown += f.extra.isColumnShown(c) ? 1 : 0;
+    EXPECT_EQ(shown, 1);
+    d->close();
 }
 
 TEST(GridExtraColumns, ColumnOrderKeptPerUserAndPutBackAtSetUp)
