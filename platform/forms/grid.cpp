@@ -266,10 +266,20 @@ QVariant CursorModel::headerData(int section, Qt::Orientation orientation, int r
             return m_columns[size_t(section)].def.title;
         if (role == Qt::TextAlignmentRole)
             return int(Qt::AlignCenter);
+        if (role == Qt::DecorationRole && !m_columns[size_t(section)].headerIcon.isNull())
+            return m_columns[size_t(section)].headerIcon;
     }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole)
         return section + 1;
     return {};
+}
+
+void CursorModel::setHeaderIcon(int column, const QIcon &icon)
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return;
+    m_columns[size_t(column)].headerIcon = icon;
+    emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
 // ============================================================== Grid

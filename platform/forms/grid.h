@@ -13,6 +13,7 @@
 #include "platform/forms/binding.h"
 
 #include <QAbstractTableModel>
+#include <QIcon>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
@@ -61,12 +62,15 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // A picture in a column's title (a sort or filter mark); a null icon removes it.
+    void setHeaderIcon(int column, const QIcon &icon);
 
 private:
     struct Col {
         GridColumn def;
         int fieldIndex = -1;
         std::optional<tbl::FieldDef> field;
+        QIcon headerIcon;
     };
     void resolveFields(tbl::Cursor *c);
 
