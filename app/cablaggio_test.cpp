@@ -3,6 +3,7 @@
 // and whose "Salva e stampa" opens the printer dialog, here cancelled.
 #include "app/programma.h"
 
+#include "archive/archextra.h"
 #include "bill/billwindow.h"
 #include "bill/print_test_support.h"
 #include "bill/window_test_support.h"
@@ -184,4 +185,26 @@ TEST_F(CablaggioTest, ScontoCommercialeOpensTheDiscountCalculator)
     QTest::mouseClick(find<forms::Button>(w, "C1/Command16"), Qt::LeftButton);
     EXPECT_EQ(caption, "Calcolo Sconto Commerciale");
     EXPECT_EQ(w.cursoreSerie().count(), prima);
+}
+
+// "Ricerche": the program opens the search window; its "Chiudi" gives the
+// bill window back at Timer1's next tick.
+TEST_F(CablaggioTest, RicercheOpensTheSearchWindowAndTheBillWindowComesBack)
+{
+    bill::BillWindow &w = apri();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+
+    QString caption;
+    bool billInert = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<archive::ArchExtra *>(QApplication::activeModalWidget()); }));
+        auto *r = dynamic_cast<archive::ArchExtra *>(QApplication::activeModalWidget());
+        caption = r->windowTitle();
+        billInert = !find<QWidget>(w, "C1")->isEnabled();
+        QTest::keyClick(r, Qt::Key_Escape);
+    });
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command3"), Qt::LeftButton);   // "Ricerche"
+    EXPECT_EQ(caption, "Ricerche");
+    EXPECT_TRUE(billInert);
+    EXPECT_TRUE(waitFor([&] { return find<QWidget>(w, "C1")->isEnabled(); }));
 }

@@ -1,5 +1,6 @@
 #include "app/programma.h"
 
+#include "archive/archextra.h"
 #include "bill/billwindow.h"
 #include "bill/pianipopup.h"
 #include "bill/planpanel.h"
@@ -48,9 +49,10 @@ void cablaFinestra(bill::BillWindow &window)
         registro.exec();
     });
 
-    // "Ricerche": until the search window is wired here, the window is
-    // given back at once (Timer1's next tick re-enables it).
-    QObject::connect(&window, &bill::BillWindow::ricercheRichiesta, &window, [] { core::globals().abilitafrm = 1; });
+    // "Ricerche": the search window, modal; its every way out sets abilitafrm
+    // back to 1, and Timer1's next tick gives the bill window back.
+    QObject::connect(&window, &bill::BillWindow::ricercheRichiesta, &window,
+                     [&window] { archive::apriRicerche(&window); });
 }
 
 int eseguiProgramma(int argc, char **argv, bool sviluppo)
