@@ -4,8 +4,10 @@
 //
 // (1) The header in memory and every cached page are the file as this
 //     handle last read or wrote them: the header is read at open, a page
-//     when a record in it is first wanted (a page the file no longer holds
-//     whole, because another program cut the file short, is Damaged); every
+//     when a record in it is first wanted (a record the file no longer holds
+//     whole, because another program cut the file short, is Damaged); the
+//     records the file held at open are read through a read-only mapping
+//     instead, proved whole after each read (dbf_map.h); every
 //     change is made on them and written to the file at once, never held
 //     back. The cache is bounded, whatever the size of the file.
 //
@@ -45,6 +47,7 @@
 #include "platform/table/dbf.h"
 
 #include "platform/table/dbf_format.h"
+#include "platform/table/dbf_map.h"
 #include "platform/table/files.h"
 #include "platform/text/codepage.h"
 
@@ -235,8 +238,49 @@ struct DbfFile::Impl {
     }
     Page &pageSlot(int index) const { return pages[size_t(index % kPages)]; }
     const char *recordPtr(int recno) const;
+    QByteArray recordCopy(int recno) const
+    {
+        return withRecord(recno, [this](const char *rec) { return QByteArray(rec, layout.recordLength); });
+    }
     // Writes a whole record to the file and to its cached page.
     void storeRecord(int recno, const char *bytes);
+
+    // The records the file held at open, mapped: a read touches only the
+    // bytes it decodes, and sees every write (ours and others') at once.
+    // A read through it is proved whole afterwards; a file cut short under
+    // it drops the mapping and the read is made again through the pages,
+    // which then say Damaged. Records appended since open come through the
+    // pages.
+    mutable detail::FileMapping mapping;
+    void mapRecords(qint64 fileSize)
+    {
+        mapping.unmap();
+        if (layout.recordCount > 0)
+            mapping.map(fd, fileSize);
+    }
+    const char *mappedRecord(int recno) const
+    {
+        const qint64 offset = recordOffset(recno);
+        return mapping.usable(offset, layout.recordLength) ? mapping.at(offset) : nullptr;
+    }
+    // `use` applied to the record's bytes, wherever they are read from.
+    template <typename Use>
+    auto withRecord(int recno, Use use) const -> decltype(use(static_cast<const char *>(nullptr)))
+    {
+        if (const char *rec = mappedRecord(recno)) {
+            const qint64 offset = recordOffset(recno);
+            try {
+                auto out = use(rec);
+                if (mapping.covers(offset, layout.recordLength))
+                    return out;
+            } catch (...) {
+                if (mapping.covers(offset, layout.recordLength))
+                    throw;
+            }
+            mapping.unmap();
+        }
+        return use(recordPtr(recno));
+    }
 
     // The last value decoded for each field, with the bytes it came from:
     // rows of one table repeat many values (the same beneficiary, bank,
@@ -564,6 +608,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
     d.schema = Schema(d.layout.visibleDefs());
     d.resetRecent();
     d.resetPages();
+    d.mapRecords(st.st_size);
 
     if (d.layout.needsMemo) {
         d.memoPath = findMemoFile(d.path, d.layout.version, options.memoExtension);
@@ -665,10 +710,12 @@ const char *DbfFile::Impl::recordPtr(int recno) const
         const int count = std::min(recordsPerPage, layout.recordCount - first);
         const qsizetype bytes = qsizetype(count) * layout.recordLength;
         p.bytes.resize(bytes);
-        if (readAt(fd, p.bytes.data(), bytes, recordOffset(first + 1), path) < bytes)
-            cutShort(path);
+        // A file cut short keeps the records it still holds whole.
+        const qsizetype got = readAt(fd, p.bytes.data(), bytes, recordOffset(first + 1), path);
         p.first = first;
-        p.count = count;
+        p.count = int(got / layout.recordLength);
+        if (index - first >= p.count)
+            cutShort(path);
     }
     return p.bytes.constData() + qsizetype(index - first) * layout.recordLength;
 }
@@ -685,14 +732,22 @@ void DbfFile::Impl::storeRecord(int recno, const char *bytes)
 bool DbfFile::isDeleted(int recno) const
 {
     d->checkRecno(recno);
-    return *d->recordPtr(recno) == '*';
+    return d->withRecord(recno, [](const char *rec) { return *rec == '*'; });
 }
 
 const char *DbfFile::rawRecord(int recno, QByteArray &scratch) const
 {
-    Q_UNUSED(scratch);
     d->checkRecno(recno);
-    return d->recordPtr(recno);
+    // The caller reads the bytes later: a copy, proved whole once made.
+    const int len = d->layout.recordLength;
+    const bool copied = d->withRecord(recno, [&](const char *rec) {
+        if (rec != d->mappedRecord(recno))
+            return false;
+        scratch.resize(len);
+        std::memcpy(scratch.data(), rec, size_t(len));
+        return true;
+    });
+    return copied ? scratch.constData() : d->recordPtr(recno);
 }
 
 int DbfFile::recordLength() const { return d->layout.recordLength; }
@@ -706,7 +761,7 @@ int DbfFile::fieldOffset(int field) const
 Record DbfFile::read(int recno) const
 {
     d->checkRecno(recno);
-    return d->readRecord(d->recordPtr(recno));
+    return d->withRecord(recno, [this](const char *rec) { return d->readRecord(rec); });
 }
 
 Record DbfFile::Impl::readRecord(const char *rec) const
@@ -804,19 +859,20 @@ Record DbfFile::read(int recno, const std::vector<int> &fields) const
     d->checkRecno(recno);
     for (const int field : fields)
         d->checkField(field);
-    const char *rec = d->recordPtr(recno);
-    Record out(qsizetype(fields.size()));
-    Value *o = out.data();
-    for (size_t i = 0; i < fields.size(); ++i)
-        d->decodeInto(rec, fields[i], o[i]);
-    return out;
+    return d->withRecord(recno, [&](const char *rec) {
+        Record out(qsizetype(fields.size()));
+        Value *o = out.data();
+        for (size_t i = 0; i < fields.size(); ++i)
+            d->decodeInto(rec, fields[i], o[i]);
+        return out;
+    });
 }
 
 Value DbfFile::readField(int recno, int field) const
 {
     d->checkRecno(recno);
     d->checkField(field);
-    return d->decodeField(d->recordPtr(recno), field);
+    return d->withRecord(recno, [&](const char *rec) { return d->decodeField(rec, field); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1094,7 +1150,7 @@ void DbfFile::write(int recno, const Record &record)
     d->checkRecno(recno);
     // Build the new record apart, so that a value too large leaves the
     // stored record as it was.
-    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    QByteArray rec = d->recordCopy(recno);
     d->encodeRecord(rec.data(), record);
     d->touchHeader();
     d->storeRecord(recno, rec.constData());
@@ -1106,7 +1162,7 @@ void DbfFile::writeField(int recno, int field, const Value &value)
     d->checkWritable();
     d->checkRecno(recno);
     d->checkField(field);
-    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    QByteArray rec = d->recordCopy(recno);
     d->encodeField(rec.data(), field, value);
     d->touchHeader();
     d->storeRecord(recno, rec.constData());
@@ -1156,7 +1212,7 @@ void DbfFile::setDeleted(int recno, bool deleted)
 {
     d->checkWritable();
     d->checkRecno(recno);
-    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    QByteArray rec = d->recordCopy(recno);
     rec[0] = deleted ? '*' : ' ';
     d->touchHeader();
     d->storeRecord(recno, rec.constData());
@@ -1278,6 +1334,7 @@ void DbfFile::pack()
     d->layout = newLayout;
     d->resetRecent();
     d->resetPages();
+    d->mapRecords(tableFile.size());
 }
 
 void DbfFile::zap()
@@ -1286,6 +1343,7 @@ void DbfFile::zap()
     d->checkExclusive("La cancellazione di tutti i record");
     d->layout.recordCount = 0;
     d->resetPages();
+    d->mapping.unmap();
     d->touchHeader();
     QByteArray file = d->header;
     if (d->layout.version == 0x02) {

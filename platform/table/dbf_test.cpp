@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -839,35 +840,48 @@ TEST(DbfDamaged, CutShortWhileOpen)
     QTemporaryDir dir;
     int headerLength = 0, recordLength = 0;
     const int rows = 20000;   // some megabytes: more than the reader keeps
-    const QString path = bigTable(dir.path(), rows, &headerLength, &recordLength);
-    auto t = DbfFile::open(path);
-    ASSERT_EQ(t->recordCount(), rows);
-    EXPECT_EQ(t->readField(1, 1).toInt(), 1);
-    const int kept = 10;
-    ASSERT_EQ(inChildProcess([&] {
-                  if (::truncate(QFile::encodeName(path).constData(), headerLength + kept * recordLength + recordLength / 2) != 0)
-                      _exit(1);
-              }),
-              0);
-    int damagedFrom = 0;
-    for (int r = 1; r <= rows && !damagedFrom; ++r) {
-        try {
-            EXPECT_EQ(t->read(r).at(1).toInt(), r);
-        } catch (const TableError &e) {
-            EXPECT_EQ(e.kind(), TableError::Kind::Damaged) << r;
-            damagedFrom = r;
+    // Cut inside a record (its last bytes, and the records after it on the
+    // same page, would read as zeros from memory), on the first page or
+    // far into the file, and on a page boundary.
+    for (const qint64 cutAt : {qint64(-10), qint64(-1000), qint64(16 * 4096)}) {
+        SCOPED_TRACE(cutAt);
+        const QString path = bigTable(dir.path(), rows, &headerLength, &recordLength);
+        const qint64 cut = cutAt < 0 ? headerLength - cutAt * recordLength + recordLength / 2 : cutAt;
+        const int kept = int((cut - headerLength) / recordLength);
+        auto t = DbfFile::open(path);
+        ASSERT_EQ(t->recordCount(), rows);
+        const Record before = t->read(kept + 1);
+        EXPECT_EQ(t->readField(1, 1).toInt(), 1);
+        ASSERT_EQ(inChildProcess([&] {
+                      if (::truncate(QFile::encodeName(path).constData(), cut) != 0)
+                          _exit(1);
+                  }),
+                  0);
+        int damagedFrom = 0;
+        for (int r = 1; r <= rows && !damagedFrom; ++r) {
+            try {
+                const Record rec = t->read(r);
+                EXPECT_EQ(rec.at(1).toInt(), r);
+                EXPECT_EQ(rec.at(0).toText(), before.at(0).toText()) << r;
+                EXPECT_FALSE(t->isDeleted(r)) << r;
+            } catch (const TableError &e) {
+                EXPECT_EQ(e.kind(), TableError::Kind::Damaged) << r;
+                damagedFrom = r;
+            }
         }
+        EXPECT_EQ(damagedFrom, kept + 1);
+        QByteArray scratch;
+        for (const int r : {kept + 1, rows})
+            for (const auto &read : std::vector<std::function<void()>>{
+                     [&] { t->read(r); }, [&] { t->readField(r, 0); }, [&] { t->isDeleted(r); },
+                     [&] { t->read(r, {1}); }, [&] { t->rawRecord(r, scratch); }})
+                EXPECT_EQ(errorKind(read), TableError::Kind::Damaged) << r;
+        // What the file still holds reads as written.
+        EXPECT_EQ(t->readField(kept, 1).toInt(), kept);
+        EXPECT_EQ(qFromLittleEndian<qint32>(t->rawRecord(kept, scratch) + t->fieldOffset(1)), kept);
     }
-    EXPECT_GT(damagedFrom, kept);
-    EXPECT_LT(damagedFrom, rows);
-    QByteArray scratch;
-    for (const auto &read : std::vector<std::function<void()>>{
-             [&] { t->read(rows); }, [&] { t->readField(rows, 0); }, [&] { t->isDeleted(rows); },
-             [&] { t->rawRecord(rows, scratch); }})
-        EXPECT_EQ(errorKind(read), TableError::Kind::Damaged);
 
     // Cut before anything was read: the first read already says so.
-    t.reset();
     auto again = DbfFile::open(bigTable(dir.path(), 100, &headerLength, &recordLength));
     ASSERT_EQ(::truncate(QFile::encodeName(again->path()).constData(), headerLength), 0);
     EXPECT_EQ(errorKind([&] { again->read(1); }), TableError::Kind::Damaged);
