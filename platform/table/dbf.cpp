@@ -52,6 +52,7 @@
 #include "platform/text/codepage.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -254,9 +255,17 @@ struct DbfFile::Impl {
     mutable detail::FileMapping mapping;
     void mapRecords(qint64 fileSize)
     {
-        mapping.unmap();
+        unmapRecords();
         if (layout.recordCount > 0)
             mapping.map(fd, fileSize);
+    }
+    // The columns stand on the mapping's proof that the file still holds
+    // their records: they go with it.
+    void unmapRecords() const
+    {
+        mapping.unmap();
+        columns.clear();
+        columnLimit = 0;
     }
     const char *mappedRecord(int recno) const
     {
@@ -277,7 +286,7 @@ struct DbfFile::Impl {
                 if (mapping.covers(offset, layout.recordLength))
                     throw;
             }
-            mapping.unmap();
+            unmapRecords();
         }
         return use(recordPtr(recno));
     }
@@ -292,8 +301,77 @@ struct DbfFile::Impl {
     };
     mutable QByteArray recentBytes;     // one record's worth, field by field
     mutable QList<Recent> recent;       // per field of layout.fields
+    // The fields kept by keepColumn: for each of the records 1..columnLimit
+    // the index of its value among the field's distinct values, found by
+    // the bytes it is decoded from.
+    struct Column {
+        std::vector<quint32> ids;
+        std::vector<Value> values;
+        QHash<QByteArray, quint32> byBytes;
+    };
+    static constexpr int kColumnValues = 1 << 16;
+    mutable std::vector<std::unique_ptr<Column>> columns;   // by visible field
+    mutable int columnLimit = 0;
+    // What a field's value is decoded from: its bytes, and the null flags
+    // when they say whether it is null or how long it is.
+    void columnKey(const char *rec, const FieldLayout &f, QByteArray &key) const
+    {
+        key.resize(0);
+        key.append(rec + f.offset, f.length);
+        if (layout.nullFlagsOffset >= 0 && (f.nullBit >= 0 || f.varBit >= 0))
+            key.append(rec + layout.nullFlagsOffset, layout.nullFlagsLength);
+    }
+    // The value's index in the column, a new one when it is new; false when
+    // the column would hold too many values.
+    bool columnId(Column &c, const char *rec, int visibleIndex, QByteArray &key, quint32 &id) const
+    {
+        columnKey(rec, layout.fields[layout.visible[visibleIndex]], key);
+        const auto it = c.byBytes.constFind(key);
+        if (it != c.byBytes.constEnd()) {
+            id = *it;
+            return true;
+        }
+        if (c.values.size() >= size_t(kColumnValues))
+            return false;
+        id = quint32(c.values.size());
+        c.values.push_back(decodeField(rec, visibleIndex, false));
+        c.byBytes.insert(key, id);
+        return true;
+    }
+    bool keepColumn(int visibleIndex);
+    // The kept value of the field in record recno, or null.
+    const Value *columnValue(int recno, int visibleIndex) const
+    {
+        if (size_t(visibleIndex) >= columns.size() || !columns[size_t(visibleIndex)] || recno > columnLimit)
+            return nullptr;
+        // The page after the last record held is touched: there only while
+        // the file has not been cut short.
+        if (!mapping.covers(recordOffset(columnLimit), layout.recordLength)) {
+            unmapRecords();
+            return nullptr;
+        }
+        const Column &c = *columns[size_t(visibleIndex)];
+        return &c.values[c.ids[size_t(recno - 1)]];
+    }
+    // A record rewritten by this handle: its values in the columns.
+    void columnsStored(int recno, const char *rec)
+    {
+        QByteArray key;
+        for (size_t v = 0; v < columns.size(); ++v) {
+            if (!columns[v] || recno > columnLimit)
+                continue;
+            quint32 id;
+            if (columnId(*columns[v], rec, int(v), key, id))
+                columns[v]->ids[size_t(recno - 1)] = id;
+            else
+                columns[v].reset();
+        }
+    }
+
     void resetRecent()
     {
+        columns.clear();
+        columnLimit = 0;
         recentBytes = QByteArray(layout.recordLength, '\0');
         recent = QList<Recent>(layout.fields.size());
         resetLastRecord();
@@ -723,6 +801,7 @@ const char *DbfFile::Impl::recordPtr(int recno) const
 void DbfFile::Impl::storeRecord(int recno, const char *bytes)
 {
     writeAt(fd, bytes, layout.recordLength, recordOffset(recno), path);
+    columnsStored(recno, bytes);
     const int index = recno - 1;
     Page &p = pageSlot(index / recordsPerPage);
     if (p.count > 0 && index >= p.first && index - p.first < p.count)
@@ -751,6 +830,55 @@ const char *DbfFile::rawRecord(int recno, QByteArray &scratch) const
 }
 
 int DbfFile::recordLength() const { return d->layout.recordLength; }
+
+bool DbfFile::keepColumn(int field)
+{
+    d->checkField(field);
+    return d->keepColumn(field);
+}
+
+bool DbfFile::keepsColumn(int field) const
+{
+    return field >= 0 && size_t(field) < d->columns.size() && d->columns[size_t(field)];
+}
+
+bool DbfFile::Impl::keepColumn(int visibleIndex)
+{
+    const size_t v = size_t(visibleIndex);
+    if (v < columns.size() && columns[v])
+        return true;
+    const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
+    if (options.lock != LockMode::Exclusive || !mapping.isMapped() || f.kind == FieldKind::Memo
+        || f.kind == FieldKind::BinaryMemo)
+        return false;
+    int limit = columnLimit;
+    if (!std::any_of(columns.begin(), columns.end(), [](const auto &c) { return bool(c); })) {
+        // The records mapped with a page of the file after them.
+        limit = layout.recordCount;
+        while (limit > 0 && !mappedRecord(limit))
+            --limit;
+    }
+    if (limit == 0)
+        return false;
+    auto c = std::make_unique<Column>();
+    c->ids.resize(size_t(limit));
+    QByteArray key;
+    for (int r = 1; r <= limit; ++r) {
+        quint32 id;
+        if (!columnId(*c, mapping.at(recordOffset(r)), visibleIndex, key, id))
+            return false;
+        c->ids[size_t(r - 1)] = id;
+    }
+    if (!mapping.covers(recordOffset(limit), layout.recordLength)) {
+        unmapRecords();
+        return false;
+    }
+    if (columns.size() <= v)
+        columns.resize(size_t(layout.visible.size()));
+    columns[v] = std::move(c);
+    columnLimit = limit;
+    return true;
+}
 
 int DbfFile::fieldOffset(int field) const
 {
@@ -872,6 +1000,8 @@ Value DbfFile::readField(int recno, int field) const
 {
     d->checkRecno(recno);
     d->checkField(field);
+    if (const Value *kept = d->columnValue(recno, field))
+        return *kept;
     return d->withRecord(recno, [&](const char *rec) { return d->decodeField(rec, field); });
 }
 
@@ -1343,7 +1473,7 @@ void DbfFile::zap()
     d->checkExclusive("La cancellazione di tutti i record");
     d->layout.recordCount = 0;
     d->resetPages();
-    d->mapping.unmap();
+    d->unmapRecords();
     d->touchHeader();
     QByteArray file = d->header;
     if (d->layout.version == 0x02) {

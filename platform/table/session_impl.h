@@ -70,6 +70,11 @@ struct Cursor::Impl {
 
     Filter filter;
     bool showDeleted = false;
+    // During a pass of the filter over the rows: how often it read each
+    // field. A field it reads on most rows of a big table is then kept in
+    // memory by the file layer, for the next filters.
+    mutable std::vector<int> *filterReads = nullptr;
+    static constexpr int kColumnRows = 1000;
 
     // The deleted marks of the file's records, read once, so that filters
     // and orders walk them without touching whole records. Kept current by
