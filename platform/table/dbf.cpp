@@ -278,6 +278,7 @@ struct DbfFile::Impl {
     {
         if (const char *rec = mappedRecord(recno)) {
             const qint64 offset = recordOffset(recno);
+            mapping.passed(offset);
             try {
                 auto out = use(rec);
                 if (mapping.covers(offset, layout.recordLength))
@@ -830,6 +831,37 @@ const char *DbfFile::rawRecord(int recno, QByteArray &scratch) const
 }
 
 int DbfFile::recordLength() const { return d->layout.recordLength; }
+
+void DbfFile::visitRecords(int first, int last, const std::function<void(int, const char *)> &use) const
+{
+    if (first > last)
+        return;
+    d->checkRecno(first);
+    d->checkRecno(last);
+    // Mapped records a batch at a time, proved whole once the batch is
+    // used (a fault marks the whole mapping); a batch that was not is used
+    // again through the pages, which say Damaged where the file is short.
+    constexpr int kBatch = 256;
+    const int len = d->layout.recordLength;
+    for (int from = first; from <= last; from += kBatch) {
+        const int to = std::min(last, from + kBatch - 1);
+        if (d->mappedRecord(to)) {
+            d->mapping.passed(d->recordOffset(from));
+            try {
+                for (int r = from; r <= to; ++r)
+                    use(r, d->mapping.at(d->recordOffset(r)));
+                if (d->mapping.covers(d->recordOffset(to), len))
+                    continue;
+            } catch (...) {
+                if (d->mapping.covers(d->recordOffset(to), len))
+                    throw;
+            }
+            d->unmapRecords();
+        }
+        for (int r = from; r <= to; ++r)
+            use(r, d->recordPtr(r));
+    }
+}
 
 bool DbfFile::keepColumn(int field)
 {

@@ -33,6 +33,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,12 @@ public:
     // has been cut short under it.
     const char *rawRecord(int recno, QByteArray &scratch) const;
     int recordLength() const;          // bytes per record, the deletion flag included
+    // Hands the bytes of records first..last (as rawRecord gives them, valid
+    // only during the call) to `use`, in record order, without copying
+    // them. A record the file no longer holds whole is Damaged, as in
+    // rawRecord; `use` may then have seen some of its bytes as zeros, but
+    // nothing it saw is kept: the call throws before returning.
+    void visitRecords(int first, int last, const std::function<void(int recno, const char *record)> &use) const;
     // Keeps the values of one field of every record in memory (each
     // distinct value once), for scans that read that field again and again:
     // readField then serves it without touching the records. Only while the

@@ -105,6 +105,16 @@ void FileMapping::unmap()
     m_base = nullptr;
     m_size = 0;
     m_slot = -1;
+    m_runStart = m_runEnd = 0;
+}
+
+void FileMapping::dropBehind()
+{
+    const qint64 from = m_runStart / m_page * m_page;
+    const qint64 to = (m_runEnd - kRunKeep) / m_page * m_page;
+    if (to > from)
+        ::madvise(m_base + from, size_t(to - from), MADV_DONTNEED);
+    m_runStart = to;
 }
 
 bool FileMapping::covers(qint64 offset, qint64 length) const

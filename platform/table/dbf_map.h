@@ -40,8 +40,27 @@ public:
     // the file's content, false when the file was cut short under it (the
     // bytes read may then be zeros; read them from the file instead).
     bool covers(qint64 offset, qint64 length) const;
+    // A read at `offset` was made. Reads going forward through the file
+    // make a run; once a run is long, the pages it has left behind are let
+    // go (they stay in the system's cache, and read again when touched), so
+    // that a scan of a big table does not keep the whole file resident.
+    void passed(qint64 offset)
+    {
+        if (offset < m_runEnd || offset > m_runEnd + kRunGap)
+            m_runStart = offset;
+        m_runEnd = offset;
+        if (m_runEnd - m_runStart >= kRunDrop)
+            dropBehind();
+    }
 
 private:
+    static constexpr qint64 kRunGap = 1 << 20;
+    static constexpr qint64 kRunDrop = 8 << 20;
+    static constexpr qint64 kRunKeep = 1 << 20;
+    void dropBehind();
+    qint64 m_runStart = 0;
+    qint64 m_runEnd = 0;
+
     qint64 probeOffset(qint64 end) const { return ((end - 1) / m_page + 1) * m_page; }
     char *m_base = nullptr;
     qint64 m_size = 0;
