@@ -4,8 +4,10 @@
 //
 // (1) The header in memory and every cached page are the file as this
 //     handle last read or wrote them: the header is read at open, a page
-//     when a record in it is first wanted (a page the file no longer holds
-//     whole, because another program cut the file short, is Damaged); every
+//     when a record in it is first wanted (a record the file no longer holds
+//     whole, because another program cut the file short, is Damaged); the
+//     records the file held at open are read through a read-only mapping
+//     instead, proved whole after each read (dbf_map.h); every
 //     change is made on them and written to the file at once, never held
 //     back. The cache is bounded, whatever the size of the file.
 //
@@ -45,10 +47,12 @@
 #include "platform/table/dbf.h"
 
 #include "platform/table/dbf_format.h"
+#include "platform/table/dbf_map.h"
 #include "platform/table/files.h"
 #include "platform/text/codepage.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -235,8 +239,58 @@ struct DbfFile::Impl {
     }
     Page &pageSlot(int index) const { return pages[size_t(index % kPages)]; }
     const char *recordPtr(int recno) const;
+    QByteArray recordCopy(int recno) const
+    {
+        return withRecord(recno, [this](const char *rec) { return QByteArray(rec, layout.recordLength); });
+    }
     // Writes a whole record to the file and to its cached page.
     void storeRecord(int recno, const char *bytes);
+
+    // The records the file held at open, mapped: a read touches only the
+    // bytes it decodes, and sees every write (ours and others') at once.
+    // A read through it is proved whole afterwards; a file cut short under
+    // it drops the mapping and the read is made again through the pages,
+    // which then say Damaged. Records appended since open come through the
+    // pages.
+    mutable detail::FileMapping mapping;
+    void mapRecords(qint64 fileSize)
+    {
+        unmapRecords();
+        if (layout.recordCount > 0)
+            mapping.map(fd, fileSize);
+    }
+    // The columns stand on the mapping's proof that the file still holds
+    // their records: they go with it.
+    void unmapRecords() const
+    {
+        mapping.unmap();
+        columns.clear();
+        columnLimit = 0;
+    }
+    const char *mappedRecord(int recno) const
+    {
+        const qint64 offset = recordOffset(recno);
+        return mapping.usable(offset, layout.recordLength) ? mapping.at(offset) : nullptr;
+    }
+    // `use` applied to the record's bytes, wherever they are read from.
+    template <typename Use>
+    auto withRecord(int recno, Use use) const -> decltype(use(static_cast<const char *>(nullptr)))
+    {
+        if (const char *rec = mappedRecord(recno)) {
+            const qint64 offset = recordOffset(recno);
+            mapping.passed(offset);
+            try {
+                auto out = use(rec);
+                if (mapping.covers(offset, layout.recordLength))
+                    return out;
+            } catch (...) {
+                if (mapping.covers(offset, layout.recordLength))
+                    throw;
+            }
+            unmapRecords();
+        }
+        return use(recordPtr(recno));
+    }
 
     // The last value decoded for each field, with the bytes it came from:
     // rows of one table repeat many values (the same beneficiary, bank,
@@ -248,8 +302,77 @@ struct DbfFile::Impl {
     };
     mutable QByteArray recentBytes;     // one record's worth, field by field
     mutable QList<Recent> recent;       // per field of layout.fields
+    // The fields kept by keepColumn: for each of the records 1..columnLimit
+    // the index of its value among the field's distinct values, found by
+    // the bytes it is decoded from.
+    struct Column {
+        std::vector<quint32> ids;
+        std::vector<Value> values;
+        QHash<QByteArray, quint32> byBytes;
+    };
+    static constexpr int kColumnValues = 1 << 16;
+    mutable std::vector<std::unique_ptr<Column>> columns;   // by visible field
+    mutable int columnLimit = 0;
+    // What a field's value is decoded from: its bytes, and the null flags
+    // when they say whether it is null or how long it is.
+    void columnKey(const char *rec, const FieldLayout &f, QByteArray &key) const
+    {
+        key.resize(0);
+        key.append(rec + f.offset, f.length);
+        if (layout.nullFlagsOffset >= 0 && (f.nullBit >= 0 || f.varBit >= 0))
+            key.append(rec + layout.nullFlagsOffset, layout.nullFlagsLength);
+    }
+    // The value's index in the column, a new one when it is new; false when
+    // the column would hold too many values.
+    bool columnId(Column &c, const char *rec, int visibleIndex, QByteArray &key, quint32 &id) const
+    {
+        columnKey(rec, layout.fields[layout.visible[visibleIndex]], key);
+        const auto it = c.byBytes.constFind(key);
+        if (it != c.byBytes.constEnd()) {
+            id = *it;
+            return true;
+        }
+        if (c.values.size() >= size_t(kColumnValues))
+            return false;
+        id = quint32(c.values.size());
+        c.values.push_back(decodeField(rec, visibleIndex, false));
+        c.byBytes.insert(key, id);
+        return true;
+    }
+    bool keepColumn(int visibleIndex);
+    // The kept value of the field in record recno, or null.
+    const Value *columnValue(int recno, int visibleIndex) const
+    {
+        if (size_t(visibleIndex) >= columns.size() || !columns[size_t(visibleIndex)] || recno > columnLimit)
+            return nullptr;
+        // The page after the last record held is touched: there only while
+        // the file has not been cut short.
+        if (!mapping.covers(recordOffset(columnLimit), layout.recordLength)) {
+            unmapRecords();
+            return nullptr;
+        }
+        const Column &c = *columns[size_t(visibleIndex)];
+        return &c.values[c.ids[size_t(recno - 1)]];
+    }
+    // A record rewritten by this handle: its values in the columns.
+    void columnsStored(int recno, const char *rec)
+    {
+        QByteArray key;
+        for (size_t v = 0; v < columns.size(); ++v) {
+            if (!columns[v] || recno > columnLimit)
+                continue;
+            quint32 id;
+            if (columnId(*columns[v], rec, int(v), key, id))
+                columns[v]->ids[size_t(recno - 1)] = id;
+            else
+                columns[v].reset();
+        }
+    }
+
     void resetRecent()
     {
+        columns.clear();
+        columnLimit = 0;
         recentBytes = QByteArray(layout.recordLength, '\0');
         recent = QList<Recent>(layout.fields.size());
         resetLastRecord();
@@ -564,6 +687,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
     d.schema = Schema(d.layout.visibleDefs());
     d.resetRecent();
     d.resetPages();
+    d.mapRecords(st.st_size);
 
     if (d.layout.needsMemo) {
         d.memoPath = findMemoFile(d.path, d.layout.version, options.memoExtension);
@@ -665,10 +789,12 @@ const char *DbfFile::Impl::recordPtr(int recno) const
         const int count = std::min(recordsPerPage, layout.recordCount - first);
         const qsizetype bytes = qsizetype(count) * layout.recordLength;
         p.bytes.resize(bytes);
-        if (readAt(fd, p.bytes.data(), bytes, recordOffset(first + 1), path) < bytes)
-            cutShort(path);
+        // A file cut short keeps the records it still holds whole.
+        const qsizetype got = readAt(fd, p.bytes.data(), bytes, recordOffset(first + 1), path);
         p.first = first;
-        p.count = count;
+        p.count = int(got / layout.recordLength);
+        if (index - first >= p.count)
+            cutShort(path);
     }
     return p.bytes.constData() + qsizetype(index - first) * layout.recordLength;
 }
@@ -676,6 +802,7 @@ const char *DbfFile::Impl::recordPtr(int recno) const
 void DbfFile::Impl::storeRecord(int recno, const char *bytes)
 {
     writeAt(fd, bytes, layout.recordLength, recordOffset(recno), path);
+    columnsStored(recno, bytes);
     const int index = recno - 1;
     Page &p = pageSlot(index / recordsPerPage);
     if (p.count > 0 && index >= p.first && index - p.first < p.count)
@@ -685,17 +812,105 @@ void DbfFile::Impl::storeRecord(int recno, const char *bytes)
 bool DbfFile::isDeleted(int recno) const
 {
     d->checkRecno(recno);
-    return *d->recordPtr(recno) == '*';
+    return d->withRecord(recno, [](const char *rec) { return *rec == '*'; });
 }
 
 const char *DbfFile::rawRecord(int recno, QByteArray &scratch) const
 {
-    Q_UNUSED(scratch);
     d->checkRecno(recno);
-    return d->recordPtr(recno);
+    // The caller reads the bytes later: a copy, proved whole once made.
+    const int len = d->layout.recordLength;
+    const bool copied = d->withRecord(recno, [&](const char *rec) {
+        if (rec != d->mappedRecord(recno))
+            return false;
+        scratch.resize(len);
+        std::memcpy(scratch.data(), rec, size_t(len));
+        return true;
+    });
+    return copied ? scratch.constData() : d->recordPtr(recno);
 }
 
 int DbfFile::recordLength() const { return d->layout.recordLength; }
+
+void DbfFile::visitRecords(int first, int last, const std::function<void(int, const char *)> &use) const
+{
+    if (first > last)
+        return;
+    d->checkRecno(first);
+    d->checkRecno(last);
+    // Mapped records a batch at a time, proved whole once the batch is
+    // used (a fault marks the whole mapping); a batch that was not is used
+    // again through the pages, which say Damaged where the file is short.
+    constexpr int kBatch = 256;
+    const int len = d->layout.recordLength;
+    for (int from = first; from <= last; from += kBatch) {
+        const int to = std::min(last, from + kBatch - 1);
+        if (d->mappedRecord(to)) {
+            d->mapping.passed(d->recordOffset(from));
+            try {
+                for (int r = from; r <= to; ++r)
+                    use(r, d->mapping.at(d->recordOffset(r)));
+                if (d->mapping.covers(d->recordOffset(to), len))
+                    continue;
+            } catch (...) {
+                if (d->mapping.covers(d->recordOffset(to), len))
+                    throw;
+            }
+            d->unmapRecords();
+        }
+        for (int r = from; r <= to; ++r)
+            use(r, d->recordPtr(r));
+    }
+}
+
+bool DbfFile::keepColumn(int field)
+{
+    d->checkField(field);
+    return d->keepColumn(field);
+}
+
+bool DbfFile::keepsColumn(int field) const
+{
+    return field >= 0 && size_t(field) < d->columns.size() && d->columns[size_t(field)];
+}
+
+bool DbfFile::Impl::keepColumn(int visibleIndex)
+{
+    const size_t v = size_t(visibleIndex);
+    if (v < columns.size() && columns[v])
+        return true;
+    const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
+    if (options.lock != LockMode::Exclusive || !mapping.isMapped() || f.kind == FieldKind::Memo
+        || f.kind == FieldKind::BinaryMemo)
+        return false;
+    int limit = columnLimit;
+    if (!std::any_of(columns.begin(), columns.end(), [](const auto &c) { return bool(c); })) {
+        // The records mapped with a page of the file after them.
+        limit = layout.recordCount;
+        while (limit > 0 && !mappedRecord(limit))
+            --limit;
+    }
+    if (limit == 0)
+        return false;
+    auto c = std::make_unique<Column>();
+    c->ids.resize(size_t(limit));
+    QByteArray key;
+    for (int r = 1; r <= limit; ++r) {
+        quint32 id;
+        if (!columnId(*c, mapping.at(recordOffset(r)), visibleIndex, key, id))
+            return false;
+        c->ids[size_t(r - 1)] = id;
+    }
+    if (!mapping.covers(recordOffset(limit), layout.recordLength)) {
+        unmapRecords();
+        return false;
+    }
+    if (columns.size() <= v)
+        columns.resize(size_t(layout.visible.size()));
+    columns[v] = std::move(c);
+    columnLimit = limit;
+    return true;
+}
 
 int DbfFile::fieldOffset(int field) const
 {
@@ -706,7 +921,7 @@ int DbfFile::fieldOffset(int field) const
 Record DbfFile::read(int recno) const
 {
     d->checkRecno(recno);
-    return d->readRecord(d->recordPtr(recno));
+    return d->withRecord(recno, [this](const char *rec) { return d->readRecord(rec); });
 }
 
 Record DbfFile::Impl::readRecord(const char *rec) const
@@ -804,19 +1019,22 @@ Record DbfFile::read(int recno, const std::vector<int> &fields) const
     d->checkRecno(recno);
     for (const int field : fields)
         d->checkField(field);
-    const char *rec = d->recordPtr(recno);
-    Record out(qsizetype(fields.size()));
-    Value *o = out.data();
-    for (size_t i = 0; i < fields.size(); ++i)
-        d->decodeInto(rec, fields[i], o[i]);
-    return out;
+    return d->withRecord(recno, [&](const char *rec) {
+        Record out(qsizetype(fields.size()));
+        Value *o = out.data();
+        for (size_t i = 0; i < fields.size(); ++i)
+            d->decodeInto(rec, fields[i], o[i]);
+        return out;
+    });
 }
 
 Value DbfFile::readField(int recno, int field) const
 {
     d->checkRecno(recno);
     d->checkField(field);
-    return d->decodeField(d->recordPtr(recno), field);
+    if (const Value *kept = d->columnValue(recno, field))
+        return *kept;
+    return d->withRecord(recno, [&](const char *rec) { return d->decodeField(rec, field); });
 }
 
 // ---------------------------------------------------------------------------
@@ -1094,7 +1312,7 @@ void DbfFile::write(int recno, const Record &record)
     d->checkRecno(recno);
     // Build the new record apart, so that a value too large leaves the
     // stored record as it was.
-    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    QByteArray rec = d->recordCopy(recno);
     d->encodeRecord(rec.data(), record);
     d->touchHeader();
     d->storeRecord(recno, rec.constData());
@@ -1106,7 +1324,7 @@ void DbfFile::writeField(int recno, int field, const Value &value)
     d->checkWritable();
     d->checkRecno(recno);
     d->checkField(field);
-    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    QByteArray rec = d->recordCopy(recno);
     d->encodeField(rec.data(), field, value);
     d->touchHeader();
     d->storeRecord(recno, rec.constData());
@@ -1156,7 +1374,7 @@ void DbfFile::setDeleted(int recno, bool deleted)
 {
     d->checkWritable();
     d->checkRecno(recno);
-    QByteArray rec(d->recordPtr(recno), d->layout.recordLength);
+    QByteArray rec = d->recordCopy(recno);
     rec[0] = deleted ? '*' : ' ';
     d->touchHeader();
     d->storeRecord(recno, rec.constData());
@@ -1278,6 +1496,7 @@ void DbfFile::pack()
     d->layout = newLayout;
     d->resetRecent();
     d->resetPages();
+    d->mapRecords(tableFile.size());
 }
 
 void DbfFile::zap()
@@ -1286,6 +1505,7 @@ void DbfFile::zap()
     d->checkExclusive("La cancellazione di tutti i record");
     d->layout.recordCount = 0;
     d->resetPages();
+    d->unmapRecords();
     d->touchHeader();
     QByteArray file = d->header;
     if (d->layout.version == 0x02) {

@@ -33,6 +33,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,22 @@ public:
     // has been cut short under it.
     const char *rawRecord(int recno, QByteArray &scratch) const;
     int recordLength() const;          // bytes per record, the deletion flag included
+    // Hands the bytes of records first..last (as rawRecord gives them, valid
+    // only during the call) to `use`, in record order, without copying
+    // them. A record the file no longer holds whole is Damaged, as in
+    // rawRecord; `use` may then have seen some of its bytes as zeros, but
+    // nothing it saw is kept: the call throws before returning.
+    void visitRecords(int first, int last, const std::function<void(int recno, const char *record)> &use) const;
+    // Keeps the values of one field of every record in memory (each
+    // distinct value once), for scans that read that field again and again:
+    // readField then serves it without touching the records. Only while the
+    // table is open exclusively (nobody else can change it), only for
+    // records the file held at open, and only while the file still holds
+    // them all; every write of this handle keeps it current, pack and zap
+    // drop it. A field with too many distinct values, or a memo field, is
+    // not kept. Returns whether the field is kept.
+    bool keepColumn(int field);
+    bool keepsColumn(int field) const;
     int fieldOffset(int field) const;  // of a visible field in the record; its length is schema().at(field).length
 
     // Writes apply the store rules (storeValue) to every value.

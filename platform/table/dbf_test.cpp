@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -839,38 +840,124 @@ TEST(DbfDamaged, CutShortWhileOpen)
     QTemporaryDir dir;
     int headerLength = 0, recordLength = 0;
     const int rows = 20000;   // some megabytes: more than the reader keeps
-    const QString path = bigTable(dir.path(), rows, &headerLength, &recordLength);
-    auto t = DbfFile::open(path);
-    ASSERT_EQ(t->recordCount(), rows);
-    EXPECT_EQ(t->readField(1, 1).toInt(), 1);
-    const int kept = 10;
-    ASSERT_EQ(inChildProcess([&] {
-                  if (::truncate(QFile::encodeName(path).constData(), headerLength + kept * recordLength + recordLength / 2) != 0)
-                      _exit(1);
-              }),
-              0);
-    int damagedFrom = 0;
-    for (int r = 1; r <= rows && !damagedFrom; ++r) {
-        try {
-            EXPECT_EQ(t->read(r).at(1).toInt(), r);
-        } catch (const TableError &e) {
-            EXPECT_EQ(e.kind(), TableError::Kind::Damaged) << r;
-            damagedFrom = r;
+    // Cut inside a record (its last bytes, and the records after it on the
+    // same page, would read as zeros from memory), on the first page or
+    // far into the file, and on a page boundary.
+    // Also with both fields kept in memory (an exclusive open).
+    for (const bool columns : {false, true})
+    for (const qint64 cutAt : {qint64(-10), qint64(-1000), qint64(16 * 4096)}) {
+        SCOPED_TRACE(cutAt);
+        SCOPED_TRACE(columns);
+        const QString path = bigTable(dir.path(), rows, &headerLength, &recordLength);
+        const qint64 cut = cutAt < 0 ? headerLength - cutAt * recordLength + recordLength / 2 : cutAt;
+        const int kept = int((cut - headerLength) / recordLength);
+        auto t = DbfFile::open(path, columns ? exclusive() : OpenOptions());
+        ASSERT_EQ(t->recordCount(), rows);
+        if (columns) {
+            ASSERT_TRUE(t->keepColumn(0));
+            ASSERT_TRUE(t->keepColumn(1));
         }
+        const Record before = t->read(kept + 1);
+        EXPECT_EQ(t->readField(1, 1).toInt(), 1);
+        ASSERT_EQ(inChildProcess([&] {
+                      if (::truncate(QFile::encodeName(path).constData(), cut) != 0)
+                          _exit(1);
+                  }),
+                  0);
+        int damagedFrom = 0;
+        for (int r = 1; r <= rows && !damagedFrom; ++r) {
+            try {
+                const Record rec = t->read(r);
+                EXPECT_EQ(rec.at(1).toInt(), r);
+                EXPECT_EQ(rec.at(0).toText(), before.at(0).toText()) << r;
+                EXPECT_FALSE(t->isDeleted(r)) << r;
+            } catch (const TableError &e) {
+                EXPECT_EQ(e.kind(), TableError::Kind::Damaged) << r;
+                damagedFrom = r;
+            }
+        }
+        EXPECT_EQ(damagedFrom, kept + 1);
+        QByteArray scratch;
+        for (const int r : {kept + 1, rows})
+            for (const auto &read : std::vector<std::function<void()>>{
+                     [&] { t->read(r); }, [&] { t->readField(r, 0); }, [&] { t->isDeleted(r); },
+                     [&] { t->read(r, {1}); }, [&] { t->rawRecord(r, scratch); }})
+                EXPECT_EQ(errorKind(read), TableError::Kind::Damaged) << r;
+        // What the file still holds reads as written.
+        EXPECT_EQ(t->readField(kept, 1).toInt(), kept);
+        EXPECT_EQ(qFromLittleEndian<qint32>(t->rawRecord(kept, scratch) + t->fieldOffset(1)), kept);
     }
-    EXPECT_GT(damagedFrom, kept);
-    EXPECT_LT(damagedFrom, rows);
-    QByteArray scratch;
-    for (const auto &read : std::vector<std::function<void()>>{
-             [&] { t->read(rows); }, [&] { t->readField(rows, 0); }, [&] { t->isDeleted(rows); },
-             [&] { t->rawRecord(rows, scratch); }})
-        EXPECT_EQ(errorKind(read), TableError::Kind::Damaged);
 
     // Cut before anything was read: the first read already says so.
-    t.reset();
     auto again = DbfFile::open(bigTable(dir.path(), 100, &headerLength, &recordLength));
     ASSERT_EQ(::truncate(QFile::encodeName(again->path()).constData(), headerLength), 0);
     EXPECT_EQ(errorKind([&] { again->read(1); }), TableError::Kind::Damaged);
+}
+
+// A field kept in memory reads as the file holds it, through every write of
+// the handle; only an exclusive open keeps one.
+TEST(DbfColumn, KeptFieldsReadAsTheRecords)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("colonne.dbf");
+    FieldDef maybe = FieldDef::number("forse", 8, 2);
+    maybe.nullable = true;
+    const Schema schema{FieldDef::text("nome", 12), FieldDef::number("importo", 10, 2), FieldDef::date("scadenza"),
+                        FieldDef::logical("incasso"), FieldDef::memo("note"), FieldDef::integer("nrata"),
+                        FieldDef::dateTime("codicecamb"), maybe};
+    const int rows = 300;
+    {
+        auto t = DbfFile::create(path, schema);
+        for (int r = 1; r <= rows; ++r)
+            t->append({QStringLiteral("NOME %1").arg(r % 7), Decimal::fromUnits(r % 13 * 105, 2),
+                       r % 5 ? Value(QDate(2024, 1, 31).addDays(r % 9)) : Value(QDate()), r % 3 == 0,
+                       QStringLiteral("nota %1").arg(r), r, QDateTime(QDate(2024, 5, 1), QTime(r % 24, 0)),
+                       r % 4 ? Value(dec("1.25")) : Value()});
+    }
+    const auto sameAsRecords = [](const DbfFile &t) {
+        for (int r = 1; r <= t.recordCount(); ++r) {
+            const Record rec = t.read(r);
+            for (int f = 0; f < t.schema().size(); ++f)
+                if (!(t.readField(r, f) == rec.at(f)) || t.readField(r, f).isNull() != rec.at(f).isNull())
+                    return QStringLiteral("record %1, field %2").arg(r).arg(f);
+        }
+        return QString();
+    };
+    {
+        auto shared = DbfFile::open(path);
+        EXPECT_FALSE(shared->keepColumn(0));
+        EXPECT_FALSE(shared->keepsColumn(0));
+    }
+    auto t = DbfFile::open(path, exclusive());
+    for (int f = 0; f < schema.size(); ++f)
+        EXPECT_EQ(t->keepColumn(f), f != 4) << f;   // not the memo
+    EXPECT_EQ(sameAsRecords(*t), QString());
+
+    t->writeField(3, 0, QStringLiteral("NUOVO"));
+    t->writeField(4, 7, Value());
+    t->writeField(5, 7, dec("9.5"));
+    t->write(6, {QStringLiteral("NOME 1"), dec("7"), QDate(2030, 1, 1), true, QStringLiteral("x"), 0,
+                 QDateTime(QDate(2030, 1, 1), QTime(1, 2, 3)), dec("0")});
+    t->setDeleted(7, true);
+    const int added = t->append({QStringLiteral("AGGIUNTO"), dec("1"), QDate(2025, 1, 1)});
+    t->writeField(added, 0, QStringLiteral("AGGIUNTO 2"));
+    EXPECT_EQ(t->readField(3, 0).toText(), QStringLiteral("NUOVO"));
+    EXPECT_TRUE(t->readField(4, 7).isNull());
+    EXPECT_EQ(t->readField(5, 7).toDecimal(), dec("9.5"));
+    EXPECT_EQ(t->readField(6, 2).toDate(), QDate(2030, 1, 1));
+    EXPECT_EQ(t->readField(added, 0).toText(), QStringLiteral("AGGIUNTO 2"));
+    EXPECT_EQ(sameAsRecords(*t), QString());
+
+    t->pack();
+    EXPECT_FALSE(t->keepsColumn(0));
+    EXPECT_EQ(t->readField(7, 5).toInt(), 8);
+    ASSERT_TRUE(t->keepColumn(5));
+    EXPECT_EQ(sameAsRecords(*t), QString());
+    t->zap();
+    EXPECT_FALSE(t->keepsColumn(5));
+    EXPECT_FALSE(t->keepColumn(5));   // nothing to keep
+    t->append({QStringLiteral("SOLO")});
+    EXPECT_EQ(t->readField(1, 0).toText(), QStringLiteral("SOLO"));
 }
 
 // Heap in use, big blocks (which malloc maps apart) included.

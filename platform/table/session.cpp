@@ -62,12 +62,14 @@ QString lowerAlias(const QString &a) { return a.trimmed().toLower(); }
 
 Value RowView::operator[](const QString &field) const
 {
-    return m_cursor.d->value(m_recno, m_cursor.d->requireField(field));
+    return (*this)[m_cursor.d->requireField(field)];
 }
 
 Value RowView::operator[](int field) const
 {
     m_cursor.d->checkField(field);
+    if (m_cursor.d->filterReads)
+        ++(*m_cursor.d->filterReads)[size_t(field)];
     return m_cursor.d->value(m_recno, field);
 }
 

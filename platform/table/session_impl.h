@@ -70,6 +70,11 @@ struct Cursor::Impl {
 
     Filter filter;
     bool showDeleted = false;
+    // During a pass of the filter over the rows: how often it read each
+    // field. A field it reads on most rows of a big table is then kept in
+    // memory by the file layer, for the next filters.
+    mutable std::vector<int> *filterReads = nullptr;
+    static constexpr int kColumnRows = 1000;
 
     // The deleted marks of the file's records, read once, so that filters
     // and orders walk them without touching whole records. Kept current by
@@ -309,19 +314,18 @@ struct Cursor::Impl {
                 room = std::max(room, x->builder->capacity());
             }
             std::vector<char16_t> units(static_cast<size_t>(room));
-            QByteArray scratch;
-            for (int r = 1; r <= n; ++r) {
-                if (marks && inFile(r))
-                    fileDeleted[size_t(r - 1)] = file->isDeleted(r);
-                if (inFile(r) && !pendingRow(r)) {
-                    const char *rec = file->rawRecord(r, scratch);   // valid until the next read
-                    for (Order *x : orders)
-                        x->setText(r, units.data(), x->builder->build(rec, units.data()));
-                } else {
+            file->visitRecords(1, fileCount, [&](int r, const char *rec) {
+                if (marks)
+                    fileDeleted[size_t(r - 1)] = *rec == '*';
+                if (pendingRow(r))
+                    return;
+                for (Order *x : orders)
+                    x->setText(r, units.data(), x->builder->build(rec, units.data()));
+            });
+            for (int r = 1; r <= n; ++r)
+                if (!inFile(r) || pendingRow(r))
                     for (Order *x : orders)
                         x->store(r, rowKey(*x, r));
-                }
-            }
             fileDeletedValid = true;
             for (Order *x : orders)
                 x->finish();

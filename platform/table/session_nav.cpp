@@ -151,25 +151,39 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
         readDeletedMarks();
     const int n = seqSize();
     c.recnos.reserve(size_t(n));
-    if (active && !ignoreFilter && filter) {
-        // The filter runs over the rows in record order, which reads the
-        // file front to back; the order then picks the rows that passed.
-        const int rows = count();
-        std::vector<char> passed(size_t(rows) + 1, 0);
-        for (int r = 1; r <= rows; ++r)
-            passed[size_t(r)] = visible(r, false);
-        for (int p = 0; p < n; ++p) {
-            const int r = seqAt(p);
-            if (passed[size_t(r)])
-                c.recnos.push_back(r);
+    // The fields the filter reads on most rows of a big table are kept in
+    // memory by the file layer for the next passes.
+    const bool counting = !ignoreFilter && filter && count() >= kColumnRows;
+    std::vector<int> reads(counting ? size_t(schema.size()) : 0, 0);
+    filterReads = counting ? &reads : nullptr;
+    try {
+        if (active && !ignoreFilter && filter) {
+            // The filter runs over the rows in record order, which reads the
+            // file front to back; the order then picks the rows that passed.
+            const int rows = count();
+            std::vector<char> passed(size_t(rows) + 1, 0);
+            for (int r = 1; r <= rows; ++r)
+                passed[size_t(r)] = visible(r, false);
+            for (int p = 0; p < n; ++p) {
+                const int r = seqAt(p);
+                if (passed[size_t(r)])
+                    c.recnos.push_back(r);
+            }
+        } else {
+            for (int p = 0; p < n; ++p) {
+                const int r = seqAt(p);
+                if (visible(r, ignoreFilter))
+                    c.recnos.push_back(r);
+            }
         }
-    } else {
-        for (int p = 0; p < n; ++p) {
-            const int r = seqAt(p);
-            if (visible(r, ignoreFilter))
-                c.recnos.push_back(r);
-        }
+    } catch (...) {
+        filterReads = nullptr;
+        throw;
     }
+    filterReads = nullptr;
+    for (size_t f = 0; f < reads.size(); ++f)
+        if (reads[f] > count() / 2)
+            file->keepColumn(int(f));
     c.valid = true;
     c.version = version;
     c.hidden = hidden;

@@ -6,6 +6,7 @@
 #include "platform/expr/expr.h"
 
 #include <QDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace tbl;
@@ -369,6 +370,59 @@ TEST(CursorFilter, FollowsChangedRowsWithoutARefresh)
     c.refresh();
     EXPECT_EQ(c.count(), 3);
     EXPECT_EQ(c.visibleRows(), (std::vector<int>{2, 3, 5}));
+}
+
+// A filter over a big table has the file keep the field it reads; the next
+// filters see every change, written or pending, as before.
+TEST(CursorFilter, KeptFieldFollowsTheCursorsChanges)
+{
+    Tables t;
+    QList<Record> rows;
+    const int n = 3000;
+    for (int r = 1; r <= n; ++r)
+        rows.append({Value(QStringLiteral("NOME %1").arg(r % 40)), dec(r, 2), Value(QDate(2024, 1, 1)), Value(r % 2 == 0)});
+    t.make(QStringLiteral("t.dbf"), people(), rows);
+    Cursor &c = t.session.open(QStringLiteral("t"), {}, OpenMode::Exclusive);
+    c.addTag(QStringLiteral("imp"), QStringLiteral("-importo"));
+    const auto named = [&c](const QString &who) {
+        c.setFilter([who](const RowView &r) { return r[0].toText() == who; });
+        return c.visibleRecnos();
+    };
+    std::vector<int> expected;
+    for (int r = 7; r <= n; r += 40)
+        expected.push_back(r);
+    EXPECT_EQ(named(QStringLiteral("NOME 7")), expected);
+    EXPECT_TRUE(c.file().keepsColumn(0));
+    EXPECT_FALSE(c.file().keepsColumn(1));
+    c.setOrder(QStringLiteral("imp"));
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(named(QStringLiteral("NOME 7")), expected);
+
+    c.go(8);
+    c.set(0, Value(QStringLiteral("NOME 7")));   // written at once
+    c.setBuffering(Buffering::Table);
+    c.go(47);
+    c.set(0, Value(QStringLiteral("ALTRO")));    // pending
+    c.appendBlank();
+    c.set(0, Value(QStringLiteral("NOME 7")));   // pending, new
+    c.go(87);
+    c.deleteRow();
+    // In descending amounts: 8 just before 7, the blank new row last.
+    std::vector<int> now;
+    for (int r : expected)
+        if (r != 47 && r != 87)
+            now.push_back(r);
+    now.insert(now.end() - 1, 8);
+    now.push_back(n + 1);
+    EXPECT_EQ(named(QStringLiteral("NOME 7")), now);
+    ASSERT_TRUE(c.commit());
+    EXPECT_EQ(named(QStringLiteral("NOME 7")), now);
+    EXPECT_EQ(named(QStringLiteral("ALTRO")), std::vector<int>{47});
+    std::vector<int> eights;
+    for (int r = n - n % 40 + 8 - (n % 40 < 8 ? 40 : 0); r > 8; r -= 40)
+        eights.push_back(r);
+    EXPECT_EQ(named(QStringLiteral("NOME 8")), eights);
+    c.setFilter(nullptr);
 }
 
 // --- store rules ---------------------------------------------------------------

@@ -1,0 +1,132 @@
+#include "platform/table/dbf_map.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <mutex>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace tbl::detail {
+
+namespace {
+
+// The guarded mappings, read by the signal handler: plain atomics only.
+struct Slot {
+    std::atomic<char *> base{nullptr};
+    std::atomic<qint64> size{0};
+    std::atomic<int> faulted{0};
+    std::atomic<bool> taken{false};
+};
+constexpr int kSlots = 256;
+Slot g_slots[kSlots];
+struct sigaction g_previous;
+
+void onBusError(int sig, siginfo_t *info, void *context)
+{
+    char *addr = static_cast<char *>(info->si_addr);
+    const long page = ::sysconf(_SC_PAGESIZE);
+    for (Slot &s : g_slots) {
+        char *base = s.base.load(std::memory_order_acquire);
+        if (!base || addr < base || addr >= base + s.size.load(std::memory_order_relaxed))
+            continue;
+        char *at = base + ((addr - base) / page) * page;
+        // Zeros over the page, so that the faulting read completes.
+        if (::mmap(at, size_t(page), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) == MAP_FAILED)
+            break;
+        s.faulted.store(1, std::memory_order_release);
+        return;
+    }
+    // Not ours: as if we had never been here.
+    if (g_previous.sa_flags & SA_SIGINFO) {
+        g_previous.sa_sigaction(sig, info, context);
+    } else if (g_previous.sa_handler == SIG_DFL || g_previous.sa_handler == SIG_IGN) {
+        // The faulting access runs again under the default action.
+        ::sigaction(SIGBUS, &g_previous, nullptr);
+    } else {
+        g_previous.sa_handler(sig);
+    }
+}
+
+void installHandler()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        struct sigaction sa;
+        std::memset(&sa, 0, sizeof sa);
+        sa.sa_sigaction = onBusError;
+        sa.sa_flags = SA_SIGINFO;
+        sigemptyset(&sa.sa_mask);
+        ::sigaction(SIGBUS, &sa, &g_previous);
+    });
+}
+
+} // namespace
+
+bool FileMapping::map(int fd, qint64 size)
+{
+    unmap();
+    m_page = ::sysconf(_SC_PAGESIZE);
+    if (size <= 0 || sizeof(void *) < 8)
+        return false;
+    int slot = -1;
+    for (int i = 0; i < kSlots && slot < 0; ++i) {
+        bool expected = false;
+        if (g_slots[i].taken.compare_exchange_strong(expected, true))
+            slot = i;
+    }
+    if (slot < 0)
+        return false;
+    installHandler();
+    void *p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_SHARED, fd, 0);
+    if (p == MAP_FAILED) {
+        g_slots[slot].taken.store(false);
+        return false;
+    }
+    Slot &s = g_slots[slot];
+    s.faulted.store(0);
+    s.size.store(size);
+    s.base.store(static_cast<char *>(p), std::memory_order_release);
+    m_base = static_cast<char *>(p);
+    m_size = size;
+    m_slot = slot;
+    return true;
+}
+
+void FileMapping::unmap()
+{
+    if (!m_base)
+        return;
+    Slot &s = g_slots[m_slot];
+    s.base.store(nullptr, std::memory_order_release);
+    ::munmap(m_base, size_t(m_size));
+    s.size.store(0);
+    s.taken.store(false, std::memory_order_release);
+    m_base = nullptr;
+    m_size = 0;
+    m_slot = -1;
+    m_runStart = m_runEnd = 0;
+}
+
+void FileMapping::dropBehind()
+{
+    const qint64 from = m_runStart / m_page * m_page;
+    const qint64 to = (m_runEnd - kRunKeep) / m_page * m_page;
+    if (to > from)
+        ::madvise(m_base + from, size_t(to - from), MADV_DONTNEED);
+    m_runStart = to;
+}
+
+bool FileMapping::covers(qint64 offset, qint64 length) const
+{
+    // The reads of the range happen before the probe, and the probe before
+    // the look at the flag: a fault during either has set it by then.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_acquire);
+    const volatile char *probe = m_base + probeOffset(offset + length);
+    (void)*probe;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    return g_slots[m_slot].faulted.load(std::memory_order_acquire) == 0;
+}
+
+} // namespace tbl::detail

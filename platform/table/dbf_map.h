@@ -1,0 +1,71 @@
+#pragma once
+// A read-only shared mapping of a table file, safe against the file being
+// cut short by another program while it is mapped.
+//
+// Touching a page of a mapping that lies wholly past the end of its file
+// raises SIGBUS. A process-wide handler catches it for the mappings made
+// here: it puts a page of zeros over the faulting page and marks the
+// mapping faulted, so the access completes (with zeros) instead of killing
+// the process. A faulted mapping is never trusted again. Faults elsewhere
+// go to the handler that was installed before ours.
+//
+// The bytes past the end of a file on its last page read as zeros without a
+// fault; `covers` therefore proves a range whole by touching the page after
+// the one holding the range's last byte: it is in the file only while the
+// file still reaches past the range.
+#include <QtGlobal>
+
+namespace tbl::detail {
+
+class FileMapping {
+public:
+    FileMapping() = default;
+    ~FileMapping() { unmap(); }
+    FileMapping(const FileMapping &) = delete;
+    FileMapping &operator=(const FileMapping &) = delete;
+
+    // Maps the first `size` bytes of fd; false (and nothing mapped) when the
+    // system refuses or every guarded slot is in use.
+    bool map(int fd, qint64 size);
+    void unmap();
+    bool isMapped() const { return m_base != nullptr; }
+
+    // Bytes at a file offset; only for ranges `usable` says yes to.
+    const char *at(qint64 offset) const { return m_base + offset; }
+    // The range [offset, offset + length) can be read through the mapping
+    // and proved whole afterwards (there is a page of the file, as mapped,
+    // after its last byte).
+    bool usable(qint64 offset, qint64 length) const { return m_base && probeOffset(offset + length) < m_size; }
+    // After reading [offset, offset + length): true when what was read is
+    // the file's content, false when the file was cut short under it (the
+    // bytes read may then be zeros; read them from the file instead).
+    bool covers(qint64 offset, qint64 length) const;
+    // A read at `offset` was made. Reads going forward through the file
+    // make a run; once a run is long, the pages it has left behind are let
+    // go (they stay in the system's cache, and read again when touched), so
+    // that a scan of a big table does not keep the whole file resident.
+    void passed(qint64 offset)
+    {
+        if (offset < m_runEnd || offset > m_runEnd + kRunGap)
+            m_runStart = offset;
+        m_runEnd = offset;
+        if (m_runEnd - m_runStart >= kRunDrop)
+            dropBehind();
+    }
+
+private:
+    static constexpr qint64 kRunGap = 1 << 20;
+    static constexpr qint64 kRunDrop = 8 << 20;
+    static constexpr qint64 kRunKeep = 1 << 20;
+    void dropBehind();
+    qint64 m_runStart = 0;
+    qint64 m_runEnd = 0;
+
+    qint64 probeOffset(qint64 end) const { return ((end - 1) / m_page + 1) * m_page; }
+    char *m_base = nullptr;
+    qint64 m_size = 0;
+    qint64 m_page = 4096;
+    int m_slot = -1;
+};
+
+} // namespace tbl::detail
