@@ -278,17 +278,23 @@ TEST_F(ArchExtraTest, StampaDatiToTheTestPrinterQueue)
         p->printer()->setPrinterName(QStringLiteral("CambialiPDF"));
         return int(QDialog::Accepted);
     });
+    const QStringList before = QDir(dir).entryList({QStringLiteral("stafiltr*.pdf")}, QDir::Files);
     QTest::mouseClick(find<forms::Button>(w, "Command2"), Qt::LeftButton);
     // The queue's PDF is named after the job (the layout); its text does not
-    // survive the queue's conversion, so it is looked at as a picture.
-    QStringList pdfs;
+    // survive the queue's conversion, so it is looked at as a picture. Other
+    // tests print the same layout side by side: ours is a new file, and it is
+    // taken once the queue has finished writing it (it renders).
+    QImage page;
     ASSERT_TRUE(waitFor([&] {
-        pdfs = QDir(dir).entryList({QStringLiteral("stafiltr*.pdf")}, QDir::Files);
-        return !pdfs.isEmpty() && QFileInfo(QDir(dir).filePath(pdfs[0])).size() > 0;
+        for (const QString &f : QDir(dir).entryList({QStringLiteral("stafiltr*.pdf")}, QDir::Files)) {
+            if (before.contains(f))
+                continue;
+            page = report::testing::renderPdfPage(QDir(dir).filePath(f), 1, 60);
+            if (!page.isNull())
+                return true;
+        }
+        return false;
     }, 60000));
-    pdfs[0] = QDir(dir).filePath(pdfs[0]);
-    const QImage page = report::testing::renderPdfPage(pdfs[0], 1, 60);
-    ASSERT_FALSE(page.isNull());
     EXPECT_FALSE(report::testing::darkBounds(page).isEmpty());   // something printed
     page.save(QDir(cartellaImmagini()).filePath(QStringLiteral("stafiltr_cups.png")));
 }
