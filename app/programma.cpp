@@ -5,6 +5,7 @@
 #include "bill/planpanel.h"
 #include "bill/printpanel.h"
 #include "calculators/ammortamento01.h"
+#include "calculators/ammortratavaria.h"
 #include "calculators/stapianoammort.h"
 #include "registries/anabenef.h"
 #include "registries/anagraficaclie.h"
@@ -23,12 +24,15 @@ void cablaFinestra(bill::BillWindow &window)
         calculators::StaPianoAmmort dialog(&window);
         dialog.exec();
     });
-    // The calculators popup: the fixed plan here; the variable plan and the
-    // discount connect theirs to pianoRateVariabiliRichiesto and
-    // scontoCommercialeRichiesto.
+    // The calculators popup: the fixed and the variable plan here; the
+    // discount connects its own to scontoCommercialeRichiesto.
     auto *piani = new bill::PianiPopup(window);
     QObject::connect(piani, &bill::PianiPopup::pianoFissoRichiesto, &window, [&window] {
         calculators::Ammortamento01 calcolatore(&window);
+        calcolatore.exec();
+    });
+    QObject::connect(piani, &bill::PianiPopup::pianoRateVariabiliRichiesto, &window, [&window] {
+        calculators::Ammortratavaria calcolatore(&window);
         calcolatore.exec();
     });
 
