@@ -2,7 +2,13 @@
 // and the developer aids over a plan table.
 #include "core/pianovariabile.h"
 
+#include "core/cartella.h"
+#include "core/pianotabelle.h"
 #include "core/scadenze.h"
+#include "platform/table/session.h"
+
+#include <QTemporaryDir>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +111,53 @@ TEST(PianoVariabile, LaterDueDatesFollowTheRuleAndTheGregorianLeapYears)
         SCOPED_TRACE(c.ultima.toString().toStdString());
         EXPECT_EQ(core::scadenze_successive(c.ultima, c.rate, c.periodo, c.regola), c.attese);
     }
+}
+
+// The developer aids over a plan laid out as the fixed plan's: the loan of
+// 100.000 at 6 % monthly in row 1, 150 instalment rows of 500.
+TEST(PianoVariabile, TheDeveloperAidsOverAFixedPlanLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(core::creaCartella(dir.path()).ok);
+    tbl::Session session;
+    session.settings().defaultFolder = dir.path();
+    tbl::Cursor &a = piani::apriEsclusiva(session, QStringLiteral("ammortamento"));
+    a.appendBlank();
+    a.set(QStringLiteral("capitale"), Decimal(100000));
+    a.commit();
+    for (int k = 1; k <= 150; ++k) {
+        a.appendBlank();
+        a.set(QStringLiteral("nrata"), k);
+        a.set(QStringLiteral("imprata"), Decimal(500));
+        a.set(QStringLiteral("tasso"), Decimal(6));
+        a.set(QStringLiteral("rateanno"), 12);
+        a.commit();
+    }
+    auto v = [&](int row, const char *f) { return a.valueAt(row, a.fieldIndex(QString::fromLatin1(f))).toDecimal(); };
+    core::aaprova(a);
+    const QList<QPair<int, long long>> rate{{2, 815}, {36, 815}, {37, 1815}, {48, 1815}, {49, 2315}, {144, 2315}, {145, 500}};
+    for (const auto &[row, importo] : rate)
+        EXPECT_EQ(v(row, "imprata"), Decimal(importo)) << row;
+
+    core::aaprova01(a);
+    // Row by row from the residual stored in the row before, each with its own instalment.
+    Decimal residuo(100000), interessi(0);
+    for (int row = 2; row <= 150; ++row) {
+        SCOPED_TRACE(row);
+        const Decimal atteso = Decimal::divide(residuo * Decimal(6), Decimal(1200), 2);
+        EXPECT_EQ(v(row, "qinteres"), atteso);
+        // The shares are rounded from the unrounded interest: a cent apart
+        // where it ends in half a cent.
+        EXPECT_LE(std::llabs((v(row, "qcapita") - (v(row, "imprata") - atteso)).withScale(2).units()), 1);
+        EXPECT_LE(std::llabs((v(row, "capitale") - (residuo - v(row, "qcapita"))).withScale(2).units()), 1);
+        interessi = interessi + v(row, "qinteres");
+        residuo = v(row, "capitale");
+    }
+    // The last row is not broken down; its residual is set to 0.
+    EXPECT_TRUE(v(151, "qinteres").isZero());
+    EXPECT_TRUE(v(151, "capitale").isZero());
+    EXPECT_EQ(core::aaprova02(a), interessi);
+    EXPECT_FALSE(interessi.isZero());
 }
 
 } // namespace
