@@ -9,11 +9,13 @@
 #include "bill/window_test_support.h"
 #include "calculators/ammortamento01.h"
 #include "calculators/scontocommerc.h"
+#include "calculators/ammortratavaria.h"
 #include "calculators/stapianoammort.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
 #include "platform/forms/testing_app.h"
 #include "platform/report/printers.h"
+#include "platform/text/picture.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -207,4 +209,66 @@ TEST_F(CablaggioTest, RicercheOpensTheSearchWindowAndTheBillWindowComesBack)
     EXPECT_EQ(caption, "Ricerche");
     EXPECT_TRUE(billInert);
     EXPECT_TRUE(waitFor([&] { return find<QWidget>(w, "C1")->isEnabled(); }));
+// "Piano Rate Variabili": the program opens the variable-plan calculator
+// modally; after "Chiudi" the bill window's next focus takes its series
+// over (the first instalment, the last number, the sum of instalments that
+// differ), and the bill window's own "Calcola Rate" then makes it an equal
+// series of the amount shown.
+TEST_F(CablaggioTest, PianoRateVariabiliHandsItsSeriesBack)
+{
+    bill::BillWindow &w = apri();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+    core::globals().xmil = text::Decimal(0);
+
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<calculators::Ammortratavaria *>(QApplication::activeModalWidget()); }));
+        auto *c = dynamic_cast<calculators::Ammortratavaria *>(QApplication::activeModalWidget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c, 3000));
+        caption = c->windowTitle();
+        EXPECT_EQ(core::globals().crc3, 0);
+        find<forms::TextBox>(*c, "C1/txtcapitale")->setValue(text::Decimal(2000));
+        find<forms::TextBox>(*c, "C1/Text2")->setValue(text::Decimal(1));
+        find<forms::TextBox>(*c, "C1/SCADENZA1")->setValue(QDate(2012, 4, 30));
+        find<forms::TextBox>(*c, "C1/Text3")->setValue(QDate(2012, 4, 30));
+        find<forms::Button>(*c, "C1/Command5")->click();
+        auto lotto = [&](int rate, int importo) {
+            find<forms::TextBox>(*c, "C1/TxtRate")->setValue(text::Decimal(rate));
+            find<forms::TextBox>(*c, "C1/Text15")->setValue(text::Decimal(importo));
+            find<forms::Button>(*c, "C1/Command8")->setEnabled(true);
+            QTest::mouseClick(find<forms::Button>(*c, "C1/Command8"), Qt::LeftButton);
+        };
+        lotto(3, 400);
+        lotto(2, 500);
+        QTest::mouseClick(find<forms::Button>(*c, "C1/Command9"), Qt::LeftButton);   // "Chiudi"
+    });
+    forms::testing::PopupScript popup;
+    popup.choose(QString(QChar(187)) + QStringLiteral("  Piano Rate Variabili"));
+    MessageScript boxes;
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command16"), Qt::LeftButton);
+    EXPECT_EQ(caption, "Calcolo Piano Ammortamento Fisso o Rata Variabile");
+    // The focus back on the bill window, as the window manager gives it.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+    ASSERT_TRUE(waitFor([] { return core::globals().crc3 == 0; }));
+    EXPECT_EQ(boxes.count(), 0);
+
+    auto numero = [&](const char *path) { return text::readNumber(find<forms::TextBox>(w, path)->text()); };
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/IMP_CIFRE1")->value().toDecimal(), text::Decimal(400));
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/Text2")->text().trimmed(), QStringLiteral("5"));
+    EXPECT_EQ(numero("C1/Text1"), text::Decimal(2200));   // not 5 x 400
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/SCADENZA1")->value().toDate(), QDate(2012, 4, 30));
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/Text4")->value().toDate(), QDate(2012, 8, 31));
+    tbl::Cursor &serie = w.cursoreSerie();
+    ASSERT_EQ(serie.count(), 5);
+    const int fImporto = serie.fieldIndex(QStringLiteral("importo"));
+    EXPECT_EQ(serie.valueAt(5, fImporto).toDecimal(), text::Decimal(500));
+    EXPECT_FALSE(serie.valueAt(5, serie.fieldIndex(QStringLiteral("implett"))).toText().trimmed().isEmpty());
+
+    // The bill window's own "Calcola Rate": five bills of the amount shown.
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command7"), Qt::LeftButton);
+    ASSERT_EQ(serie.count(), 5);
+    for (int k = 1; k <= 5; ++k)
+        EXPECT_EQ(serie.valueAt(k, fImporto).toDecimal(), text::Decimal(400)) << k;
+    EXPECT_EQ(numero("C1/Text1"), text::Decimal(2000));
 }

@@ -7,6 +7,7 @@
 #include "bill/printpanel.h"
 #include "calculators/ammortamento01.h"
 #include "calculators/scontocommerc.h"
+#include "calculators/ammortratavaria.h"
 #include "calculators/stapianoammort.h"
 #include "registries/anabenef.h"
 #include "registries/anagraficaclie.h"
@@ -25,8 +26,7 @@ void cablaFinestra(bill::BillWindow &window)
         calculators::StaPianoAmmort dialog(&window);
         dialog.exec();
     });
-    // The calculators popup: the fixed plan and the discount here; the
-    // variable plan connects its own to pianoRateVariabiliRichiesto.
+    // The calculators popup: the fixed plan, the variable plan and the discount.
     auto *piani = new bill::PianiPopup(window);
     QObject::connect(piani, &bill::PianiPopup::pianoFissoRichiesto, &window, [&window] {
         calculators::Ammortamento01 calcolatore(&window);
@@ -34,6 +34,10 @@ void cablaFinestra(bill::BillWindow &window)
     });
     QObject::connect(piani, &bill::PianiPopup::scontoCommercialeRichiesto, &window,
                      [&window] { calculators::apriScontoCommerc(&window); });
+    QObject::connect(piani, &bill::PianiPopup::pianoRateVariabiliRichiesto, &window, [&window] {
+        calculators::Ammortratavaria calcolatore(&window);
+        calcolatore.exec();
+    });
 
     // The three registries: the right clicks of C1 and "Gestione Archivi".
     QObject::connect(&window, &bill::BillWindow::registroDebitoriRichiesto, &window, [&window] {

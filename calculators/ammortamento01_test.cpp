@@ -274,25 +274,8 @@ TEST_F(CalcolatoreTest, BothPrintsFillThePrintTables)
     const QString fileDir = qEnvironmentVariable("CAMBIALI_FILE_DIR");
     const bool cups = !bill::testing::cupsPdfDir(&why).isEmpty() && !fileDir.isEmpty();
     const QString token = bill::testing::uniqueToken("Ammort");
-    {
-        tbl::Session &s = forms::session();
-        tbl::Cursor &b = s.open(QStringLiteral("modulocambiale"), QStringLiteral("modulocambiale"), tbl::OpenMode::Exclusive);
-        b.go(1);
-        b.set(QStringLiteral("beneficiar"), token);
-        b.set(QStringLiteral("deb_nome"), QStringLiteral("Rossi Mario"));
-        b.set(QStringLiteral("dom_ind"), QStringLiteral("AB12"));
-        b.set(QStringLiteral("avallo1nc"), QStringLiteral("Verdi Luigi"));
-        b.set(QStringLiteral("pagare"), QStringLiteral("herò"));
-        b.commit();
-        s.close(QStringLiteral("modulocambiale"));
-    }
-    report::Printers::setDialogRunner([](QDialog &d) {
-        auto *pd = qobject_cast<QPrintDialog *>(&d);
-        if (!pd)
-            return int(QDialog::Rejected);
-        pd->printer()->setPrinterName(QStringLiteral("CambialiFile"));
-        return int(QDialog::Accepted);
-    });
+    cambialeDiProva(token);
+    stampanteSuFile();
     int dialoghi = 0;
     QList<QStringList> marcatori;
     conCalcolatore([&](calculators::Ammortamento01 &c) {

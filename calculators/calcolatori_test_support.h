@@ -12,6 +12,8 @@
 #include "platform/table/session.h"
 
 #include <QAbstractButton>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -49,6 +51,36 @@ protected:
     }
 
     static void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+    // The printer dialog of a print answered with the PDF file queue.
+    static void stampanteSuFile()
+    {
+        report::Printers::setDialogRunner([](QDialog &d) {
+            auto *pd = qobject_cast<QPrintDialog *>(&d);
+            if (!pd)
+                return int(QDialog::Rejected);
+            pd->printer()->setPrinterName(QStringLiteral("CambialiFile"));
+            return int(QDialog::Accepted);
+        });
+    }
+
+    // The bill record a plan print reads: the beneficiary `token` (which
+    // finds the PDF again), a debtor, a domicile bank, a bill code, a
+    // guarantor and a promise ending; left closed.
+    static void cambialeDiProva(const QString &token)
+    {
+        tbl::Session &s = forms::session();
+        tbl::Cursor &b = s.open(QStringLiteral("modulocambiale"), QStringLiteral("modulocambiale"), tbl::OpenMode::Exclusive);
+        b.go(1);
+        b.set(QStringLiteral("beneficiar"), token);
+        b.set(QStringLiteral("deb_nome"), QStringLiteral("Rossi Mario"));
+        b.set(QStringLiteral("dom_nome"), QStringLiteral("Banca Uno"));
+        b.set(QStringLiteral("dom_ind"), QStringLiteral("AB12"));
+        b.set(QStringLiteral("avallo1nc"), QStringLiteral("Verdi Luigi"));
+        b.set(QStringLiteral("pagare"), QStringLiteral("herò"));
+        b.commit();
+        s.close(QStringLiteral("modulocambiale"));
+    }
 
     // A table as another reader finds it on disk; a table the session holds
     // for exclusive use is let go first.

@@ -368,13 +368,7 @@ TEST_F(PianoTest, TheThreeConfigurationsPrintTheirHeadingLinesAndLayouts)
         {C::stapianoammort01, "pianoammortscr", piano, "ANNUALE", "ANNUALE"},
         {C::stasconto, "scontoscr", sconto, "COMMERCIALE", "COMMERCIALE"},
     };
-    report::Printers::setDialogRunner([](QDialog &d) {
-        auto *pd = qobject_cast<QPrintDialog *>(&d);
-        if (!pd)
-            return int(QDialog::Rejected);
-        pd->printer()->setPrinterName(QStringLiteral("CambialiFile"));
-        return int(QDialog::Accepted);
-    });
+    stampanteSuFile();
     int stampe = 0;
     for (const Caso &caso : casi) {
         SCOPED_TRACE(caso.righe);

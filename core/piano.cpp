@@ -64,6 +64,24 @@ Decimal interessi_giorni(const Decimal &capitale, const Decimal &tassoAnnuo, lon
     return Decimal::divide(capitale * tassoAnnuo * Decimal(giorni), Decimal(36500), decimali);
 }
 
+QuotaPiano quota_periodo(const Decimal &k, const Decimal &rata, const Decimal &tasso, int rateAnno)
+{
+    if (rateAnno <= 0)
+        throw std::invalid_argument("rate per anno non valide");
+    // I = K x t / (100 p) need not end within the cent (p = 6 or 12), so
+    // the shares are kept over the common denominator 100 p and each is
+    // rounded only when stored: Q = R - I and K' = K - Q from the unrounded
+    // I. On a row whose interest ends in half a cent the stored I and Q add
+    // up to a cent more than R.
+    const Decimal denominatore(100LL * rateAnno);
+    const Decimal interessiPerDen = k * tasso;
+    const Decimal quotaPerDen = rata * denominatore - interessiPerDen;
+    const Decimal interessi = Decimal::divide(interessiPerDen, denominatore, 2);
+    const Decimal quota = Decimal::divide(quotaPerDen, denominatore, 2);
+    const Decimal residuo = Decimal::divide(k * denominatore - quotaPerDen, denominatore, 2);
+    return {interessi.withScale(2), quota.withScale(2), residuo.withScale(2)};
+}
+
 PianoQuote calcola_quote(const Decimal &capitale, const Decimal &rata, const Decimal &tasso, int rateAnno, int rate)
 {
     PianoQuote p;
@@ -74,21 +92,10 @@ PianoQuote calcola_quote(const Decimal &capitale, const Decimal &rata, const Dec
     const Decimal r = rata.rounded(2);
     const Decimal t = tasso.rounded(2);
     Decimal k = capitale.rounded(2);
-    // I = K x t / (100 p) need not end within the cent (p = 6 or 12), so
-    // the shares are kept over the common denominator 100 p and each is
-    // rounded only when stored: Q = R - I and K' = K - Q from the unrounded
-    // I. On a row whose interest ends in half a cent the stored I and Q add
-    // up to a cent more than R.
-    const Decimal denominatore(100LL * rateAnno);
     for (int j = 1; j <= rate; ++j) {
-        const Decimal interessiPerDen = k * t;
-        const Decimal quotaPerDen = r * denominatore - interessiPerDen;
-        const Decimal interessi = Decimal::divide(interessiPerDen, denominatore, 2);
-        const Decimal quota = Decimal::divide(quotaPerDen, denominatore, 2);
-        const Decimal residuo = Decimal::divide(k * denominatore - quotaPerDen, denominatore, 2);
-        p.righe.append({interessi.withScale(2), quota.withScale(2), residuo.withScale(2)});
+        p.righe.append(quota_periodo(k, r, t, rateAnno));
         // the next row starts from the residual as stored
-        k = residuo;
+        k = p.righe.last().capitale;
     }
     p.ultimoResiduo = p.righe.last().capitale;
     p.righe.last().capitale = Decimal::fromUnits(0, 2);

@@ -32,6 +32,14 @@ struct QuotaPiano {
     text::Decimal capitale;   // residual capital after the instalment (0 in the last row)
 };
 
+// One instalment's breakdown: from the residual `residuo` owed before it
+// (taken as it is, unrounded when it was never stored), the instalment `rata`
+// and the annual rate `tasso` with `rateAnno` instalments a year: interest
+// I = K x (t / p) / 100, capital share Q = R - I, residual K' = K - Q, each
+// rounded to the cent only when stored (from the unrounded I).
+QuotaPiano quota_periodo(const text::Decimal &residuo, const text::Decimal &rata, const text::Decimal &tasso,
+                         int rateAnno);
+
 struct PianoQuote {
     QList<QuotaPiano> righe;            // one per instalment, in order
     text::Decimal ultimoResiduo;        // the residual computed for the last row before it is set to 0

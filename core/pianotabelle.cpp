@@ -37,6 +37,27 @@ int campo(const tbl::Cursor &c, const QString &name)
     return i;
 }
 
+namespace {
+
+// The summary strings into every row of `pianoammort`, with the charges
+// over the guarantors' fields when given; each row committed.
+void scriviRiepilogo(tbl::Cursor &pa, const QList<QPair<QString, Decimal>> &riepilogo,
+                     const std::optional<std::array<Decimal, 4>> &spese)
+{
+    static const QString *const guarantors[] = {&core::campi::avallo1nc, &core::campi::avallo1cf,
+                                                 &core::campi::avallo2nc, &core::campi::avallo2cf};
+    for (int row : pa.visibleRecnos(true)) {
+        for (const auto &[field, value] : riepilogo)
+            pa.setAt(row, campo(pa, field), stringaRiepilogo(value));
+        if (spese)
+            for (int i = 0; i < 4; ++i)
+                pa.setAt(row, campo(pa, *guarantors[i]), stringaRiepilogo(spese->at(i)));
+        pa.commit();
+    }
+}
+
+} // namespace
+
 Decimal maxRata() { return Decimal::fromUnits(999999999, 2); }
 Decimal maxCapitale() { return Decimal::fromUnits(99999999999LL, 2); }
 Decimal maxTasso() { return Decimal::fromUnits(9999999, 2); }
@@ -280,16 +301,7 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
         {core::campi::riserva08, somma},
         {core::campi::riserva09, r.totale - r.capitale},
     };
-    static const QString *const guarantors[] = {&core::campi::avallo1nc, &core::campi::avallo1cf,
-                                                 &core::campi::avallo2nc, &core::campi::avallo2cf};
-    for (int row : rows) {
-        for (const auto &[field, value] : riepilogo)
-            pa.setAt(row, campo(pa, field), stringaRiepilogo(value));
-        if (r.spese)
-            for (int i = 0; i < 4; ++i)
-                pa.setAt(row, campo(pa, *guarantors[i]), stringaRiepilogo(r.spese->at(i)));
-        pa.commit();
-    }
+    scriviRiepilogo(pa, riepilogo, r.spese);
 
     const int totale = a.recordCount() >= 1 ? a.valueAt(1, campo(a, core::campi::nrata)).toInt() : 0;
     static const QString *const colonne[] = {&core::campi::nrata,    &core::campi::capitale, &core::campi::tasso,
@@ -308,6 +320,38 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
         pa.setAt(row, fTot, totale);
         pa.commit();
     }
+}
+
+void riempiPianoammortVariabile(tbl::Cursor &pa, tbl::Cursor &a, const RiepilogoVariabile &r)
+{
+    pa.setBuffering(tbl::Buffering::None);
+    pa.zap();
+    pa.setBuffering(tbl::Buffering::Table);
+    const std::vector<int> piano = a.visibleRecnos(true);
+    const int fNrata = campo(a, core::campi::nrata);
+    const int totale = piano.empty() ? 0 : a.valueAt(piano.back(), fNrata).toInt();
+    static const QString *const colonne[] = {&core::campi::nrata,   &core::campi::capitale, &core::campi::tasso,
+                                             &core::campi::qinteres, &core::campi::qcapita, &core::campi::imprata,
+                                             &core::campi::rateanno, &core::campi::scadenza};
+    for (int row : piano) {
+        pa.appendBlank();
+        for (const QString *c : colonne)
+            pa.set(*c, a.valueAt(row, campo(a, *c)));
+        pa.set(core::campi::ratetot, totale);
+        pa.commit();
+    }
+    scriviRiepilogo(pa,
+                    {
+                        {core::campi::riserva02, r.capitale},
+                        {core::campi::riserva03, r.tasso},
+                        {core::campi::riserva04, Decimal(totale)},
+                        {core::campi::riserva05, r.interessi + r.daAmmortizzare},
+                        {core::campi::riserva06, r.bollo},
+                        {core::campi::riserva07, r.bollo},
+                        {core::campi::riserva08, r.daAmmortizzare},
+                        {core::campi::riserva09, r.interessi},
+                    },
+                    r.spese);
 }
 
 void riempiPianoammort01(tbl::Cursor &pa01, const tbl::Cursor &pa, const TotaliPiano &t)
@@ -361,6 +405,50 @@ void riempiPianoammort01(tbl::Cursor &pa01, const tbl::Cursor &pa, const TotaliP
     }
     riga(QStringLiteral("totimportann"), annuale, k + 1);
     riga(QStringLiteral("totimport"), progressivo, k + 1);
+}
+
+void datiCambialePrimaRiga(tbl::Cursor &pa01, const tbl::Cursor &bill)
+{
+    const std::vector<int> rows = pa01.visibleRecnos(true);
+    if (rows.empty())
+        return;
+    static const QString *const campiCambiale[] = {
+        &core::campi::deb_nome,  &core::campi::deb_cf,    &core::campi::deb_ind, &core::campi::deb_citta,
+        &core::campi::deb_cap,   &core::campi::deb_prov,  &core::campi::dom_nome, &core::campi::abi,
+        &core::campi::cab,       &core::campi::dom_citta, &core::campi::dom_cap, &core::campi::dom_prov,
+        &core::campi::beneficiar};
+    for (const QString *c : campiCambiale)
+        pa01.setAt(rows.front(), campo(pa01, *c), bill.get(*c));
+    pa01.setAt(rows.front(), campo(pa01, core::campi::dom_ind), QString());
+    pa01.commit();
+}
+
+Decimal scomponiRate(tbl::Cursor &a, int prima, const Decimal &residuoIniziale, int ultima)
+{
+    const std::vector<int> rows = a.visibleRecnos(true);
+    const int fine = ultima > 0 ? std::min(ultima, int(rows.size())) : int(rows.size());
+    if (prima < 1 || prima > int(rows.size()))
+        return residuoIniziale;
+    const int fCapitale = campo(a, core::campi::capitale);
+    const int fInteres = campo(a, core::campi::qinteres);
+    const int fCapita = campo(a, core::campi::qcapita);
+    const int fRata = campo(a, core::campi::imprata);
+    const Decimal tasso = a.valueAt(rows.at(prima - 1), campo(a, core::campi::tasso)).toDecimal();
+    const int rateAnno = a.valueAt(rows.at(prima - 1), campo(a, core::campi::rateanno)).toInt();
+    if (rateAnno <= 0)
+        throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
+    Decimal residuo = residuoIniziale;
+    for (int k = prima; k <= fine; ++k) {
+        const int row = rows.at(k - 1);
+        const core::QuotaPiano q = core::quota_periodo(residuo, a.valueAt(row, fRata).toDecimal(), tasso, rateAnno);
+        a.setAt(row, fInteres, q.qinteres);
+        a.setAt(row, fCapita, q.qcapita);
+        a.setAt(row, fCapitale, q.capitale);
+        a.commit();
+        // the next row starts from the residual as stored
+        residuo = a.valueAt(row, fCapitale).toDecimal();
+    }
+    return residuo;
 }
 
 ChiudiAllaFine::ChiudiAllaFine(tbl::Session &session, const QString &alias, bool sempre)

@@ -153,6 +153,37 @@ struct TotaliPiano {
 // end "totimportann" and "totimport". Each row committed.
 void riempiPianoammort01(tbl::Cursor &pianoammort01, const tbl::Cursor &pianoammort, const TotaliPiano &totali);
 
+// The variable plan's print: what its window shows.
+struct RiepilogoVariabile {
+    Decimal capitale;         // "Capitale:"
+    Decimal tasso;            // "Int. Annuo:"
+    Decimal interessi;        // "Totale Interessi:"
+    Decimal daAmmortizzare;   // "Capitale & Spese:"
+    Decimal bollo;            // "Spese Bolli:" (the loan's)
+    // The fee totals and the interest up to the first due date, over the
+    // guarantors' fields as in Riepilogo.
+    std::optional<std::array<Decimal, 4>> spese;
+};
+// Empties `pianoammort` and fills it from a plan of instalment rows only
+// (no header row): per plan row `nrata`, `capitale`, `tasso`, `qinteres`,
+// `qcapita`, `imprata`, `rateanno`, `scadenza` and `ratetot` = the last
+// row's `nrata`; then the summary strings into every row (`riserva04` the
+// count, `riserva05` interest plus the amount to amortize, `riserva06` and
+// `riserva07` the loan's duty, `riserva08` the amount to amortize,
+// `riserva09` the interest). The bill fields stay empty.
+void riempiPianoammortVariabile(tbl::Cursor &pianoammort, tbl::Cursor &ammortamento, const RiepilogoVariabile &r);
+// The bill's debtor, domicile bank and beneficiary on the first row of
+// `pianoammort01` (`dom_ind` left empty), committed; nothing on an empty table.
+void datiCambialePrimaRiga(tbl::Cursor &pianoammort01, const tbl::Cursor &bill);
+
+// The breakdown of a plan of instalment rows, each with its own instalment,
+// from its `prima`-th row (1-based, visible rows) to the `ultima`-th (0:
+// the last): rate and
+// instalments a year from the `prima`-th row, the residual starting at
+// `residuo`, then from each row's stored `capitale`. Every row committed;
+// the last residual is left as computed (it may be negative). Returns it.
+Decimal scomponiRate(tbl::Cursor &ammortamento, int prima, const Decimal &residuo, int ultima = 0);
+
 // Closes a table at the end of an action, also when the action fails, if
 // the action opened it (it was not open when this was made), or always.
 class ChiudiAllaFine {

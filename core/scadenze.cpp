@@ -24,6 +24,37 @@ Decimal leggi_numero(const QString &typed)
     return text::readTypedNumber(typed);
 }
 
+QDate scadenza_del_mese(int y, int m, int regola, int giornoFisso)
+{
+    const int fine = QDate(y, m, 1).daysInMonth();
+    if (regola == Trenta28)
+        return QDate(y, m, m == 2 ? 28 : 30);
+    if (regola == AltraData) {
+        int d = giornoFisso;
+        if (m == 2 && d > 28)
+            d = QDate::isLeapYear(y) ? 29 : 28;
+        else if (d > fine)
+            d = fine;
+        return QDate(y, m, d);
+    }
+    return QDate(y, m, fine);
+}
+
+QList<QDate> scadenze_successive(const QDate &ultima, int rate, int periodo, int regola)
+{
+    QList<QDate> out;
+    if (!ultima.isValid())
+        return out;
+    const int giornoFisso = ultima.day();
+    QDate prec = ultima;
+    for (int j = 1; j <= rate; ++j) {
+        const QDate mese = QDate(prec.year(), prec.month(), 1).addMonths(periodo);
+        prec = scadenza_del_mese(mese.year(), mese.month(), regola, giornoFisso);
+        out.append(prec);
+    }
+    return out;
+}
+
 SerieScadenze genera_scadenze(const QDate &prima, const QString &rateTesto, int periodo, int regola)
 {
     return genera_scadenze(prima, leggi_numero(rateTesto), periodo, regola);
@@ -74,18 +105,7 @@ SerieScadenze genera_scadenze(const QDate &prima, const Decimal &rate, int perio
 
     s.scadenze.reserve(n);
     for (int k = 1; k <= n; ++k) {
-        const int y = lavoro.year(), m = lavoro.month();
-        QDate due(y, m, lavoro.daysInMonth());
-        if (s.regola == Trenta28) {
-            due = QDate(y, m, m == 2 ? 28 : 30);
-        } else if (s.regola == AltraData) {
-            int d = giornoFisso;
-            if (m == 2 && d > 28)
-                d = QDate::isLeapYear(y) ? 29 : 28;
-            else if (d > QDate(y, m, 1).daysInMonth())
-                d = QDate(y, m, 1).daysInMonth();
-            due = QDate(y, m, d);
-        }
+        const QDate due = scadenza_del_mese(lavoro.year(), lavoro.month(), s.regola, giornoFisso);
         s.scadenze.append(due);
         int m2 = due.month() + periodo, y2 = due.year();
         while (m2 > 12) {

@@ -51,6 +51,17 @@ SerieScadenze genera_scadenze(const QDate &primaScadenza, const QString &rateTes
 // when the text does not begin with a number.
 text::Decimal leggi_numero(const QString &typed);
 
+// The due date that falls in month `m` of year `y` under a rule: the month's
+// last day; under "Scadenza 30/28" the 28th in February and the 30th in any
+// other month; under "Altra Data di Scadenza" the fixed day, the 29th (leap
+// years, Gregorian) or the 28th in February for a day over 28, and the
+// month's last day for a day past it.
+QDate scadenza_del_mese(int y, int m, int regola, int giornoFisso);
+// The due dates that continue a series after its last due date `ultima`:
+// `rate` of them, each in the month `periodo` months after the one before,
+// under the rule, the fixed day of rule 3 being the day of `ultima`.
+QList<QDate> scadenze_successive(const QDate &ultima, int rate, int periodo, int regola);
+
 // Stamp duty of one bill: amount x rate per thousand / 1000, rounded to the
 // cent half away from zero. nullopt for an amount not above 0: the stamp
 // duty shown then keeps its previous value.

@@ -136,6 +136,7 @@ QIcon icon(const QString &name)
         {QStringLiteral("add"), QStyle::SP_FileDialogNewFolder},
         {QStringLiteral("save"), QStyle::SP_DialogSaveButton},
         {QStringLiteral("open"), QStyle::SP_DialogOpenButton},
+        {QStringLiteral("refresh"), QStyle::SP_BrowserReload},
     };
     const auto it = stock.find(name);
     if (it != stock.end() && s)

@@ -1,0 +1,64 @@
+#pragma once
+// The variable-instalment plan: what its window derives from the loan (the
+// count of instalments, the loan's stamp duty, the fees, the interest up to
+// the first due date and the amount to amortize) and the three developer
+// aids over a plan table laid out as the fixed plan's (the loan in row 1).
+// The batches' rows and their breakdown are core/pianotabelle.h's
+// (scomponiRate), the due dates core/scadenze.h's.
+#include "platform/text/decimal.h"
+
+#include <QString>
+
+namespace tbl { class Cursor; }
+
+namespace core {
+
+// The count of instalments of a duration: with years the years times 12, 6
+// or 4; else with months the months, divided by 2 or 3 for bimonthly or
+// quarterly instalments when they divide, otherwise the months themselves
+// with the period set back to monthly and the notice; 0 without a duration.
+struct ConteggioRate {
+    int rate = 0;
+    int periodo = 1;        // the period in force (1 when set back)
+    QString avviso;         // "Impossibile dividere in rate bimestrali" ... or empty
+};
+ConteggioRate conteggio_rate(int anni, int mesi, int periodo);
+
+struct DatiMutuo {
+    text::Decimal capitale;      // whole units
+    text::Decimal tasso;         // annual percent, as typed (four decimals)
+    int anni = 0, mesi = 0;
+    int periodo = 1;             // 1, 2 or 3 months
+    long long giorni = 0;        // first due date minus the financing date
+    text::Decimal incasso, presentazione, avviso;   // fees per bill
+    text::Decimal xmil;          // stamp-duty rate per thousand
+};
+
+struct ValoriMutuo {
+    ConteggioRate conteggio;
+    text::Decimal bollo;            // Text6, whole units
+    text::Decimal interessiPrima;   // Text13, not rounded to the cent
+    text::Decimal incasso, presentazione, avviso;   // the fee totals
+    text::Decimal spese;            // Text5: duty and fees
+    text::Decimal daAmmortizzare;   // Text20: expenses, interest and capital
+};
+// The derived values of the loan, with the duty and the interest to the
+// first due date included.
+ValoriMutuo valori_mutuo(const DatiMutuo &d);
+
+// The loan's stamp duty: the whole part (cut, not rounded) of
+// (C + C x R / 100 x T / 2) x xmil / 1000, T the duration in years (months / 12).
+text::Decimal bollo_mutuo(const text::Decimal &capitale, const text::Decimal &tasso, int anni, int mesi,
+                          const text::Decimal &xmil);
+
+// The developer aids, over a plan whose row 1 holds the loan:
+//  aaprova: the instalments of rows 2-36 become 815, of rows 37-48 1815 and
+//  of rows 49-144 2315, each row committed;
+void aaprova(tbl::Cursor &ammortamento);
+//  aaprova01: the breakdown from the loan of row 1 over rows 2 to the last
+//  but one, each with its own instalment, then the last row's residual 0;
+void aaprova01(tbl::Cursor &ammortamento);
+//  aaprova02: the sum of the interest shares of rows 2 to the last.
+text::Decimal aaprova02(const tbl::Cursor &ammortamento);
+
+} // namespace core

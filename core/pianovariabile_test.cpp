@@ -1,0 +1,163 @@
+// The variable plan's derived values, the due dates that continue a series
+// and the developer aids over a plan table.
+#include "core/pianovariabile.h"
+
+#include "core/cartella.h"
+#include "core/pianotabelle.h"
+#include "core/scadenze.h"
+#include "platform/table/session.h"
+
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using text::Decimal;
+
+Decimal dec(const char *s) { return Decimal::parse(QString::fromLatin1(s)).value(); }
+
+TEST(PianoVariabile, TheLoansStampDutyIsCutNotRounded)
+{
+    struct Caso {
+        const char *capitale, *tasso;
+        int anni, mesi;
+        const char *xmil;
+        long long bollo;
+    };
+    const Caso casi[] = {
+        {"10000", "6", 2, 0, "12", 127},       // (10000 + 600) x 12 / 1000 = 127,2
+        {"10000", "6", 0, 24, "12", 127},      // the same duration in months
+        {"10000", "6", 0, 25, "12", 127},      // 25 months: 10625 x 0,012 = 127,5, cut
+        {"8333", "0", 1, 0, "12", 99},         // 99,996: rounding would give 100
+        {"50000", "7.5", 3, 0, "12", 667},     // (50000 + 5625) x 0,012 = 667,5
+        {"10000", "6", 2, 5, "12", 127},       // the years win over the months
+        {"0", "6", 2, 0, "12", 0},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.capitale);
+        EXPECT_EQ(core::bollo_mutuo(dec(c.capitale), dec(c.tasso), c.anni, c.mesi, dec(c.xmil)), Decimal(c.bollo));
+    }
+}
+
+TEST(PianoVariabile, TheCountOfInstalmentsOfADuration)
+{
+    struct Caso {
+        int anni, mesi, periodo, rate, periodoDopo;
+        const char *avviso;
+    };
+    const Caso casi[] = {
+        {2, 0, 3, 8, 3, ""},   {2, 0, 2, 12, 2, ""},  {2, 0, 1, 24, 1, ""},
+        {0, 24, 2, 12, 2, ""}, {0, 24, 3, 8, 3, ""},  {0, 7, 1, 7, 1, ""},
+        {0, 25, 2, 25, 1, "Impossibile dividere in rate bimestrali"},
+        {0, 25, 3, 25, 1, "Impossibile dividere in rate trimestrali"},
+        {0, 0, 1, 0, 1, ""},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(testing::Message() << c.anni << " " << c.mesi << " " << c.periodo);
+        const core::ConteggioRate r = core::conteggio_rate(c.anni, c.mesi, c.periodo);
+        EXPECT_EQ(r.rate, c.rate);
+        EXPECT_EQ(r.periodo, c.periodoDopo);
+        EXPECT_EQ(r.avviso, QString::fromLatin1(c.avviso));
+    }
+}
+
+TEST(PianoVariabile, TheDerivedValuesOfTheLoan)
+{
+    core::DatiMutuo d;
+    d.capitale = Decimal(10000);
+    d.tasso = Decimal(6);
+    d.anni = 2;
+    d.periodo = 3;
+    d.giorni = 30;
+    d.incasso = dec("5.50");
+    d.presentazione = dec("5.10");
+    d.avviso = dec("2.00");
+    d.xmil = Decimal(12);
+    const core::ValoriMutuo v = core::valori_mutuo(d);
+    EXPECT_EQ(v.conteggio.rate, 8);
+    EXPECT_EQ(v.bollo, Decimal(127));
+    EXPECT_EQ(v.incasso, dec("44"));
+    EXPECT_EQ(v.presentazione, dec("40.8"));
+    EXPECT_EQ(v.avviso, dec("16"));
+    EXPECT_EQ(v.spese, dec("227.8"));
+    // 10000 x 6 x 30 / 36500, kept beyond the cent.
+    EXPECT_EQ(v.interessiPrima.rounded(2), dec("49.32"));
+    EXPECT_NE(v.interessiPrima, dec("49.32"));
+    EXPECT_EQ(v.daAmmortizzare, v.spese + v.interessiPrima + Decimal(10000));
+}
+
+// The due dates that continue a plan from its last row.
+TEST(PianoVariabile, LaterDueDatesFollowTheRuleAndTheGregorianLeapYears)
+{
+    struct Caso {
+        QDate ultima;
+        int rate, periodo, regola;
+        QList<QDate> attese;
+    };
+    const QList<Caso> casi{
+        {QDate(2013, 1, 31), 3, 1, core::FineMese, {QDate(2013, 2, 28), QDate(2013, 3, 31), QDate(2013, 4, 30)}},
+        {QDate(2012, 12, 31), 2, 3, core::FineMese, {QDate(2013, 3, 31), QDate(2013, 6, 30)}},
+        {QDate(2012, 12, 30), 2, 1, core::Trenta28, {QDate(2013, 1, 30), QDate(2013, 2, 28)}},
+        {QDate(2099, 12, 30), 2, 2, core::AltraData, {QDate(2100, 2, 28), QDate(2100, 4, 30)}},
+        {QDate(2095, 12, 30), 2, 2, core::AltraData, {QDate(2096, 2, 29), QDate(2096, 4, 30)}},
+        {QDate(1999, 12, 30), 1, 2, core::AltraData, {QDate(2000, 2, 29)}},
+        // The fixed day is the last row's: after a February 28th, the 28th.
+        {QDate(2013, 2, 28), 2, 1, core::AltraData, {QDate(2013, 3, 28), QDate(2013, 4, 28)}},
+        {QDate(), 2, 1, core::FineMese, {}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.ultima.toString().toStdString());
+        EXPECT_EQ(core::scadenze_successive(c.ultima, c.rate, c.periodo, c.regola), c.attese);
+    }
+}
+
+// The developer aids over a plan laid out as the fixed plan's: the loan of
+// 100.000 at 6 % monthly in row 1, 150 instalment rows of 500.
+TEST(PianoVariabile, TheDeveloperAidsOverAFixedPlanLayout)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(core::creaCartella(dir.path()).ok);
+    tbl::Session session;
+    session.settings().defaultFolder = dir.path();
+    tbl::Cursor &a = piani::apriEsclusiva(session, QStringLiteral("ammortamento"));
+    a.appendBlank();
+    a.set(QStringLiteral("capitale"), Decimal(100000));
+    a.commit();
+    for (int k = 1; k <= 150; ++k) {
+        a.appendBlank();
+        a.set(QStringLiteral("nrata"), k);
+        a.set(QStringLiteral("imprata"), Decimal(500));
+        a.set(QStringLiteral("tasso"), Decimal(6));
+        a.set(QStringLiteral("rateanno"), 12);
+        a.commit();
+    }
+    auto v = [&](int row, const char *f) { return a.valueAt(row, a.fieldIndex(QString::fromLatin1(f))).toDecimal(); };
+    core::aaprova(a);
+    const QList<QPair<int, long long>> rate{{2, 815}, {36, 815}, {37, 1815}, {48, 1815}, {49, 2315}, {144, 2315}, {145, 500}};
+    for (const auto &[row, importo] : rate)
+        EXPECT_EQ(v(row, "imprata"), Decimal(importo)) << row;
+
+    core::aaprova01(a);
+    // Row by row from the residual stored in the row before, each with its own instalment.
+    Decimal residuo(100000), interessi(0);
+    for (int row = 2; row <= 150; ++row) {
+        SCOPED_TRACE(row);
+        const Decimal atteso = Decimal::divide(residuo * Decimal(6), Decimal(1200), 2);
+        EXPECT_EQ(v(row, "qinteres"), atteso);
+        // The shares are rounded from the unrounded interest: a cent apart
+        // where it ends in half a cent.
+        EXPECT_LE(std::llabs((v(row, "qcapita") - (v(row, "imprata") - atteso)).withScale(2).units()), 1);
+        EXPECT_LE(std::llabs((v(row, "capitale") - (residuo - v(row, "qcapita"))).withScale(2).units()), 1);
+        interessi = interessi + v(row, "qinteres");
+        residuo = v(row, "capitale");
+    }
+    // The last row is not broken down; its residual is set to 0.
+    EXPECT_TRUE(v(151, "qinteres").isZero());
+    EXPECT_TRUE(v(151, "capitale").isZero());
+    EXPECT_EQ(core::aaprova02(a), interessi);
+    EXPECT_FALSE(interessi.isZero());
+}
+
+} // namespace
