@@ -209,6 +209,8 @@ TEST_F(CablaggioTest, RicercheOpensTheSearchWindowAndTheBillWindowComesBack)
     EXPECT_EQ(caption, "Ricerche");
     EXPECT_TRUE(billInert);
     EXPECT_TRUE(waitFor([&] { return find<QWidget>(w, "C1")->isEnabled(); }));
+}
+
 // "Piano Rate Variabili": the program opens the variable-plan calculator
 // modally; after "Chiudi" the bill window's next focus takes its series
 // over (the first instalment, the last number, the sum of instalments that
