@@ -66,6 +66,27 @@ void popupmenu::on_ncmousemove(int coordinate)
     nmenupos = p;
 }
 
+void popupmenu::ownsystemmenu(HWND mainwindow)
+{
+    if (!lsysmenu_od || hsysmenu != 0)
+        return;
+    hsysmenu = GetSystemMenu(mainwindow, 0);
+    if (hsysmenu == 0)
+        return;
+    const int count = GetMenuItemCount(hsysmenu);
+    for (int position = 0; position < count; ++position) {
+        MENUITEMINFO info;
+        info.fMask = MIIM_FTYPE;
+        Bytes b = info.pack();
+        GetMenuItemInfo(hsysmenu, position, 1, b);
+        info = MENUITEMINFO::unpack(b);
+        info.fMask = MIIM_FTYPE;
+        info.fType |= MFT_OWNERDRAW;
+        SetMenuItemInfo(hsysmenu, position, 1, info.pack());
+    }
+    DrawMenuBar(hwndparent);
+}
+
 void popupmenu::painthotpad(int pad)
 {
     MENUBARINFO bar;

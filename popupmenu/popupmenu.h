@@ -217,6 +217,9 @@ protected:
     void onmeasuremenuitem(HWND window, int measureitem);
     void ondrawmenuitem(int drawitem);
     void on_ncmousemove(int coordinate);
+    // With lsysmenu_od: the system menu of `mainwindow` taken as hsysmenu and
+    // its items made owner-drawn (the bar's last building step).
+    void ownsystemmenu(HWND mainwindow);
 
     winapi::WNDPROC porgproc = 0;
     winapi::HFONT hfont = 0;

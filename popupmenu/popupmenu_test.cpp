@@ -720,4 +720,280 @@ TEST(PopupMenuLife, SettingTheGradientBandTurnsFullSeparatorLinesTheOtherWay)
     EXPECT_TRUE(m->lfullrectline);
 }
 
+
+// ---- on a menu bar made through the system layer ----
+
+class OnABar : public Chooser, public odmenu::selectionowner {
+protected:
+    void SetUp() override
+    {
+        Chooser::SetUp();
+        useManualClock(true);
+        build({"&Apri", "&Sito", "&Esci"}, 1001, 1, {0, 1, 0});
+        build({"&Taglia", "&Copia"}, 2001, 2);
+        bar = CreateMenu();
+        AppendMenuStr(bar, MF_POPUP, menu->hpopmenu(1), "&File");
+        AppendMenuStr(bar, MF_POPUP, menu->hpopmenu(2), "&Modifica");
+        SetMenu(host, bar);
+        menu->hmainmenu = bar;
+        menu->setsubmenu(1, 1);
+        menu->setsubmenu(2, 2);
+        menu->oparent = this;
+        menu->bindmessages();
+        setShellOpener([this](const QString &f) {
+            opened.push_back(f);
+            return true;
+        });
+        itemheight = 0;
+    }
+    void TearDown() override
+    {
+        setShellOpener({});
+        // the pads let go of the object's popups before the bar goes
+        menu->setsubmenu(1, 0);
+        menu->setsubmenu(2, 0);
+        SetMenu(host, 0);
+        DestroyMenu(bar);
+        menu.reset();
+        useManualClock(false);
+        Chooser::TearDown();
+    }
+    void onselection(int menuindex, int wparam) override { selections.push_back({menuindex, wparam}); }
+    QPoint padCentre(int pad)
+    {
+        Bytes b = MENUBARINFO{}.pack();
+        GetMenuBarInfo(host, OBJID_MENU, pad, b);
+        RECT r = MENUBARINFO::unpack(b).rcBar;
+        return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    void clickPad(int pad)
+    {
+        QPoint p = padCentre(pad);
+        PostMessage(host, WM_NCLBUTTONDOWN, HTMENU, MAKELONG(p.x(), p.y()));
+        pumpMessages();
+        dispatchInput({InputEvent::KeyUp, VK_ESCAPE});
+    }
+    QPoint item(int index)
+    {
+        Bytes r;
+        GetWindowRect(openMenuWindow(0), r);
+        RECT w = RECT::unpack(r);
+        int h = (w.bottom - w.top - 6) / 3;
+        return QPoint(w.left + 3 + 30, w.top + 3 + index * h + h / 2);
+    }
+    void moveTo(QPoint p) { postInput({InputEvent::MouseMove, 0, p.x(), p.y()}); }
+    HMENU bar = 0;
+    int itemheight = 0;
+    std::vector<std::pair<int, int>> selections;
+    std::vector<QString> opened;
+};
+
+TEST_F(OnABar, AChoiceReachesTheCallbackOnceAfterTheMenuAndAHyperlinkTheOpenerInstead)
+{
+    script({[this] { moveTo(item(2)); }, [] { key(VK_RETURN); }});
+    clickPad(1);
+    EXPECT_EQ(selections, (std::vector<std::pair<int, int>>{{1, 1003}}));
+    EXPECT_TRUE(commands.empty()) << "the host never sees the command";
+    EXPECT_EQ(menu->nmenupos, 0);
+    EXPECT_FALSE(isBound(host, WM_ENTERIDLE));
+
+    selections.clear();
+    script({[this] { moveTo(item(1)); }, [] { key(VK_RETURN); }});
+    clickPad(1);
+    EXPECT_TRUE(selections.empty());
+    EXPECT_EQ(opened, (std::vector<QString>{"&Sito"}));
+    EXPECT_TRUE(menu->cwebsite.isEmpty());
+}
+
+TEST_F(OnABar, AnAccessKeyChoosesItsOwnItemEvenWithAHyperlinkUnderTheHighlight)
+{
+    script({[this] { moveTo(item(1)); }, [] { typed('e'); }});
+    clickPad(1);
+    EXPECT_EQ(selections, (std::vector<std::pair<int, int>>{{1, 1003}}));
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(OnABar, TimerOneHundredOneRepaintsThePadJoinTwiceAndStops)
+{
+    menuSettings().minAnimate = true;
+    bool themed = IsThemeActive() == 1;
+    setThemeActive(false); // the unthemed join covers the drop-down's first three rows
+    ASSERT_FALSE(menu->lthemeactive);
+    std::vector<bool> joined;
+    auto paintgreen = [] {
+        Bytes r;
+        GetWindowRect(openMenuWindow(0), r);
+        RECT w = RECT::unpack(r);
+        HDC screen = GetDC(0);
+        HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 200, 0));
+        HGDIOBJ old = SelectObject(screen, pen);
+        MoveToEx(screen, w.left, w.top + 1, 0);
+        LineTo(screen, w.right, w.top + 1);
+        SelectObject(screen, old);
+        DeleteObject(pen);
+        ReleaseDC(0, screen);
+    };
+    auto rowtwo = [] { return rgbOf(windowImage(openMenuWindow(0)).pixel(5, 1)); };
+    script({[&] {
+                joined.push_back(rowtwo() == menu->nrightcolor); // the first idle's join
+                for (int tick = 0; tick < 3; ++tick) {
+                    paintgreen();
+                    advanceClock(110);
+                    joined.push_back(rowtwo() == menu->nrightcolor);
+                }
+                advanceClock(500);
+                joined.push_back(menu->ncounter != 0);
+                key(VK_ESCAPE);
+            },
+            [] {
+                dispatchInput({InputEvent::KeyUp, VK_ESCAPE});
+                key(VK_ESCAPE);
+            }});
+    clickPad(2);
+    setThemeActive(themed);
+    EXPECT_EQ(joined, (std::vector<bool>{true, true, true, false, false}));
+}
+
+TEST_F(OnABar, ADropDownClosedBeforeTheFirstTickLeavesNoTimerRunning)
+{
+    menuSettings().minAnimate = true;
+    script({[] { key(VK_ESCAPE); }, [] { dispatchInput({InputEvent::KeyUp, VK_ESCAPE}); key(VK_ESCAPE); }});
+    clickPad(1);
+    advanceClock(1000);
+    EXPECT_EQ(menu->ncounter, 0);
+    EXPECT_EQ(menu->hdropmenu(1), 0);
+}
+
+TEST_F(OnABar, EscapeInADropDownPostsAClickAtTheBarsRightEnd)
+{
+    script({[] { key(VK_ESCAPE); }});
+    clickPad(1);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), WM_NCLBUTTONUP), 1);
+    EXPECT_EQ(menu->nmenupos, 0);
+    EXPECT_TRUE(selections.empty());
+}
+
+TEST_F(OnABar, ATimerOfAnotherIdAndAForeignCommandReachTheHost)
+{
+    seen.clear();
+    SendMessage(host, WM_TIMER, 7, 0);
+    SendMessage(host, WM_COMMAND, 4242, 0);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), WM_TIMER), 1);
+    EXPECT_EQ(commands, (std::vector<int>{4242}));
+}
+
+class Tip : public odmenu::tooltip {
+public:
+    void showtooltip(bool show) override { lactive = show; }
+    void settiptext(const QString &text, bool, int x, int y, bool, bool) override
+    {
+        shown = text;
+        at = QPoint(x, y);
+        lactive = true;
+    }
+    QString shown;
+    QPoint at;
+};
+
+TEST_F(OnABar, AnItemSelectedWithTheMouseGetsItsTooltipAfterHalfASecond)
+{
+    Tip tip;
+    odmenu::po_tooltip = &tip;
+    setCursorPos(300, 200);
+    HMENU m = menu->hpopmenu(1);
+    SendMessage(host, WM_MENUSELECT, MAKELONG(1001, MF_MOUSESELECT), m);
+    advanceClock(499);
+    EXPECT_TRUE(tip.shown.isEmpty());
+    advanceClock(1);
+    char handle[16];
+    std::snprintf(handle, sizeof handle, "0x%08X", static_cast<unsigned>(m));
+    EXPECT_EQ(tip.shown, QStringLiteral("WM_MENUSELECT: %1\rFlags & Item ID: 0x800003E9\rItem Pos: 0")
+                             .arg(QLatin1String(handle)));
+    EXPECT_EQ(tip.at, QPoint(308, 208));
+    // selected by key: nothing waits, and the shown one is hidden
+    SendMessage(host, WM_MENUSELECT, MAKELONG(1002, 0), m);
+    EXPECT_FALSE(tip.lactive);
+    tip.shown.clear();
+    advanceClock(600);
+    EXPECT_TRUE(tip.shown.isEmpty());
+    odmenu::po_tooltip = nullptr;
+}
+
+// ---- the owner-drawn system menu ----
+
+TEST_F(PopupMenu, TheOwnerDrawnSystemMenuMeasuresWithItsShortcutAndDrawsTheWindowGlyphs)
+{
+    class Sys : public Probe {
+    public:
+        using popupmenu::ownsystemmenu;
+    };
+    menu->lsysmenu_od = true;
+    static_cast<Sys *>(menu.get())->ownsystemmenu(host);
+    HMENU sys = menu->hsysmenu;
+    ASSERT_NE(sys, 0);
+    MENUITEMINFO info;
+    info.fMask = MIIM_FTYPE;
+    Bytes b = info.pack();
+    GetMenuItemInfo(sys, 0, 1, b);
+    EXPECT_TRUE(MENUITEMINFO::unpack(b).fType & MFT_OWNERDRAW);
+    menu->nmenupos = 0;
+    menu->hactivepopup = sys;
+    auto extent = [&](const QByteArray &t) {
+        HDC dc = GetDC(host);
+        HGDIOBJ old = SelectObject(dc, menu->hfontbold);
+        Bytes s;
+        GetTextExtentPoint32(dc, t, static_cast<int>(t.size()), s);
+        SelectObject(dc, old);
+        ReleaseDC(host, dc);
+        return SIZE::unpack(s);
+    };
+    auto measuresys = [&](int id) {
+        int at = allocTransient(MEASUREITEMSTRUCT::size);
+        MEASUREITEMSTRUCT s;
+        s.itemID = id;
+        Copy2Mem(at, s.pack(), MEASUREITEMSTRUCT::size);
+        menu->onmeasuremenuitem(host, at);
+        Bytes out;
+        CopyMem(out, at, MEASUREITEMSTRUCT::size);
+        freeTransient(at);
+        return MEASUREITEMSTRUCT::unpack(out).itemWidth;
+    };
+    const int close = 0xF060, restore = 0xF120;
+    EXPECT_EQ(measuresys(close), extent("Close        Alt+F4").cx + 33);
+    EXPECT_EQ(measuresys(restore), extent("Restore        Alt-F10").cx + 33);
+
+    // drawn: the glyph in the band, in the symbol face
+    auto drawsys = [&](int id) {
+        HDC dc = CreateCompatibleDC(0);
+        HBITMAP bm = CreateCompatibleBitmap(dc, 160, 20);
+        HGDIOBJ old = SelectObject(dc, bm);
+        int at = allocTransient(DRAWITEMSTRUCT::size);
+        DRAWITEMSTRUCT d;
+        d.itemID = id;
+        d.itemAction = ODA_DRAWENTIRE;
+        d.hDC = dc;
+        d.rcItem = RECT{0, 0, 160, 20};
+        Copy2Mem(at, d.pack(), DRAWITEMSTRUCT::size);
+        menu->ondrawmenuitem(at);
+        freeTransient(at);
+        SelectObject(dc, old);
+        QImage img = bitmapImage(bm);
+        DeleteObject(bm);
+        DeleteDC(dc);
+        return img;
+    };
+    auto bandink = [&](const QImage &img) {
+        int n = 0;
+        for (int x = 3; x < 18; ++x)
+            for (int y = 0; y < 20; ++y)
+                n += rgbOf(img.pixel(x, y)) == menu->ntextcolor;
+        return n;
+    };
+    EXPECT_GT(bandink(drawsys(close)), 0);
+    EXPECT_GT(bandink(drawsys(restore)), 0);
+    EXPECT_EQ(bandink(drawsys(0xF010)), 0) << "Move has no glyph";
+    menu->hactivepopup = 0;
+    GetSystemMenu(host, 1);
+}
+
 } // namespace
