@@ -55,6 +55,7 @@ protected:
         for (Kind k : {Kind::DC, Kind::Brush, Kind::Pen, Kind::Region, Kind::Bitmap, Kind::Font,
                        Kind::Menu, Kind::Heap, Kind::Image, Kind::Graphics})
             start[k] = liveObjects(k);
+        menu.reset();
         menu = std::make_unique<Probe>();
         ASSERT_TRUE(menu->ok);
         menu->hwndparent = host;
@@ -498,6 +499,153 @@ TEST_F(PopupMenu, SeparatorsRunFromLeftOfTheItemWithSystemColoursElseFromTheText
     EXPECT_EQ(hex(rgbOf(coloured.pixel(28, 2))), hex(menu->ndisabledcolorshadow));
 }
 
+TEST_F(PopupMenu, WithTheGradientBandTheBandShadesFromLightToTheLeftColourAndIsTwoPixelsWider)
+{
+    menu->setleftcolor(RGB(100, 150, 200));
+    menu->setrightcolor(RGB(250, 250, 240), false);
+    menu->lusegradient = true;
+    HMENU m = build({"Apri"});
+    QImage img = draw(m, 0, ODA_DRAWENTIRE, 0);
+    // the band is 23 wide: halves of 11 and 12 columns
+    EXPECT_EQ(hex(rgbOf(img.pixel(0, 10))), hex(RGB(232, 255, 255)));
+    EXPECT_EQ(hex(rgbOf(img.pixel(11, 10))), hex(RGB(164, 214, 255)));
+    EXPECT_EQ(hex(rgbOf(img.pixel(22, 10))).substr(0, 4), "RGB(");
+    EXPECT_LT(GetRValue(rgbOf(img.pixel(22, 10))), 110);
+    EXPECT_EQ(hex(rgbOf(img.pixel(23, 10))), hex(RGB(250, 250, 240)));
+    // the text starts 30 pixels in
+    int first = -1;
+    for (int x = 23; x < 60 && first < 0; ++x)
+        for (int y = 0; y < 20; ++y)
+            if (rgbOf(img.pixel(x, y)) != RGB(250, 250, 240)) {
+                first = x;
+                break;
+            }
+    EXPECT_GE(first, 30);
+    EXPECT_LE(first, 31);
+    // separators then start at the text, not left of the item
+    menu->setrightcolor(GetSysColor(COLOR_MENU), true);
+    menu->setleftcolor(-1);
+    HMENU s = build({"Apri", ""}, 201, 2);
+    QImage sep = draw(s, 1, ODA_DRAWENTIRE, 0, QSize(120, 5));
+    EXPECT_NE(rgbOf(sep.pixel(29, 2)), menu->ndisabledcolorshadow);
+    EXPECT_EQ(hex(rgbOf(sep.pixel(30, 2))), hex(menu->ndisabledcolorshadow));
+}
+
+// A sheet of popup items in each style and state, and of a drop-down of a
+// menu bar with its pressed pad, for a person to look at: set
+// POPUPMENU_PICTURES_PNG to the file to write.
+TEST_F(PopupMenu, PictureSheet)
+{
+    QString out = qEnvironmentVariable("POPUPMENU_PICTURES_PNG");
+    if (out.isEmpty())
+        GTEST_SKIP() << "POPUPMENU_PICTURES_PNG not set";
+    QString bmp = QDir::temp().filePath("odmenu_sheet.BMP");
+    QImage pic(16, 16, QImage::Format_RGB32);
+    pic.fill(QColor(255, 0, 255));
+    QPainter pp(&pic);
+    pp.setBrush(QColor(200, 60, 30));
+    pp.setPen(QColor(90, 20, 10));
+    pp.drawEllipse(2, 2, 11, 11);
+    pp.end();
+    pic.save(bmp, "BMP");
+    struct Style {
+        const char *name;
+        std::function<void(Probe &)> set;
+    } styles[] = {
+        {"flat", [](Probe &) {}},
+        {"gradient, rounded 48", [](Probe &p) { p.lusegradient = true; p.nhilitestyle = 48; p.setleftcolor(RGB(90, 140, 200)); }},
+        {"glassy 17", [](Probe &p) { p.lglassy = true; p.nhilitestyle = 17; p.setleftcolor(RGB(120, 170, 90)); }},
+        {"themed, enhanced", [](Probe &p) { p.lthemed = true; p.lenhancedhilite = true; p.nhilitestyle = 16; }},
+        {"bold, white right", [](Probe &p) { p.lhiliteusefontbold = true; p.setrightcolor(RGB(255, 255, 255), false); p.setleftcolor(RGB(200, 120, 60)); }},
+    };
+    struct State {
+        const char *name;
+        int position, action, state;
+        bool arrow;
+    } states[] = {
+        {"normal", 0, ODA_DRAWENTIRE, 0, false},
+        {"selected", 0, ODA_DRAWENTIRE, ODS_SELECTED, false},
+        {"disabled", 0, ODA_DRAWENTIRE, ODS_DISABLED, false},
+        {"keyed-disabled", 0, ODA_SELECT, ODS_SELECTED | ODS_DISABLED, true},
+        {"hyperlink selected", 1, ODA_SELECT, ODS_SELECTED, false},
+        {"separator", 2, ODA_DRAWENTIRE, 0, false},
+        {"no image, selected", 3, ODA_DRAWENTIRE, ODS_SELECTED, false},
+    };
+    const int cw = 170, ch = 22;
+    QImage sheet(150 + cw * 5, 24 + ch * 7 + 220, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter p(&sheet);
+    p.setPen(Qt::black);
+    for (int s = 0; s < 5; ++s) {
+        menu.reset();
+        menu = std::make_unique<Probe>();
+        menu->hwndparent = host;
+        styles[s].set(*menu);
+        HMENU m = build({"Apri\tCtrl+A", "www.esempio.it", "", "Senza immagine"}, 101, 1, {0, 1, 0, 0},
+                        {bmp, bmp});
+        p.drawText(150 + s * cw, 14, QString::fromLatin1(styles[s].name));
+        for (int k = 0; k < 7; ++k) {
+            if (s == 0)
+                p.drawText(4, 24 + k * ch + 15, QString::fromLatin1(states[k].name));
+            if (states[k].arrow)
+                dispatchInput({InputEvent::KeyDown, VK_DOWN});
+            QImage item = draw(m, states[k].position, states[k].action, states[k].state,
+                               QSize(cw - 10, states[k].position == 2 ? 5 : 20));
+            if (states[k].arrow)
+                dispatchInput({InputEvent::KeyUp, VK_DOWN});
+            p.drawImage(150 + s * cw, 24 + k * ch, item);
+        }
+    }
+    // a drop-down of a bar, its pressed pad and its join, translucent
+    menu.reset();
+    menu = std::make_unique<Probe>();
+    menu->hwndparent = host;
+    menu->lusegradient = true;
+    menu->ytrans = true;
+    menu->setleftcolor(RGB(90, 140, 200));
+    menu->lusegradientpad = true;
+    build({"&Apri\tCtrl+A", "&Salva", "", "&Esci"}, 1001, 1, {}, {bmp});
+    HMENU bar = CreateMenu();
+    AppendMenuStr(bar, MF_POPUP, menu->hpopmenu(1), "&File");
+    SetMenu(host, bar);
+    menu->hmainmenu = bar;
+    menu->setsubmenu(1, 1);
+    menu->bindmessages();
+    QImage shot;
+    auto shared = std::make_shared<int>(0);
+    setIdleHook([&, shared] {
+        if ((*shared)++ == 0) {
+            Bytes r;
+            GetWindowRect(openMenuWindow(0), r);
+            RECT w = RECT::unpack(r);
+            postInput({InputEvent::MouseMove, 0, w.left + 40, w.top + 3 + 20 + 10});
+        } else if (*shared == 2) {
+            shot = screenImage(QRect(95, 95, 300, 200));
+            postInput({InputEvent::KeyDown, VK_ESCAPE});
+        } else {
+            postInput({InputEvent::KeyUp, VK_ESCAPE});
+            postInput({InputEvent::KeyDown, VK_ESCAPE});
+        }
+    });
+    Bytes b = MENUBARINFO{}.pack();
+    GetMenuBarInfo(host, OBJID_MENU, 1, b);
+    RECT pad = MENUBARINFO::unpack(b).rcBar;
+    PostMessage(host, WM_NCLBUTTONDOWN, HTMENU, MAKELONG((pad.left + pad.right) / 2, (pad.top + pad.bottom) / 2));
+    pumpMessages();
+    dispatchInput({InputEvent::KeyUp, VK_ESCAPE});
+    setIdleHook({});
+    ASSERT_FALSE(shot.isNull());
+    p.drawText(4, 24 + 7 * ch + 20, QStringLiteral("drop-down, gradient pad, translucent"));
+    p.drawImage(150, 24 + 7 * ch + 8, shot);
+    p.end();
+    menu->setsubmenu(1, 0);
+    SetMenu(host, 0);
+    DestroyMenu(bar);
+    menu.reset();
+    EXPECT_TRUE(sheet.save(out));
+    QFile::remove(bmp);
+}
+
 // ---- building and choosing ----
 
 class Chooser : public PopupMenu {
@@ -811,6 +959,25 @@ TEST_F(OnABar, AnAccessKeyChoosesItsOwnItemEvenWithAHyperlinkUnderTheHighlight)
     clickPad(1);
     EXPECT_EQ(selections, (std::vector<std::pair<int, int>>{{1, 1003}}));
     EXPECT_TRUE(opened.empty());
+    // a command whose item the highlight never reached (chosen by its key
+    // without being drawn): the item decides, not what was drawn last
+    selections.clear();
+    menu->cwebsite = QStringLiteral("&Sito");
+    SendMessage(host, WM_COMMAND, 1001, 0);
+    pumpMessages();
+    EXPECT_EQ(selections, (std::vector<std::pair<int, int>>{{1, 1001}}));
+    EXPECT_TRUE(opened.empty());
+    menu->cwebsite.clear();
+    SendMessage(host, WM_COMMAND, 1002, 0);
+    pumpMessages();
+    EXPECT_EQ(opened, (std::vector<QString>{"&Sito"}));
+    EXPECT_EQ(selections.size(), 1u);
+    // our command told by its id, with the hot pad in nmenupos
+    menu->nmenupos = 2;
+    SendMessage(host, WM_COMMAND, 1003, 0);
+    pumpMessages();
+    EXPECT_EQ(selections.back(), std::make_pair(1, 1003));
+    EXPECT_TRUE(commands.empty());
 }
 
 TEST_F(OnABar, TimerOneHundredOneRepaintsThePadJoinTwiceAndStops)
