@@ -142,8 +142,10 @@ void popupmenu::setrightcolor(COLORREF color, bool usesystemcolors)
         ndisabledcolor = GetSysColor(COLOR_BTNHIGHLIGHT);
         ndisabledcolorshadow = GetSysColor(COLOR_BTNSHADOW);
     } else {
-        ndisabledcolor = getbrightcolor(color, 40);
-        ndisabledcolorshadow = getdarkcolor(color, 64);
+        // -1 stands for the system menu colour here too
+        COLORREF base = color == -1 ? GetSysColor(COLOR_MENU) : color;
+        ndisabledcolor = getbrightcolor(base, 40);
+        ndisabledcolorshadow = getdarkcolor(base, 64);
     }
     replacepen(hdarkpen, ndisabledcolorshadow);
     replacepen(hlightpen, ndisabledcolor);

@@ -5,6 +5,7 @@
 
 #include "platform/forms/messagebox.h"
 #include "platform/forms/testing_app.h"
+#include "platform/winapi/test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -234,6 +235,20 @@ TEST_F(PopupMenu, RightColourAndThemedLookGiveTheirColours)
     menu->setrightcolor(RGB(255, 255, 255), false);
     EXPECT_EQ(hex(menu->ndisabledcolor), hex(RGB(255, 255, 255)));
     EXPECT_EQ(hex(menu->ndisabledcolorshadow), hex(RGB(191, 191, 191)));
+    // a right colour of -1 is the system menu colour, RGB(212,208,200) here
+    menu->setrightcolor(-1, false);
+    EXPECT_EQ(hex(menu->ndisabledcolor), hex(RGB(252, 248, 240)));
+    EXPECT_EQ(hex(menu->ndisabledcolorshadow), hex(RGB(148, 144, 136)));
+    HMENU m = build({"Apri"});
+    QImage img = draw(m, 0, ODA_DRAWENTIRE, 0);
+    EXPECT_EQ(hex(rgbOf(img.pixel(118, 18))), hex(GetSysColor(COLOR_MENU)));
+    MENUINFO mi;
+    mi.fMask = MIM_BACKGROUND;
+    Bytes mb = mi.pack();
+    GetMenuInfo(m, mb);
+    EXPECT_EQ(MENUINFO::unpack(mb).hbrBack, menu->hmenubrush(1));
+    menu->destroypopup();
+    menu->setrightcolor(RGB(255, 255, 255), false);
     COLORREF before = menu->nhilitecolor;
     menu->lthemed = true;
     EXPECT_EQ(hex(menu->nhilitecolor), hex(RGB(255, 238, 194)));
@@ -652,15 +667,7 @@ class Chooser : public PopupMenu {
 protected:
     static void key(int vk) { postInput({InputEvent::KeyDown, vk}); }
     static void typed(char c) { postInput({InputEvent::Char, c}); }
-    void script(std::vector<std::function<void()>> steps)
-    {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        auto next = std::make_shared<std::size_t>(0);
-        setIdleHook([shared, next] {
-            if (*next < shared->size())
-                (*shared)[(*next)++]();
-        });
-    }
+    void script(std::vector<std::function<void()>> steps) { testsupport::scriptIdle(std::move(steps)); }
     // the centre of item `index` of the popup open at `level` (items `h` high)
     static QPoint itemCentre(int level, int index, int h)
     {
@@ -703,6 +710,25 @@ TEST_F(Chooser, ChoicesAreCountedFromTheFirstIdAndNoCommandReachesTheHost)
         pumpMessages();
         EXPECT_TRUE(commands.empty()) << c.what;
     }
+}
+
+TEST_F(Chooser, UnderAControlThePopupOpensAtItsBottomLeftPlusTheOffset)
+{
+    build({"Uno", "Due"});
+    QRect control(10, 20, 50, 15);
+    RECT opened;
+    script({[&] {
+        Bytes r;
+        GetWindowRect(openMenuWindow(0), r);
+        opened = RECT::unpack(r);
+        key(VK_ESCAPE);
+    }});
+    EXPECT_EQ(menu->activatepopup(&control, 4), 0);
+    Bytes p = POINT{10, 20 + 15 + 4}.pack();
+    ClientToScreen(host, p);
+    EXPECT_EQ(opened.left, POINT::unpack(p).x);
+    EXPECT_EQ(opened.top, POINT::unpack(p).y);
+    dispatchInput({InputEvent::KeyUp, VK_ESCAPE});
 }
 
 TEST_F(Chooser, AccessKeysChooseEnabledItemsOnlyAndMatchBothCases)
