@@ -124,15 +124,7 @@ protected:
     }
 
     // Runs `steps` one at a time, each at an idle turn of the menu loop.
-    void script(std::vector<std::function<void()>> steps)
-    {
-        auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
-        auto next = std::make_shared<std::size_t>(0);
-        setIdleHook([shared, next] {
-            if (*next < shared->size())
-                (*shared)[(*next)++]();
-        });
-    }
+    void script(std::vector<std::function<void()>> steps) { testsupport::scriptIdle(std::move(steps)); }
     static void key(int vk) { postInput({InputEvent::KeyDown, vk}); }
     static void keyUp(int vk) { postInput({InputEvent::KeyUp, vk}); }
     // the centre of item `index` of the popup open at `level`

@@ -3,6 +3,10 @@
 // name, and the aliases the menu class gives some of them.
 #include "platform/winapi/winapi.h"
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace winapi::testsupport {
 
 inline void declareEverything()
@@ -18,6 +22,17 @@ inline void declareEverything()
     };
     for (auto &a : aliases)
         declareFunction(QString::fromLatin1(a[0]), QString::fromLatin1(a[1]), QString::fromLatin1(a[2]));
+}
+
+// Runs `steps` one at a time, each at an idle turn of a menu loop.
+inline void scriptIdle(std::vector<std::function<void()>> steps)
+{
+    auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
+    auto next = std::make_shared<std::size_t>(0);
+    setIdleHook([shared, next] {
+        if (*next < shared->size())
+            (*shared)[(*next)++]();
+    });
 }
 
 inline void releaseEverything()
