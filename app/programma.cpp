@@ -1,5 +1,6 @@
 #include "app/programma.h"
 
+#include "archive/archcambiali.h"
 #include "bill/billwindow.h"
 #include "bill/planpanel.h"
 #include "bill/printpanel.h"
@@ -17,6 +18,11 @@ void cablaFinestra(bill::BillWindow &window)
     QObject::connect(plan, &bill::PlanPanel::apriStampaPiano, &window, [&window] {
         calculators::StaPianoAmmort dialog(&window);
         dialog.exec();
+    });
+    // "Archivio Cambiali": the archive window, modal over the bill window.
+    QObject::connect(&window, &bill::BillWindow::archivioCambialiRichiesto, &window, [&window] {
+        archive::ArchCambiali archivio(&window);
+        archivio.exec();
     });
 }
 

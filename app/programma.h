@@ -7,7 +7,7 @@ int eseguiProgramma(int argc, char **argv, bool sviluppo);
 namespace bill { class BillWindow; }
 
 // Gives the bill window its work as the program does: the print panel,
-// "Stampa Faxsimile", "Stampa Cambiale Retro" and the plan panel, whose
-// "Stampa Piano " opens the plan print dialog. What it makes belongs to
+// "Stampa Faxsimile", "Stampa Cambiale Retro", the plan panel, whose
+// "Stampa Piano " opens the plan print dialog, and "Archivio Cambiali". What it makes belongs to
 // the window.
 void cablaFinestra(bill::BillWindow &window);
