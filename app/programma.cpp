@@ -1,6 +1,7 @@
 #include "app/programma.h"
 
 #include "archive/archcambiali.h"
+#include "archive/frmdistinta.h"
 #include "bill/billwindow.h"
 #include "bill/planpanel.h"
 #include "bill/printpanel.h"
@@ -19,9 +20,11 @@ void cablaFinestra(bill::BillWindow &window)
         calculators::StaPianoAmmort dialog(&window);
         dialog.exec();
     });
-    // "Archivio Cambiali": the archive window, modal over the bill window.
+    // "Archivio Cambiali": the archive window, modal over the bill window,
+    // and from it the bordereau.
     QObject::connect(&window, &bill::BillWindow::archivioCambialiRichiesto, &window, [&window] {
         archive::ArchCambiali archivio(&window);
+        archive::collegaDistinta(archivio);
         archivio.exec();
     });
 }

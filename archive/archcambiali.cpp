@@ -208,15 +208,8 @@ void ArchCambiali::selezionaSerie()
 
 void ArchCambiali::ordinaSerie(int colonna)
 {
-    tbl::Cursor &serie = forms::session().cursor(t::archbendeb);
-    if (colonna == 0)
-        serie.setOrder(core::indici::benef);
-    else if (colonna == 1)
-        serie.setOrder(core::indici::nomedeb);
-    else
-        return;
-    serie.goTop();
-    ridisegna();
+    if (ordinaElencoSerie(forms::session(), colonna))
+        ridisegna();
 }
 
 void ArchCambiali::eliminaSerie()

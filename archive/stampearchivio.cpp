@@ -39,6 +39,8 @@ text::Decimal riempi(tbl::Session &session, const QString &lavoro, const tbl::Fi
     return totale;
 }
 
+} // namespace
+
 void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &valore)
 {
     const int field = w.fieldIndex(campo);
@@ -46,8 +48,6 @@ void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &v
         w.setAt(recno, field, valore);
     w.commit();
 }
-
-} // namespace
 
 int riempiStarchivio(tbl::Session &session, const tbl::Filter &scelta)
 {
@@ -85,6 +85,31 @@ tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &benefici
         return core::alSecondo(r[fc].toDateTime()) == chiave && s->textEquals(r[fd].toText(), deb_nome)
                && s->textEquals(r[fb].toText(), beneficiar);
     };
+}
+
+tbl::Filter mostraSerie(tbl::Session &session, QString &beneficiar, QString &deb_nome, QDateTime &codicecamb)
+{
+    const tbl::Cursor &serie = session.cursor(t::archbendeb);
+    beneficiar = serie.get(f::beneficiar).toText();
+    deb_nome = serie.get(f::deb_nome).toText();
+    codicecamb = serie.get(f::codicecamb).toDateTime();
+    tbl::Cursor &cambiali = session.cursor(t::archcambiali);
+    tbl::Filter filtro = chiaveSerie(cambiali, beneficiar, deb_nome, codicecamb);
+    cambiali.setFilter(filtro);
+    return filtro;
+}
+
+bool ordinaElencoSerie(tbl::Session &session, int colonna)
+{
+    tbl::Cursor &serie = session.cursor(t::archbendeb);
+    if (colonna == 0)
+        serie.setOrder(core::indici::benef);
+    else if (colonna == 1)
+        serie.setOrder(core::indici::nomedeb);
+    else
+        return false;
+    serie.goTop();
+    return true;
 }
 
 void primaCambiale(tbl::Cursor &archcambiali)

@@ -31,6 +31,18 @@ int riempiStascadenze(tbl::Session &session, const tbl::Filter &scelta);
 tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
                         const QDateTime &codicecamb);
 
+// The current row of `archbendeb` made the series on show: its
+// `beneficiar`, `deb_nome` and `codicecamb` copied into the three globals
+// given (a blank key at end of file) and `archcambiali` filtered on them.
+// Returns the filter set.
+tbl::Filter mostraSerie(tbl::Session &session, QString &beneficiar, QString &deb_nome, QDateTime &codicecamb);
+
+// A click on caption `colonna` of a series list: "Beneficiario" (0) orders
+// `archbendeb` by the tag `benef`, "Debitore" (1) by `nomedeb`, and either
+// then goes to its first row; the others do nothing. The series on show
+// stays. Returns whether the list was ordered.
+bool ordinaElencoSerie(tbl::Session &session, int colonna);
+
 // The first bill that the filter of `archcambiali` shows, in record order,
 // made current; end of file when it shows none.
 void primaCambiale(tbl::Cursor &archcambiali);
@@ -41,5 +53,8 @@ tbl::Filter scadenzaNelMese(const tbl::Cursor &archcambiali, int mese, int anno)
 // The bills whose debtor's name and tax code, trimmed and in upper case,
 // equal `nome` and `codiceFiscale` (compared as the exact setting says).
 tbl::Filter cambialiDelDebitore(const tbl::Cursor &archcambiali, const QString &nome, const QString &codiceFiscale);
+
+// `valore` written into `campo` of every row of `w`, then committed.
+void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &valore);
 
 } // namespace archive
