@@ -125,8 +125,8 @@ FrmDistinta::FrmDistinta(QWidget *parent)
     grid2->addColumn(QStringLiteral("Scadenza"), f::scadenza, 80);
     grid2->addColumn(QStringLiteral("Importo"), f::imp_cifre, 80, false, importo);
     grid2->addColumn(QStringLiteral("Debitore"), f::deb_nome, 150);
-    grid2->addColumn(QStringLiteral("Distinta"), f::inpresent, 50);
-    grid2->addColumn(QStringLiteral("Presentata"), f::presentato, 64);
+    grid2->addColumn(QStringLiteral("Distinta"), f::inpresent, 60);
+    grid2->addColumn(QStringLiteral("Presentata"), f::presentato, 76);
     grid3 = ui.Grid3;
     grid3->setRecordSource(t::distinta);
     grid3->addColumn(QStringLiteral("N."), f::numprogr, 40);
@@ -139,8 +139,12 @@ FrmDistinta::FrmDistinta(QWidget *parent)
         g->setMinimumHeight(220);
     }
     grid1->setMinimumWidth(440);
-    grid2->setMinimumWidth(600);
+    grid2->setMinimumWidth(620);
+    // In place of the two lists, as wide as they are together.
+    grid3->setMinimumWidth(440 + 620 + 8);
     grid3->hide();
+    for (QWidget *w : std::initializer_list<QWidget *>{ui.Text1, ui.Text16, ui.Combo1})
+        w->setMinimumWidth(130);
 
     ui.Text1->bind(t::archbendeb, f::deb_cf);
     ui.Text2->bind(t::archbendeb, f::pariva);

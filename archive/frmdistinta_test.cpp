@@ -508,8 +508,10 @@ TEST_F(BordereauPrint, EachModelPrintsAfterTheQuestionInItsOrderAndPreviewsTheSa
 
 TEST_F(BordereauPrint, EachModelReachesThePrinterChosenInTheDialog)
 {
+    // The raw queue: the PDF the program sends, unchanged, read back as it is.
     QString why;
-    const QString dir = bill::testing::cupsPdfDir(&why);
+    bill::testing::cupsPdfDir(&why);
+    const QString dir = qEnvironmentVariable("CAMBIALI_FILE_DIR");
     if (dir.isEmpty())
         GTEST_SKIP() << why.toStdString();
     int dialogs = 0;
@@ -519,7 +521,7 @@ TEST_F(BordereauPrint, EachModelReachesThePrinterChosenInTheDialog)
         auto *pd = qobject_cast<QPrintDialog *>(&d);
         if (!pd || cancel)
             return int(QDialog::Rejected);
-        pd->printer()->setPrinterName(QStringLiteral("CambialiPDF"));
+        pd->printer()->setPrinterName(QStringLiteral("CambialiFile"));
         return int(QDialog::Accepted);
     });
     // Cancelled: nothing printed.
