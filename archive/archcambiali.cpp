@@ -1,6 +1,7 @@
 #include "archive/archcambiali.h"
 
 #include "archive/cercadebitore.h"
+#include "archive/elenchiarchivio.h"
 #include "archive/stamcambiali.h"
 #include "archive/stampearchivio.h"
 #include "core/archiviazione.h"
@@ -50,16 +51,9 @@ ArchCambiali::ArchCambiali(QWidget *parent, const Variante &variante)
     setWindowTitle(QStringLiteral("Archivio Cambiali"));
 
     grid1 = ui.Grid1;
-    grid1->setRecordSource(t::archbendeb);
-    grid1->addColumn(QStringLiteral("Beneficiario"), f::beneficiar, 170);
-    grid1->addColumn(QStringLiteral("Debitore"), f::deb_nome, 170);
-    grid1->addColumn(QStringLiteral("Importo"), f::imp_cifre, 80, false, QStringLiteral("9,999,999.99"));
+    colonneSerie(*grid1);
     grid2 = ui.Grid2;
-    grid2->setRecordSource(t::archcambiali);
-    grid2->addColumn(QStringLiteral("Beneficiario"), f::beneficiar, 150);
-    grid2->addColumn(QStringLiteral("Scadenza"), f::scadenza, 80);
-    grid2->addColumn(QStringLiteral("Importo"), f::imp_cifre, 80, false, QStringLiteral("9,999,999.99"));
-    grid2->addColumn(QStringLiteral("Debitore"), f::deb_nome, 150);
+    colonneCambiali(*grid2);
     grid2->addColumn(QStringLiteral("Inc."), f::incasso, 36);
     grid2->addColumn(QStringLiteral("Prot."), f::protesto, 36);
     for (forms::Grid *g : {grid1, grid2}) {
@@ -72,17 +66,12 @@ ArchCambiali::ArchCambiali(QWidget *parent, const Variante &variante)
 
     ui.Text1->bind(t::archbendeb, f::beneficiar);
     ui.Text2->bind(t::archbendeb, f::deb_nome);
-    const std::pair<forms::TextBox *, QString> bill[] = {
-        {ui.Text4, f::beneficiar}, {ui.Text5, f::scadenza}, {ui.Text6, f::dom_nome}, {ui.Text7, f::deb_nome},
-        {ui.Text8, f::deb_ind},    {ui.Text9, f::deb_cap},  {ui.Text10, f::deb_citta}, {ui.Text11, f::deb_prov},
-        {ui.Text12, f::deb_cf},    {ui.Text13, f::pariva},  {ui.Text14, f::imp_cifre}};
-    for (const auto &[box, field] : bill)
-        box->bind(t::archcambiali, field);
-    for (forms::TextBox *box : {ui.Text1, ui.Text2, ui.Text4, ui.Text5, ui.Text6, ui.Text7, ui.Text8, ui.Text9,
-                                ui.Text10, ui.Text11, ui.Text12, ui.Text13, ui.Text14})
-        box->setReadOnly(true);
-    ui.Text9->setMaxLength(6);
-    ui.Text11->setMaxLength(8);
+    ui.Text1->setReadOnly(true);
+    ui.Text2->setReadOnly(true);
+    campiCambiale({{ui.Text4, f::beneficiar}, {ui.Text5, f::scadenza}, {ui.Text6, f::dom_nome},
+                   {ui.Text7, f::deb_nome}, {ui.Text8, f::deb_ind}, {ui.Text9, f::deb_cap},
+                   {ui.Text10, f::deb_citta}, {ui.Text11, f::deb_prov}, {ui.Text12, f::deb_cf},
+                   {ui.Text13, f::pariva}, {ui.Text14, f::imp_cifre}});
     ui.Text12->setVisible(m_variante.datiFiscali);
     ui.Label13->setVisible(m_variante.datiFiscali);
     ui.Text13->setVisible(m_variante.datiFiscali);

@@ -2,6 +2,7 @@
 
 #include "archive/archcambiali.h"
 #include "archive/cercadebitore.h"
+#include "archive/elenchiarchivio.h"
 #include "archive/stampearchivio.h"
 #include "core/avvio.h"
 #include "core/datamodel.h"
@@ -112,25 +113,17 @@ FrmDistinta::FrmDistinta(QWidget *parent)
     ui.setupUi(this);
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("Gestione Distinta"));
-    const QString importo = QStringLiteral("9,999,999.99");
 
     grid1 = ui.Grid1;
-    grid1->setRecordSource(t::archbendeb);
-    grid1->addColumn(QStringLiteral("Beneficiario"), f::beneficiar, 170);
-    grid1->addColumn(QStringLiteral("Debitore"), f::deb_nome, 170);
-    grid1->addColumn(QStringLiteral("Importo"), f::imp_cifre, 80, false, importo);
+    colonneSerie(*grid1);
     grid2 = ui.Grid2;
-    grid2->setRecordSource(t::archcambiali);
-    grid2->addColumn(QStringLiteral("Beneficiario"), f::beneficiar, 150);
-    grid2->addColumn(QStringLiteral("Scadenza"), f::scadenza, 80);
-    grid2->addColumn(QStringLiteral("Importo"), f::imp_cifre, 80, false, importo);
-    grid2->addColumn(QStringLiteral("Debitore"), f::deb_nome, 150);
+    colonneCambiali(*grid2);
     grid2->addColumn(QStringLiteral("Distinta"), f::inpresent, 60);
     grid2->addColumn(QStringLiteral("Presentata"), f::presentato, 76);
     grid3 = ui.Grid3;
     grid3->setRecordSource(t::distinta);
     grid3->addColumn(QStringLiteral("N."), f::numprogr, 40);
-    grid3->addColumn(QStringLiteral("Importo"), f::cmbimporto, 90, false, importo);
+    grid3->addColumn(QStringLiteral("Importo"), f::cmbimporto, 90, false, QStringLiteral("9,999,999.99"));
     grid3->addColumn(QStringLiteral("Piazza Pagamento"), f::cmbpiazza, 230);
     grid3->addColumn(QStringLiteral("Scadenza"), f::cmbscadenz, 80);
     grid3->addColumn(QStringLiteral("Debitore"), f::cmbdebitor, 250);
@@ -148,17 +141,12 @@ FrmDistinta::FrmDistinta(QWidget *parent)
 
     ui.Text1->bind(t::archbendeb, f::deb_cf);
     ui.Text2->bind(t::archbendeb, f::pariva);
-    const std::pair<forms::TextBox *, QString> bill[] = {
-        {ui.Text4, f::beneficiar}, {ui.Text5, f::scadenza},  {ui.Text6, f::dom_nome},   {ui.Text7, f::deb_nome},
-        {ui.Text8, f::deb_ind},    {ui.Text9, f::deb_cap},   {ui.Text10, f::deb_citta}, {ui.Text11, f::deb_prov},
-        {ui.Text12, f::imp_cifre}, {ui.Text13, f::bancainca}, {ui.Text14, f::datapresen}};
-    for (const auto &[box, field] : bill)
-        box->bind(t::archcambiali, field);
-    for (forms::TextBox *box : {ui.Text1, ui.Text2, ui.Text4, ui.Text5, ui.Text6, ui.Text7, ui.Text8, ui.Text9,
-                                ui.Text10, ui.Text11, ui.Text12, ui.Text13, ui.Text14})
-        box->setReadOnly(true);
-    ui.Text9->setMaxLength(6);
-    ui.Text11->setMaxLength(8);
+    ui.Text1->setReadOnly(true);
+    ui.Text2->setReadOnly(true);
+    campiCambiale({{ui.Text4, f::beneficiar}, {ui.Text5, f::scadenza}, {ui.Text6, f::dom_nome},
+                   {ui.Text7, f::deb_nome}, {ui.Text8, f::deb_ind}, {ui.Text9, f::deb_cap},
+                   {ui.Text10, f::deb_citta}, {ui.Text11, f::deb_prov}, {ui.Text12, f::imp_cifre},
+                   {ui.Text13, f::bancainca}, {ui.Text14, f::datapresen}});
     ui.Text13->setMaxLength(50);
 
     check1 = ui.Check1;
@@ -215,10 +203,7 @@ void FrmDistinta::onLoad()
         s.cursor(t::archbendeb).clearFilter();
         s.cursor(t::archcambiali).clearFilter();
     } catch (...) {
-        for (const QString &nome : m_aperteQui)
-            if (s.isOpen(nome))
-                s.close(nome);
-        m_aperteQui.clear();
+        chiudiAperte(s, m_aperteQui);
         throw;
     }
 }
@@ -378,11 +363,7 @@ void FrmDistinta::chiudi()
 {
     // Also when the archive window closes it: the bank being typed is kept.
     finishPendingField();
-    tbl::Session &s = forms::session();
-    for (const QString &nome : m_aperteQui)
-        if (s.isOpen(nome))
-            s.close(nome);
-    m_aperteQui.clear();
+    chiudiAperte(forms::session(), m_aperteQui);
     closeWindow();
 }
 

@@ -41,6 +41,14 @@ text::Decimal riempi(tbl::Session &session, const QString &lavoro, const tbl::Fi
 
 } // namespace
 
+void chiudiAperte(tbl::Session &session, QStringList &aperte)
+{
+    for (const QString &nome : aperte)
+        if (session.isOpen(nome))
+            session.close(nome);
+    aperte.clear();
+}
+
 void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &valore)
 {
     const int field = w.fieldIndex(campo);

@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace archive {
 
@@ -53,6 +54,9 @@ tbl::Filter scadenzaNelMese(const tbl::Cursor &archcambiali, int mese, int anno)
 // The bills whose debtor's name and tax code, trimmed and in upper case,
 // equal `nome` and `codiceFiscale` (compared as the exact setting says).
 tbl::Filter cambialiDelDebitore(const tbl::Cursor &archcambiali, const QString &nome, const QString &codiceFiscale);
+
+// The tables a window opened itself (`aperte`), closed; the list emptied.
+void chiudiAperte(tbl::Session &session, QStringList &aperte);
 
 // `valore` written into `campo` of every row of `w`, then committed.
 void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &valore);
