@@ -111,7 +111,7 @@ void BM_SelectSeries(benchmark::State &state)
     for (auto _ : state) {
         series.go(k);
         o.w.selezionaSerie();
-        k = k % (kBills / kPerSeries) + 7919 % (kBills / kPerSeries);
+        k = (k + 7919) % (kBills / kPerSeries) + 1;
     }
 }
 BENCHMARK(BM_SelectSeries)->Unit(benchmark::kMillisecond);
