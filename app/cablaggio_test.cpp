@@ -2,11 +2,13 @@
 // Piano " opens the plan print dialog, whose "Anteprima" shows the preview
 // and whose "Salva e stampa" opens the printer dialog, here cancelled.
 #include "app/programma.h"
+#include "archive/archcambiali.h"
 
 #include "bill/billwindow.h"
 #include "bill/print_test_support.h"
 #include "bill/window_test_support.h"
 #include "calculators/stapianoammort.h"
+#include "core/datamodel.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
 #include "platform/forms/testing_app.h"
@@ -126,4 +128,27 @@ TEST_F(CablaggioTest, StampaPianoOpensThePlanDialogWithPreviewAndPrinterDialog)
     tbl::Cursor &pa = forms::session().open(QStringLiteral("pianoammort"), QStringLiteral("pa"), tbl::OpenMode::Shared);
     EXPECT_EQ(pa.recordCount(), 12);
     forms::session().close(QStringLiteral("pa"));
+}
+
+TEST_F(CablaggioTest, ArchivioCambialiOpensTheArchiveWindowModalAndItsChiudiClosesItsTables)
+{
+    m_finestra = std::make_unique<bill::BillWindow>();
+    bill::BillWindow &w = *m_finestra;
+    w.allaFineProgramma = [] {};
+    cablaFinestra(w);
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+    QString opened;
+    bool archiveOpen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<archive::ArchCambiali *>(QApplication::activeModalWidget()); }));
+        auto *archivio = dynamic_cast<archive::ArchCambiali *>(QApplication::activeModalWidget());
+        opened = archivio->windowTitle();
+        archiveOpen = forms::session().isOpen(core::tabelle::archcambiali);
+        QTest::mouseClick(find<forms::Button>(*archivio, "Command4"), Qt::LeftButton);   // "Chiudi"
+    });
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command5"), Qt::LeftButton);   // "Archivio Cambiali"
+    EXPECT_EQ(opened, QStringLiteral("Archivio Cambiali"));
+    EXPECT_TRUE(archiveOpen);
+    EXPECT_FALSE(forms::session().isOpen(core::tabelle::archcambiali));
 }
