@@ -278,7 +278,7 @@ TEST_F(Bordereau, TheLinesAreShownOnRequestAndEmptiedAfterTheQuestionAndNumberin
     clickMark();
     prepare();
     EXPECT_TRUE(bordereau()->grab().save(
-        QDir(qEnvironmentVariable("CAMBIALI_SHOTS", m_folder)).filePath(QStringLiteral("frmdistinta.png"))));
+        QDir(qEnvironmentVariable("CAMBIALI_SCREENS", m_folder)).filePath(QStringLiteral("frmdistinta.png"))));
     auto *toggle = ctl<forms::Button>("Command2");
     EXPECT_EQ(toggle->text(), QStringLiteral("Visualizza Distinta Esistente"));
     EXPECT_FALSE(ctl<forms::Grid>("Grid3")->isVisible());
@@ -289,7 +289,7 @@ TEST_F(Bordereau, TheLinesAreShownOnRequestAndEmptiedAfterTheQuestionAndNumberin
     EXPECT_FALSE(ctl<forms::Grid>("Grid2")->isVisible());
     EXPECT_EQ(ctl<forms::Grid>("Grid3")->model()->rowCount(), 1);
     EXPECT_TRUE(ctl<forms::Button>("Command1")->isVisible()) << "the other controls stay";
-    const QString shots = qEnvironmentVariable("CAMBIALI_SHOTS", m_folder);
+    const QString shots = qEnvironmentVariable("CAMBIALI_SCREENS", m_folder);
     EXPECT_TRUE(bordereau()->grab().save(QDir(shots).filePath(QStringLiteral("frmdistinta_righe.png"))));
 
     ctl<forms::Button>("Command3")->click();   // unanswered: No
@@ -474,7 +474,7 @@ TEST_F(BordereauPrint, EachModelPrintsAfterTheQuestionInItsOrderAndPreviewsTheSa
         EXPECT_EQ(cursor(t::distinta).order(), k.model == 0 ? QString() : core::indici::datasca)
             << "the order stays on the table";
         const QImage page = report::testing::renderPdfPage(pdf, 1, 60);
-        page.save(QDir(qEnvironmentVariable("CAMBIALI_SHOTS", m_folder)).filePath(QStringLiteral("distinta0%1.png").arg(k.model + 3)));
+        page.save(QDir(qEnvironmentVariable("CAMBIALI_SCREENS", m_folder)).filePath(QStringLiteral("distinta0%1.png").arg(k.model + 3)));
         if (k.model == 2)
             EXPECT_GT(page.width(), page.height()) << "landscape";
 
