@@ -45,7 +45,8 @@ protected:
         ArchiveTest::SetUp();
         core::installVariableResolver(forms::session());
         errors = std::make_unique<forms::testing::MessageScript>();
-        writeArchive(m_folder, archivio());
+        if (fill)
+            writeArchive(m_folder, archivio());
         // `config` as the bill window holds it under the archive window.
         core::apriTabella(forms::session(), t::config, t::config, tbl::OpenMode::Shared)
             .setBuffering(tbl::Buffering::Table);
@@ -53,6 +54,8 @@ protected:
         archive::collegaDistinta(*archivio_);
         ASSERT_TRUE(archivio_->showWindow());
         ASSERT_TRUE(forms::testing::waitFor([&] { return archivio_->gotFocusCount() >= 1; }));
+        if (!fill)
+            return;
         // Domicile codes as the bill window stores them: bill 1 with a
         // five-digit ABI, bill 4 with none.
         tbl::Cursor &c = cursor(t::archcambiali);
@@ -121,9 +124,31 @@ protected:
         return onDisk(t::archcambiali, recno, f::inpresent) + onDisk(t::archcambiali, recno, f::presentato);
     }
 
+    bool fill = true;
     std::unique_ptr<archive::ArchCambiali> archivio_;
     std::unique_ptr<forms::testing::MessageScript> errors;
 };
+
+class EmptyBordereau : public Bordereau {
+protected:
+    void SetUp() override
+    {
+        fill = false;
+        Bordereau::SetUp();
+    }
+};
+
+TEST_F(EmptyBordereau, NoSeriesNoBillToMarkAndNoLineFromAPreparation)
+{
+    open();
+    EXPECT_EQ(ctl<forms::Grid>("Grid1")->model()->rowCount(), 0);
+    EXPECT_EQ(ctl<forms::Grid>("Grid2")->model()->rowCount(), 0);
+    EXPECT_FALSE(ctl<QWidget>("Check1")->isEnabled()) << "no bill to mark";
+    clickRow("Grid1", 0);
+    prepare();
+    EXPECT_EQ(lines(), QStringList());
+    EXPECT_EQ(cursor(t::distinta).count(true), 0);
+}
 
 TEST(PiazzaPagamento, TheCodesAsStoredWithTheirBlanks)
 {
