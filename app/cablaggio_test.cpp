@@ -2,6 +2,8 @@
 // Piano " opens the plan print dialog, whose "Anteprima" shows the preview
 // and whose "Salva e stampa" opens the printer dialog, here cancelled.
 #include "app/programma.h"
+#include "archive/archcambiali.h"
+#include "archive/frmdistinta.h"
 
 #include "archive/archextra.h"
 #include "bill/billwindow.h"
@@ -11,6 +13,7 @@
 #include "calculators/scontocommerc.h"
 #include "calculators/ammortratavaria.h"
 #include "calculators/stapianoammort.h"
+#include "core/datamodel.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
 #include "platform/forms/testing_app.h"
@@ -18,6 +21,7 @@
 #include "platform/text/picture.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -273,4 +277,58 @@ TEST_F(CablaggioTest, PianoRateVariabiliHandsItsSeriesBack)
     for (int k = 1; k <= 5; ++k)
         EXPECT_EQ(serie.valueAt(k, fImporto).toDecimal(), text::Decimal(400)) << k;
     EXPECT_EQ(numero("C1/Text1"), text::Decimal(2000));
+}
+
+TEST_F(CablaggioTest, ArchivioCambialiOpensTheArchiveWindowModalAndItsChiudiClosesItsTables)
+{
+    m_finestra = std::make_unique<bill::BillWindow>();
+    bill::BillWindow &w = *m_finestra;
+    w.allaFineProgramma = [] {};
+    cablaFinestra(w);
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+    QString opened;
+    bool archiveOpen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<archive::ArchCambiali *>(QApplication::activeModalWidget()); }));
+        auto *archivio = dynamic_cast<archive::ArchCambiali *>(QApplication::activeModalWidget());
+        opened = archivio->windowTitle();
+        archiveOpen = forms::session().isOpen(core::tabelle::archcambiali);
+        QTest::mouseClick(find<forms::Button>(*archivio, "Command4"), Qt::LeftButton);   // "Chiudi"
+    });
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command5"), Qt::LeftButton);   // "Archivio Cambiali"
+    EXPECT_EQ(opened, QStringLiteral("Archivio Cambiali"));
+    EXPECT_TRUE(archiveOpen);
+    EXPECT_FALSE(forms::session().isOpen(core::tabelle::archcambiali));
+}
+
+TEST_F(CablaggioTest, PreparaDistintaOpensTheBordereauBesideTheArchiveWindowWhichClosesItFirst)
+{
+    m_finestra = std::make_unique<bill::BillWindow>();
+    bill::BillWindow &w = *m_finestra;
+    w.allaFineProgramma = [] {};
+    cablaFinestra(w);
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+    bool shown = false, modal = true, distintaOpen = false, closedFirst = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<archive::ArchCambiali *>(QApplication::activeModalWidget()); }));
+        auto *archivio = dynamic_cast<archive::ArchCambiali *>(QApplication::activeModalWidget());
+        QTest::mouseClick(find<forms::Button>(*archivio, "Command3"), Qt::LeftButton);   // "Prepara Distinta"
+        QPointer<archive::FrmDistinta> distinta = archivio->findChild<archive::FrmDistinta *>();
+        ASSERT_FALSE(distinta.isNull());
+        shown = waitFor([&] { return distinta->isVisible() && distinta->gotFocusCount() >= 1; });
+        modal = distinta->isModal();
+        distintaOpen = forms::session().isOpen(core::tabelle::distinta);
+        QObject::connect(distinta, &forms::Window::closed, archivio,
+                         [&] { closedFirst = forms::session().isOpen(core::tabelle::archcambiali); });
+        QTest::mouseClick(find<forms::Button>(*archivio, "Command4"), Qt::LeftButton);   // the archive's "Chiudi"
+    });
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command5"), Qt::LeftButton);   // "Archivio Cambiali"
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(modal);
+    EXPECT_TRUE(distintaOpen);
+    EXPECT_TRUE(closedFirst) << "the bordereau closed while the archive tables were still open";
+    EXPECT_FALSE(forms::session().isOpen(core::tabelle::distinta));
+    EXPECT_TRUE(forms::session().isOpen(core::tabelle::config)) << "the bill window's own handle stays";
 }

@@ -1,6 +1,8 @@
 #include "app/programma.h"
 
 #include "archive/archextra.h"
+#include "archive/archcambiali.h"
+#include "archive/frmdistinta.h"
 #include "bill/billwindow.h"
 #include "bill/pianipopup.h"
 #include "bill/planpanel.h"
@@ -57,6 +59,14 @@ void cablaFinestra(bill::BillWindow &window)
     // back to 1, and Timer1's next tick gives the bill window back.
     QObject::connect(&window, &bill::BillWindow::ricercheRichiesta, &window,
                      [&window] { archive::apriRicerche(&window); });
+
+    // "Archivio Cambiali": the archive window, modal over the bill window,
+    // and from it the bordereau.
+    QObject::connect(&window, &bill::BillWindow::archivioCambialiRichiesto, &window, [&window] {
+        archive::ArchCambiali archivio(&window);
+        archive::collegaDistinta(archivio);
+        archivio.exec();
+    });
 }
 
 int eseguiProgramma(int argc, char **argv, bool sviluppo)
