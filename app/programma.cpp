@@ -1,5 +1,6 @@
 #include "app/programma.h"
 
+#include "archive/archcambiali.h"
 #include "bill/billwindow.h"
 #include "bill/pianipopup.h"
 #include "bill/planpanel.h"
@@ -51,6 +52,11 @@ void cablaFinestra(bill::BillWindow &window)
     // "Ricerche": until the search window is wired here, the window is
     // given back at once (Timer1's next tick re-enables it).
     QObject::connect(&window, &bill::BillWindow::ricercheRichiesta, &window, [] { core::globals().abilitafrm = 1; });
+    // "Archivio Cambiali": the archive window, modal over the bill window.
+    QObject::connect(&window, &bill::BillWindow::archivioCambialiRichiesto, &window, [&window] {
+        archive::ArchCambiali archivio(&window);
+        archivio.exec();
+    });
 }
 
 int eseguiProgramma(int argc, char **argv, bool sviluppo)

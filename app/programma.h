@@ -9,6 +9,6 @@ namespace bill { class BillWindow; }
 // Gives the bill window its work as the program does: the print panel,
 // "Stampa Faxsimile", "Stampa Cambiale Retro", the plan panel, whose
 // "Stampa Piano " opens the plan print dialog, the three registries (right
-// clicks and "Gestione Archivi") and "Ricerche". What it makes belongs to
+// clicks and "Gestione Archivi"), "Ricerche" and "Archivio Cambiali". What it makes belongs to
 // the window.
 void cablaFinestra(bill::BillWindow &window);

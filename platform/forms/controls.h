@@ -356,6 +356,7 @@ class SearchBox : public QLineEdit {
 public:
     SearchBox(QWidget *parent, const QString &objectName,
               const QString &hint = QStringLiteral("Inserire il debitore..."));
+    explicit SearchBox(QWidget *parent) : SearchBox(parent, QString()) {}   // for .ui forms
     void showHint();                 // back to the hint, as when the window opens
     bool isShowingHint() const { return m_showingHint; }
     void onSearch(std::function<void(const QString &)> h) { m_search = std::move(h); }

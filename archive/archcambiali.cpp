@@ -1,0 +1,298 @@
+#include "archive/archcambiali.h"
+
+#include "archive/cercadebitore.h"
+#include "archive/stamcambiali.h"
+#include "archive/stampearchivio.h"
+#include "core/archiviazione.h"
+#include "core/avvio.h"
+#include "core/datamodel.h"
+#include "core/globals.h"
+#include "platform/forms/binding.h"
+#include "platform/forms/controls.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/messagebox.h"
+#include "platform/table/session.h"
+
+#include "ui_archcambiali.h"
+
+#include <algorithm>
+
+namespace archive {
+
+namespace t = core::tabelle;
+namespace f = core::campi;
+
+namespace {
+
+const QString kTitoloElimina = QStringLiteral("Hai scelto di cancellare questa serie di cambiali");
+const QString kTestoElimina =
+    QStringLiteral("Le cambiali selezionate saranno eliminate definitivamente - Vuoi continuare? ");
+
+// The tables of the window, in the order they are opened.
+const QStringList &tabelleArchivio()
+{
+    static const QStringList nomi{t::archcambiali, t::archbendeb, t::stascadenze};
+    return nomi;
+}
+
+} // namespace
+
+ArchCambiali::ArchCambiali(QWidget *parent) : ArchCambiali(parent, Variante{}) {}
+
+ArchCambiali::ArchCambiali(QWidget *parent, const Variante &variante)
+    : forms::Window(parent, t::archcambiali, QStringLiteral("Archivio Cambiali"),
+                    Options{.modal = true, .movable = variante.mobile}),
+      m_variante(variante)
+{
+    Ui::ArchCambiali ui;
+    ui.setupUi(this);
+    setObjectName(t::archcambiali);
+    setWindowTitle(QStringLiteral("Archivio Cambiali"));
+
+    grid1 = ui.Grid1;
+    grid1->setRecordSource(t::archbendeb);
+    grid1->addColumn(QStringLiteral("Beneficiario"), f::beneficiar, 170);
+    grid1->addColumn(QStringLiteral("Debitore"), f::deb_nome, 170);
+    grid1->addColumn(QStringLiteral("Importo"), f::imp_cifre, 80, false, QStringLiteral("9,999,999.99"));
+    grid2 = ui.Grid2;
+    grid2->setRecordSource(t::archcambiali);
+    grid2->addColumn(QStringLiteral("Beneficiario"), f::beneficiar, 150);
+    grid2->addColumn(QStringLiteral("Scadenza"), f::scadenza, 80);
+    grid2->addColumn(QStringLiteral("Importo"), f::imp_cifre, 80, false, QStringLiteral("9,999,999.99"));
+    grid2->addColumn(QStringLiteral("Debitore"), f::deb_nome, 150);
+    grid2->addColumn(QStringLiteral("Inc."), f::incasso, 36);
+    grid2->addColumn(QStringLiteral("Prot."), f::protesto, 36);
+    for (forms::Grid *g : {grid1, grid2}) {
+        g->setReadOnly(true);
+        g->setCellSelection(m_variante.selezioneCelle);
+        g->setMinimumHeight(220);
+    }
+    grid1->setMinimumWidth(440);
+    grid2->setMinimumWidth(560);
+
+    ui.Text1->bind(t::archbendeb, f::beneficiar);
+    ui.Text2->bind(t::archbendeb, f::deb_nome);
+    const std::pair<forms::TextBox *, QString> bill[] = {
+        {ui.Text4, f::beneficiar}, {ui.Text5, f::scadenza}, {ui.Text6, f::dom_nome}, {ui.Text7, f::deb_nome},
+        {ui.Text8, f::deb_ind},    {ui.Text9, f::deb_cap},  {ui.Text10, f::deb_citta}, {ui.Text11, f::deb_prov},
+        {ui.Text12, f::deb_cf},    {ui.Text13, f::pariva},  {ui.Text14, f::imp_cifre}};
+    for (const auto &[box, field] : bill)
+        box->bind(t::archcambiali, field);
+    for (forms::TextBox *box : {ui.Text1, ui.Text2, ui.Text4, ui.Text5, ui.Text6, ui.Text7, ui.Text8, ui.Text9,
+                                ui.Text10, ui.Text11, ui.Text12, ui.Text13, ui.Text14})
+        box->setReadOnly(true);
+    ui.Text9->setMaxLength(6);
+    ui.Text11->setMaxLength(8);
+    ui.Text12->setVisible(m_variante.datiFiscali);
+    ui.Label13->setVisible(m_variante.datiFiscali);
+    ui.Text13->setVisible(m_variante.datiFiscali);
+    ui.Label14->setVisible(m_variante.datiFiscali);
+    ui.Label17->setText(m_variante.etichettaBanca);
+
+    // The status fields: each change is written to the table at once.
+    check1 = ui.Check1;
+    check1->bind(t::archcambiali, f::incasso);
+    check1->onClick([this] { commitCambiali(); });
+    check1->onLostFocus([this] { commitCambiali(); });
+    check2 = ui.Check2;
+    check2->bind(t::archcambiali, f::protesto);
+    check2->onClick([this] { commitCambiali(); });
+    text15 = ui.Text15;
+    text15->bind(t::archcambiali, f::dataincpro);
+    text16 = ui.Text16;
+    text16->bind(t::archcambiali, f::bancainca);
+    text16->setMaxLength(50);
+    text17 = ui.Text17;
+    text17->bind(t::archcambiali, f::datapresen);
+    for (forms::TextBox *box : {text15, text16, text17}) {
+        box->onLostFocus([this] { commitCambiali(); });
+        box->onClick([this] { commitCambiali(); });
+    }
+
+    text3 = ui.Text3;
+    text3->onSearch([this](const QString &testo) { cerca(testo); });
+    text3->setVisible(m_variante.cercaDebitore);
+    ui.Label4->setVisible(m_variante.cercaDebitore);
+
+    command1 = ui.Command1;
+    command2 = ui.Command2;
+    command2->setText(m_variante.testoStampe);
+    command3 = ui.Command3;
+    command3->setText(m_variante.testoDistinta);
+    if (m_variante.immaginiPulsanti) {
+        command2->setIcon(forms::icon(QStringLiteral("print")));
+        command3->setIcon(forms::icon(QStringLiteral("open")));
+    }
+    command4 = ui.Command4;
+    command4->setIcon(forms::icon(QStringLiteral("exit")));
+
+    grid1->onClick([this] { selezionaSerie(); });
+    if (m_variante.selezionaAlMovimento)
+        grid1->onRowChanged([this] { selezionaSerie(); });
+    grid1->onHeaderClick([this](int colonna) { ordinaSerie(colonna); });
+    grid2->onRowChanged([this] { ridisegna(); });
+    command1->onClick([this] { eliminaSerie(); });
+    command2->onClick([this] { stampe(); });
+    command3->onClick([this] { emit preparaDistintaRichiesta(); });
+    command4->onClick([this] { chiudi(); });
+    setExitButton(command4);
+}
+
+ArchCambiali::~ArchCambiali() = default;
+
+void ArchCambiali::onLoad()
+{
+    tbl::Session &s = forms::session();
+    s.settings().deletedHidden = true;
+    // The six globals of the window are members of the one struct of
+    // globals: declared already, and their values stay.
+
+    // Each table exclusively; one found open (left so by the older variant)
+    // is taken as it is.
+    m_aperteQui.clear();
+    try {
+        for (const QString &nome : tabelleArchivio()) {
+            if (s.isOpen(nome))
+                continue;
+            core::apriTabella(s, nome, nome, tbl::OpenMode::Exclusive);
+            m_aperteQui.append(nome);
+        }
+        s.cursor(t::archbendeb).pack();
+        s.cursor(t::archcambiali).pack();
+        s.cursor(t::archcambiali).setBuffering(tbl::Buffering::Table);
+        s.cursor(t::archbendeb).setBuffering(tbl::Buffering::Table);
+        s.cursor(t::stascadenze).setBuffering(tbl::Buffering::None);
+    } catch (...) {
+        for (const QString &nome : m_aperteQui)
+            if (s.isOpen(nome))
+                s.close(nome);
+        m_aperteQui.clear();
+        throw;
+    }
+}
+
+void ArchCambiali::onGotFocus()
+{
+    tbl::Session &s = forms::session();
+    tbl::Cursor &serie = s.cursor(t::archbendeb);
+    serie.goTop();
+    core::Globals &g = core::globals();
+    g.dstbenef = serie.get(f::beneficiar).toText();
+    g.dstdebit = serie.get(f::deb_nome).toText();
+    g.dstcodcamb = serie.get(f::codicecamb).toDateTime();
+    tbl::Cursor &cambiali = s.cursor(t::archcambiali);
+    cambiali.setFilter(chiaveSerie(cambiali, g.dstbenef, g.dstdebit, g.dstcodcamb));
+    // A bill the new filter hides must not stay current: the status fields
+    // would edit a bill the list does not show.
+    const std::vector<int> &visibili = cambiali.visibleRows();
+    if (cambiali.eof() || std::find(visibili.begin(), visibili.end(), cambiali.recno()) == visibili.end())
+        primaCambiale(cambiali);
+    ridisegna();
+}
+
+void ArchCambiali::selezionaSerie()
+{
+    tbl::Session &s = forms::session();
+    tbl::Cursor &serie = s.cursor(t::archbendeb);
+    if (serie.count(true) == 0)
+        return;
+    core::Globals &g = core::globals();
+    g.benef = serie.get(f::beneficiar).toText();
+    g.debit = serie.get(f::deb_nome).toText();
+    g.codcamb = serie.get(f::codicecamb).toDateTime();
+    tbl::Cursor &cambiali = s.cursor(t::archcambiali);
+    cambiali.setFilter(chiaveSerie(cambiali, g.benef, g.debit, g.codcamb));
+    primaCambiale(cambiali);
+    ridisegna();
+}
+
+void ArchCambiali::ordinaSerie(int colonna)
+{
+    tbl::Cursor &serie = forms::session().cursor(t::archbendeb);
+    if (colonna == 0)
+        serie.setOrder(core::indici::benef);
+    else if (colonna == 1)
+        serie.setOrder(core::indici::nomedeb);
+    else
+        return;
+    serie.goTop();
+    ridisegna();
+}
+
+void ArchCambiali::eliminaSerie()
+{
+    if (!forms::MessageBox::ask(this, kTitoloElimina, kTestoElimina))
+        return;
+    tbl::Session &s = forms::session();
+    tbl::Cursor &serie = s.cursor(t::archbendeb);
+    if (serie.eof())
+        return;
+    const QDateTime codicecamb = serie.get(f::codicecamb).toDateTime();
+    serie.deleteRow();
+    serie.commit();
+    // The bills go by the print run's date and time alone, whoever they name.
+    core::rimuoviCambialiSerie(s.cursor(t::archcambiali), codicecamb);
+    ridisegna();
+}
+
+void ArchCambiali::cerca(const QString &testo)
+{
+    switch (cercaDebitore(forms::session(), testo)) {
+    case EsitoRicerca::NonEseguita:
+        return;
+    case EsitoRicerca::Trovata:
+        ridisegna();
+        selezionaSerie();
+        return;
+    case EsitoRicerca::NonTrovata:
+        ridisegna();
+        return;
+    }
+}
+
+void ArchCambiali::stampe()
+{
+    StamCambiali finestra(this);
+    finestra.exec();
+}
+
+void ArchCambiali::commitCambiali()
+{
+    if (tbl::Cursor *c = forms::session().find(t::archcambiali)) {
+        if (!c->eof())
+            c->commit();
+    }
+    ridisegna();
+}
+
+void ArchCambiali::ridisegna()
+{
+    refresh();
+    // The status fields edit the current bill; with none there is nothing to tick.
+    tbl::Cursor *c = forms::session().find(t::archcambiali);
+    const bool cambiale = c && !c->eof();
+    for (QWidget *w : std::initializer_list<QWidget *>{check1, check2, text15, text16, text17})
+        w->setEnabled(cambiale);
+}
+
+void ArchCambiali::chiudi()
+{
+    emit chiusuraInCorso();
+    tbl::Session &s = forms::session();
+    if (m_variante.chiudeTabelle) {
+        for (const QString &nome : {t::archcambiali, t::archbendeb})
+            if (tbl::Cursor *c = s.find(nome))
+                c->setBuffering(tbl::Buffering::None);
+        for (const QString &nome : {t::archbendeb, t::archcambiali}) {
+            if (tbl::Cursor *c = s.find(nome)) {
+                c->pack();
+                s.close(nome);
+            }
+        }
+        if (s.isOpen(t::stascadenze))
+            s.close(t::stascadenze);
+    }
+    closeWindow();
+}
+
+} // namespace archive

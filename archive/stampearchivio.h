@@ -1,0 +1,45 @@
+#pragma once
+// The work tables of the archive printouts, filled from the archive.
+//
+// Each fill empties its work table, writes one row per chosen bill of
+// `archcambiali` (the whole archive, in record order, whatever the bills
+// list's filter and order show; rows marked deleted never), then writes the
+// total of the amounts into every row. The tables must be open (exclusively:
+// emptying needs it).
+#include "platform/table/session.h"
+#include "platform/text/decimal.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace archive {
+
+// A printout total as `riserva02` holds it: 12 characters, right-aligned,
+// two decimals after a decimal comma, no thousands point ("      400,00").
+QString totaleTesto(const text::Decimal &totale);
+
+// `starchivio`: each chosen bill copied by field name, the total as text in
+// `riserva02`. Returns the number of rows written.
+int riempiStarchivio(tbl::Session &session, const tbl::Filter &scelta);
+
+// `stascadenze`: each chosen bill's `deb_nome`, `beneficiar`, `scadenza` and
+// `imp_cifre`, the total as a number in `riserva01`. Returns the rows written.
+int riempiStascadenze(tbl::Session &session, const tbl::Filter &scelta);
+
+// The bills of one series: `beneficiar`, `deb_nome` and `codicecamb` equal to
+// the key's (the texts compared as the exact setting says).
+tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
+                        const QDateTime &codicecamb);
+
+// The first bill that the filter of `archcambiali` shows, in record order,
+// made current; end of file when it shows none.
+void primaCambiale(tbl::Cursor &archcambiali);
+
+// The bills due in month `mese` of year `anno`.
+tbl::Filter scadenzaNelMese(const tbl::Cursor &archcambiali, int mese, int anno);
+
+// The bills whose debtor's name and tax code, trimmed and in upper case,
+// equal `nome` and `codiceFiscale` (compared as the exact setting says).
+tbl::Filter cambialiDelDebitore(const tbl::Cursor &archcambiali, const QString &nome, const QString &codiceFiscale);
+
+} // namespace archive
