@@ -1,0 +1,207 @@
+// The older bill window driven offscreen through its controls: the amount
+// field and its refusals, "Calcola Rate", the quick plan, the print panel's
+// refusal and "Esci" with its backup, and a restart on the same folder.
+#include "bill_older/oldbillwindow.h"
+
+#include "bill/print_test_support.h"
+#include "bill/window_test_support.h"
+#include "core/datamodel.h"
+#include "core/globals.h"
+#include "platform/forms/binding.h"
+#include "platform/forms/testing.h"
+#include "platform/forms/testing_app.h"
+
+#include <QApplication>
+#include <QTest>
+
+CAMBIALI_TEST_APPLICATION("bill_older_tests");
+
+namespace {
+
+using bill::testing::find;
+using text::Decimal;
+namespace t = core::tabelle;
+namespace f = core::campi;
+
+class OldBill : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        forms::testing::ensureApplication("bill_older_tests");
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path();
+        bill::testing::layOutFolder(m_folder);
+        m_old = bill::testing::enterProgramFolder(m_folder);
+        forms::session().settings() = tbl::Settings{};
+        forms::session().settings().defaultFolder = m_folder;
+        core::globals().tipoprg = 0;
+    }
+    void TearDown() override
+    {
+        w.reset();
+        forms::session().closeAll();
+        QDir::setCurrent(m_old);
+    }
+    bill_older::OldBillWindow &open()
+    {
+        w = std::make_unique<bill_older::OldBillWindow>();
+        EXPECT_TRUE(w->showWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), 3000));
+        return *w;
+    }
+    template <typename T = forms::TextBox>
+    T *ctl(const char *path) { return find<T>(*w, QString::fromLatin1(path)); }
+    // Types into a field and leaves it, as the user does.
+    void typeAndLeave(const char *path, const QString &typed)
+    {
+        auto *box = ctl<forms::TextBox>(path);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        ctl<forms::EditBox>("C1/BENEFICIAR1")->setFocus();
+    }
+    tbl::Cursor &cursor(const QString &alias) { return forms::session().cursor(alias); }
+    QString shot(const QString &name)
+    {
+        const QString path = QStringLiteral("/work/scratch/24/") + name;
+        if (QDir(QStringLiteral("/work/scratch/24")).exists())
+            w->grab().save(path);
+        return path;
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder, m_old;
+    std::unique_ptr<bill_older::OldBillWindow> w;
+};
+
+TEST_F(OldBill, CampoImportoParoleERifiuti)
+{
+    open();
+    const struct {
+        const char *typed;
+        const char *parole;    // words field afterwards
+        const char *titolo;    // refusal title, "" when accepted
+    } casi[] = {
+        {"180", "CENTOTTANTA/00-----------", ""},
+        {"21000", "VENTUNOMILA/00-----------", ""},
+        {"100000,50", "CENTOMILA/50-----------", ""},
+        {"0,99", "CENTOMILA/50-----------", "Valore troppo piccolo"},
+        {"100001", "CENTOMILA/50-----------", "Valore troppo grande"},
+    };
+    for (const auto &c : casi) {
+        forms::testing::MessageScript boxes;
+        typeAndLeave("C1/IMP_CIFRE1", QString::fromLatin1(c.typed));
+        EXPECT_EQ(ctl<forms::EditBox>("C1/IMP_LETT1")->toPlainText(), QString::fromLatin1(c.parole)) << c.typed;
+        if (*c.titolo) {
+            ASSERT_EQ(boxes.count(), 1) << c.typed;
+            EXPECT_EQ(boxes.last().title, QString::fromLatin1(c.titolo));
+            EXPECT_EQ(w->nerr, 1);
+            EXPECT_TRUE(ctl("C1/IMP_CIFRE1")->value().toDecimal().isZero());
+        } else {
+            EXPECT_EQ(boxes.count(), 0) << c.typed;
+        }
+    }
+    // After a refusal the mark stays: the next arrival in the words field,
+    // with an amount now accepted, sends the focus back to the amount and
+    // clears it; a later arrival stays there.
+    ASSERT_EQ(w->nerr, 1);
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("500"));
+    EXPECT_EQ(ctl<forms::EditBox>("C1/IMP_LETT1")->toPlainText(), QStringLiteral("CINQUECENTO/00-----------"));
+    ctl<forms::EditBox>("C1/IMP_LETT1")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w->nerr, 0);
+    EXPECT_TRUE(ctl("C1/IMP_CIFRE1")->hasFocus());
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("500"));
+    ctl<forms::EditBox>("C1/IMP_LETT1")->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(ctl<forms::EditBox>("C1/IMP_LETT1")->hasFocus());
+}
+
+TEST_F(OldBill, CalcolaRateEPianoRapido)
+{
+    open();
+    forms::testing::MessageScript boxes;
+    // No series yet: "Stampa" refuses.
+    ctl<forms::Button>("C1/Command1")->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Premere Calcola Rate")));
+    EXPECT_TRUE(ctl<QWidget>("C4")->isHidden());
+
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("1000"));
+    typeAndLeave("C1/SCADENZA1", QStringLiteral("31/01/2025"));
+    typeAndLeave("C1/Text2", QStringLiteral("12"));
+    ctl<forms::OptionGroup>("C1/ScadenzaTipo")->setValue(2);
+    ctl<forms::Button>("C1/Command7")->click();
+    EXPECT_EQ(cursor(t::scadenze).recordCount(), 12);
+    EXPECT_EQ(ctl("C1/TxtBollo")->text(), QStringLiteral("12,00"));
+    EXPECT_EQ(ctl("C1/Text1")->text(), QStringLiteral("12.000,00"));
+    EXPECT_EQ(ctl<forms::OptionGroup>("C1/ScadenzaTipo")->value(), 1);   // the 31st: end of month
+    EXPECT_EQ(ctl("C1/Text4")->value().toDate(), QDate(2025, 12, 31));
+    cursor(t::scadenze).go(2);
+    EXPECT_EQ(cursor(t::scadenze).get(f::implett).toText().trimmed(), QStringLiteral("MILLE/00-----------"));
+    EXPECT_EQ(cursor(t::scadenze).get(f::data_scad).toDate(), QDate(2025, 2, 28));
+    EXPECT_EQ(core::globals().clcrt, 1);
+
+    // 1234,56: 14,81 of stamp duty at 12 per thousand.
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("1234,56"));
+    ctl<forms::Button>("C1/Command7")->click();
+    EXPECT_EQ(ctl("C1/TxtBollo")->text(), QStringLiteral("14,81"));
+
+    // The quick plan: 10000 at 6% in 12 monthly instalments.
+    ctl("C1/TxtCapitale")->setText(QStringLiteral("10000"));
+    ctl("C1/TxtInteresse")->setText(QStringLiteral("6"));
+    ctl("C1/TxtRate")->setText(QStringLiteral("12"));
+    boxes.clear();
+    ctl<forms::Button>("C1/CmdInteressi")->click();
+    EXPECT_EQ(boxes.count(), 0);
+    EXPECT_EQ(ctl("C1/Text2")->text(), QStringLiteral("12"));
+    EXPECT_EQ(ctl("C1/IMP_CIFRE1")->value().toDecimal(), Decimal::fromUnits(86066, 2));
+    EXPECT_EQ(ctl<forms::EditBox>("C1/IMP_LETT1")->toPlainText(), QStringLiteral("OTTOCENTOSESSANTA/66-----------"));
+    tbl::Cursor &plan = forms::session().use(t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
+    EXPECT_EQ(plan.recordCount(), 13);
+    plan.go(13);
+    EXPECT_TRUE(plan.get(f::capitale).toDecimal().isZero());
+    cursor(t::scadenze).go(12);
+    EXPECT_EQ(plan.get(f::scadenza).toDate(), cursor(t::scadenze).get(f::data_scad).toDate());
+    forms::session().close(t::ammortamento);
+
+    // An instalment the amount field refuses stops the plan before anything changes.
+    ctl("C1/TxtCapitale")->setText(QStringLiteral("5000000"));
+    ctl("C1/TxtRate")->setText(QStringLiteral("2"));
+    boxes.clear();
+    ctl<forms::Button>("C1/CmdInteressi")->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Importo maggiore di 100.000"));
+    EXPECT_EQ(cursor(t::scadenze).recordCount(), 12);
+    shot(QStringLiteral("oldbill.png"));
+}
+
+TEST_F(OldBill, EsciCopiaLeTabelleETieneFirmatari)
+{
+    open();
+    ctl<forms::Button>("C1/Command12")->click();
+    EXPECT_TRUE(ctl<QWidget>("C3")->isVisible());
+    EXPECT_EQ(ctl<forms::Button>("C1/Command12")->text(), QStringLiteral("Nascondi Opzioni Av./Firma"));
+    for (const char *box : {"C3/txtAvallo1nc", "C3/txtFirma1nc"}) {
+        ctl(box)->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(ctl(box), box[6] == 'A' ? QStringLiteral("GARANTE UNO") : QStringLiteral("FIRMA UNO"));
+    }
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("500"));
+    QDir(m_folder).mkpath(QStringLiteral("copia"));
+    // The window manager's close runs "Esci".
+    w->close();
+    EXPECT_TRUE(forms::testing::waitFor([&] { return !w->isVisible(); }));
+    EXPECT_FALSE(forms::session().isOpen(t::modulocambiale));
+    const QDir dir(m_folder), copia(dir.filePath(QStringLiteral("copia")));
+    for (const QString &table : dir.entryList({QStringLiteral("*.dbf")}, QDir::Files))
+        EXPECT_TRUE(copia.exists(table)) << table.toStdString();
+    for (const QString &memo : dir.entryList({QStringLiteral("*.fpt")}, QDir::Files))
+        EXPECT_EQ(copia.exists(memo), memo.compare(QStringLiteral("clieana.fpt"), Qt::CaseInsensitive) == 0)
+            << memo.toStdString();
+    // The next run: guarantors gone, signatory and amount kept.
+    open();
+    EXPECT_TRUE(ctl("C3/txtAvallo1nc")->text().trimmed().isEmpty());
+    EXPECT_EQ(ctl("C3/txtFirma1nc")->text().trimmed(), QStringLiteral("FIRMA UNO"));
+    EXPECT_EQ(cursor(t::modulocambiale).get(f::imp_cifre).toDecimal(), Decimal(500));
+    EXPECT_EQ(cursor(t::scadenze).recordCount(), 0);
+}
+
+} // namespace
