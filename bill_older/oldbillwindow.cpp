@@ -6,12 +6,16 @@
 #include "core/globals.h"
 #include "core/legameconfig.h"
 #include "core/lettere_vecchie.h"
+#include "core/offsets.h"
+#include "core/printrun.h"
 #include "core/pianotabelle.h"
 #include "core/scadenze.h"
 #include "core/serie.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/messagebox.h"
+#include "platform/report/layout.h"
 #include "platform/report/printers.h"
+#include "platform/report/report.h"
 #include "platform/text/picture.h"
 
 #include "ui_oldbill_c1.h"
@@ -293,6 +297,16 @@ void OldBillWindow::collega()
         emit anagraficaClientiRichiesta();
     });
     command6->onClick([this] { emit stampaRetroRichiesta(); });
+    command13->onClick([this] { stampaFaxsimile(); });
+    salvaEStampa->onClick([this] { salvaEStampaClic(); });
+    resetta->onClick([this] {
+        if (!forms::MessageBox::ask(this, QStringLiteral("Reset margini di stampa"),
+                                    QStringLiteral("Questa opzione resetta i margini di stampa\n\rSi vuole procedere?")))
+            return;
+        core::resetta_margini(forms::session(), core::globals().cartellaProgramma());
+        for (forms::Spinner *x : {spin1, spin2, spin3, spin4})
+            x->setValue(0);
+    });
     dimensione->onClick([this] {
         const bool on = dimensione->isChecked();
         for (QWidget *w : {static_cast<QWidget *>(spin3), static_cast<QWidget *>(spin4)})
@@ -594,6 +608,70 @@ void OldBillWindow::indietro()
     container1->hide();
     container1->lower();
     text2->setFocus(Qt::OtherFocusReason);
+}
+
+core::OpzioniStampa OldBillWindow::opzioni() const
+{
+    core::OpzioniStampa o;
+    o.promessa = optiongroup3->value();
+    o.posizioneCodice = optiongroup4->value() == 2 ? 2 : 1;
+    o.numerazione = check1->isChecked();
+    o.archivia = check3->isChecked();
+    for (int i = 0; i < core::NonStampareCount; ++i)
+        o.nonStampare[i] = nonStampare[i]->isChecked();
+    return o;
+}
+
+void OldBillWindow::salvaEStampaClic()
+{
+    tbl::Session &s = forms::session();
+    const QString printer = combo1->currentIndex() >= 0 ? combo1->currentText().trimmed() : QString();
+    // Without a printer nothing is printed, and so nothing is archived.
+    if (printer.isEmpty()) {
+        forms::MessageBox::notice(this, QStringLiteral("Selezionare una stampante"));
+        return;
+    }
+    const bool cx = dimensione->isChecked();
+    const core::CoppiaLayout coppia = core::coppiaLayout(cx);
+    m_ultima = core::prepara_serie_vecchia(s, opzioni());
+    report::Printers::setCurrent(printer);
+    forms::Spinner *h = cx ? spin3 : spin1, *v = cx ? spin4 : spin2;
+    const QString folder = core::globals().cartellaProgramma();
+    core::sposta_report(folder, coppia, h->value(), v->value());
+    h->setValue(0);
+    v->setValue(0);
+    m_ultimoLayout = coppia.scelto(m_ultima.iva);
+    tbl::Cursor &print = s.cursor(t::stacambiale);
+    print.clearOrder();
+    report::RunOptions options;
+    options.parent = this;
+    options.jobName = QStringLiteral("Cambiali %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    report::print(report::layoutFileName(folder, m_ultimoLayout), print, report::toPrinter(printer), options);
+    core::cambialeCorrente(s);
+    combo1->clear();
+    c4->hide();
+    container1->hide();
+    container1->lower();
+}
+
+void OldBillWindow::stampaFaxsimile()
+{
+    if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare le cambiali"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        text2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    tbl::Session &s = forms::session();
+    m_ultima = core::prepara_serie_vecchia(s, opzioni());
+    m_ultimoLayout = core::layoutFaxsimile(m_ultima.iva);
+    tbl::Cursor &print = s.cursor(t::stacambiale);
+    print.clearOrder();
+    report::RunOptions options;
+    options.parent = this;
+    options.jobName = QStringLiteral("Faxsimile %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    report::print(report::layoutFileName(core::globals().cartellaProgramma(), m_ultimoLayout), print,
+                  report::withDialog(), options);
+    core::cambialeCorrente(s);
 }
 
 // ---------------------------------------------------------------- exit

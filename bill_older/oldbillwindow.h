@@ -21,6 +21,7 @@
 //
 // "Esci" is the only way out; Escape does nothing and the window manager's
 // close runs "Esci".
+#include "core/printrun.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/window.h"
@@ -49,6 +50,11 @@ public:
     void ricalcolaSerie();  // leaving an amount cell of the series grid
     void stampa();          // "Stampa": refuse, confirm, open the print panel
     void indietro();        // C4 "Indietro"
+    void salvaEStampaClic(); // C4 "Salva e stampa"
+    void stampaFaxsimile();  // "Stampa Faxsimile"
+    // What the last print did (for the tests).
+    const core::EsitoSerie &ultimaStampa() const { return m_ultima; }
+    QString ultimoLayout() const { return m_ultimoLayout; }
     void esci();            // "Esci"
     void disponiContenitori();
 
@@ -74,6 +80,7 @@ private:
     void mostraNascondi(forms::Container *panel, forms::Button *button, const QString &show, const QString &hide);
     void rifiuta(const QString &testo, const QString &titolo);
     void modificaManuale(bool on);
+    core::OpzioniStampa opzioni() const;
     tbl::Cursor &cambiale() const;
     tbl::Cursor &serie() const;
 
@@ -103,6 +110,8 @@ private:
     forms::CheckBox *dimensione = nullptr;   // C4.Check1 "Stampa Dimensione Cambiale"
     forms::Spinner *spin1 = nullptr, *spin2 = nullptr, *spin3 = nullptr, *spin4 = nullptr;
     forms::Button *salvaEStampa = nullptr, *pulsanteIndietro = nullptr, *resetta = nullptr;
+    core::EsitoSerie m_ultima;
+    QString m_ultimoLayout;
 };
 
 } // namespace bill_older

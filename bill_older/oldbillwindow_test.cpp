@@ -205,3 +205,40 @@ TEST_F(OldBill, EsciCopiaLeTabelleETieneFirmatari)
 }
 
 } // namespace
+
+namespace {
+
+// No printer chosen in the panel: "Salva e stampa" refuses before anything
+// is written, so nothing is archived and the print rows stay as they were.
+TEST_F(OldBill, SalvaEStampaSenzaStampanteNonArchiviaNulla)
+{
+    open();
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("100"));
+    typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
+    typeAndLeave("C1/Text2", QStringLiteral("2"));
+    ctl<forms::Button>("C1/Command7")->click();
+    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
+        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    {
+        forms::testing::MessageScript boxes;
+        boxes.answer(forms::Answer::Yes);
+        ctl<forms::Button>("C1/Command1")->click();
+    }
+    ASSERT_TRUE(ctl<QWidget>("C4")->isVisible());
+    auto *combo = find<forms::ComboBox>(*w, QStringLiteral("C4/Combo1"));
+    combo->setCurrentIndex(-1);
+    forms::testing::MessageScript boxes;
+    find<forms::Button>(*w, QStringLiteral("C4/Command1"))->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().text, QStringLiteral("Selezionare una stampante"));
+    EXPECT_TRUE(ctl<QWidget>("C4")->isVisible());
+    EXPECT_EQ(cursor(t::stacambiale).recordCount(), 0);
+    EXPECT_FALSE(forms::session().isOpen(t::archbendeb));
+    EXPECT_EQ(bill::testing::fileRows(m_folder, t::archbendeb).size(), 0);
+    // "Indietro" empties the list and closes the panel.
+    find<forms::Button>(*w, QStringLiteral("C4/Command2"))->click();
+    EXPECT_FALSE(ctl<QWidget>("C4")->isVisible());
+    EXPECT_EQ(combo->count(), 0);
+}
+
+} // namespace

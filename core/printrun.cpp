@@ -1,4 +1,4 @@
-#include "bill/printrun.h"
+#include "core/printrun.h"
 
 #include "core/archiviazione.h"
 #include "core/datamodel.h"
@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace bill {
+namespace core {
 
 using text::Decimal;
 using text::Value;
@@ -126,6 +126,7 @@ struct Compilazione {
     bool numerazione = false;
     bool simbolo = false;
     QString testoSimbolo;
+    bool cancelletti = false;   // the older window's amount text: #1.250,00#
 };
 
 void compilaRiga(tbl::Cursor &row, const Compilazione &c)
@@ -138,7 +139,8 @@ void compilaRiga(tbl::Cursor &row, const Compilazione &c)
     row.set(core::campi::codicecamb, c.timestamp);
     row.set(core::campi::riserva01, c.lettera);
     if (c.riga.importo > Decimal(0))
-        row.set(core::campi::ris001, testoImportoStampa(c.riga.importo, c.simbolo, c.testoSimbolo));
+        row.set(core::campi::ris001, c.cancelletti ? testoImportoCancelletti(c.riga.importo)
+                                                   : testoImportoStampa(c.riga.importo, c.simbolo, c.testoSimbolo));
     row.set(core::campi::deb_nome, v.debNome);
     row.set(core::campi::deb_cf, v.debCf);
     row.set(core::campi::deb_ind, v.debInd);
@@ -301,6 +303,11 @@ QString testoImportoStampa(const Decimal &importo, bool simbolo, const QString &
 {
     const QString figures = core::testoImporto(importo).trimmed();
     return simbolo ? testoSimbolo.trimmed() + figures : figures;
+}
+
+QString testoImportoCancelletti(const Decimal &importo)
+{
+    return QLatin1Char('#') + core::testoImporto(importo).trimmed() + QLatin1Char('#');
 }
 
 bool conPartitaIva(const QString &pariva)
@@ -576,6 +583,67 @@ bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
     return true;
 }
 
+EsitoSerie prepara_serie_vecchia(tbl::Session &s, const OpzioniStampa &opzioni)
+{
+    tbl::Cursor &bill = cambialeAlRecord1(s);
+    EsitoSerie esito;
+    esito.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
+    scriviPromessa(bill, opzioni.promessa);
+    std::unique_ptr<ArchivioAperto> archivio;
+    if (opzioni.archivia)
+        archivio = apriArchivio(s);
+
+    tbl::Cursor &print = s.cursor(kAliasStampa);
+    svuotaStampa(print);
+    esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
+    const QList<RigaSerie> serie = leggiSerie(s.cursor(kAliasSerie));
+    const ValoriCambiale valori = leggiCambiale(bill);
+    Compilazione c;
+    c.totale = int(serie.size());
+    c.timestamp = esito.timestamp;
+    c.lettera = opzioni.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
+    c.valori = &valori;
+    c.numerazione = opzioni.numerazione;
+    c.cancelletti = true;
+    const Decimal importoBill = bill.get(core::campi::imp_cifre).toDecimal();
+    for (int n = 1; n <= c.totale; ++n) {
+        c.n = n;
+        c.riga = serie.at(n - 1);
+        bill.set(core::campi::ris001, core::testoImporto(importoBill));
+        print.append(bill.snapshot());
+        compilaRiga(print, c);
+        numeraCodice(print, c);
+        print.commit();
+    }
+    bill.commit();
+    esito.righe = int(print.visibleRecnos(true).size());
+
+    // The header is the bill record by position; the bills are the print
+    // rows by position, before any blanking.
+    if (archivio && esito.righe > 0) {
+        archivio->archivia(
+            esito.timestamp,
+            [&](tbl::Cursor &b) {
+                for (int recno : print.visibleRecnos(true)) {
+                    b.append(print.recordAt(recno));
+                    b.commit();
+                }
+            },
+            [&](tbl::Cursor &h) {
+                bill.go(1);
+                h.append(bill.snapshot());
+                h.set(core::campi::codicecamb, esito.timestamp);
+                h.commit();
+            });
+        esito.archiviata = true;
+    }
+    archivio.reset();
+    applicaNonStampare(print, opzioni.nonStampare);
+    cambialeCorrente(s);
+    esito.ok = true;
+    return esito;
+}
+
 void cambialeCorrente(tbl::Session &s)
 {
     tbl::Cursor &bill = s.cursor(kAliasCambiale);
@@ -585,4 +653,4 @@ void cambialeCorrente(tbl::Session &s)
         bill.go(1);
 }
 
-} // namespace bill
+} // namespace core

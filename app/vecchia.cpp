@@ -1,0 +1,23 @@
+#include "app/vecchia.h"
+
+#include "archive/archcambiali600.h"
+#include "bill/ruecktext.h"
+#include "bill_older/oldbillwindow.h"
+#include "registries/anagraficaclie.h"
+
+void cablaFinestraVecchia(bill_older::OldBillWindow &window)
+{
+    QObject::connect(&window, &bill_older::OldBillWindow::archivioCambialiRichiesto, &window, [&window] {
+        archive::ArchCambiali600 archivio(&window);
+        archivio.exec();
+    });
+    QObject::connect(&window, &bill_older::OldBillWindow::anagraficaClientiRichiesta, &window, [&window] {
+        registries::AnagraficaClie registro(&window);
+        registro.exec();
+    });
+    QObject::connect(&window, &bill_older::OldBillWindow::stampaRetroRichiesta, &window, [&window] {
+        bill::RueckTextWindow retro(&window);
+        retro.exec();
+    });
+}
+
