@@ -3,6 +3,7 @@
 #include "archive/archcambiali600.h"
 #include "bill/ruecktext.h"
 #include "bill_older/oldbillwindow.h"
+#include "calculators/stapianoammort.h"
 #include "registries/anagraficaclie.h"
 
 void cablaFinestraVecchia(bill_older::OldBillWindow &window)
@@ -19,5 +20,8 @@ void cablaFinestraVecchia(bill_older::OldBillWindow &window)
         bill::RueckTextWindow retro(&window);
         retro.exec();
     });
+    QObject::connect(&window, &bill_older::OldBillWindow::stampaPianoRichiesta, &window, [&window] {
+        calculators::StaPianoAmmort dialog(&window);
+        dialog.exec();
+    });
 }
-

@@ -298,6 +298,12 @@ void OldBillWindow::collega()
     });
     command6->onClick([this] { emit stampaRetroRichiesta(); });
     command13->onClick([this] { stampaFaxsimile(); });
+    command4->onClick([this] { stampaPiano(); });
+    command3->onClick([this] {
+        tbl::Session &s = forms::session();
+        piani::ChiudiAllaFine chiudi(s, t::ammortamento, false);
+        piani::calcola_quote(piani::apriEsclusiva(s, t::ammortamento));
+    });
     salvaEStampa->onClick([this] { salvaEStampaClic(); });
     resetta->onClick([this] {
         if (!forms::MessageBox::ask(this, QStringLiteral("Reset margini di stampa"),
@@ -569,7 +575,59 @@ void OldBillWindow::calcolaPiano()
     calcolaRate();
     text1->setValue(picture(piano.totale, "9,999,999,999.99"));
     piani::scriviScadenze(plan, core::riepilogo_serie(serie()).scadenze);
-    piani::calcola_quote(plan);
+    // The breakdown is the hidden "Piano Ammortamento"'s work.
+    command3->click();
+}
+
+void OldBillWindow::stampaPiano()
+{
+    tbl::Session &s = forms::session();
+    if (core::globals().clcrt == 0) {
+        forms::MessageBox::notice(this, QStringLiteral("Attenzione!\n\rInserire almeno una rata.\n\rPremere Calcola Rate"),
+                                  QString());
+        return;
+    }
+    {
+        // A plan with a row for every bill of the series, or nothing is printed.
+        piani::ChiudiAllaFine chiudi(s, t::ammortamento, true);
+        tbl::Cursor &plan = s.use(t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
+        const QString rifiuto = piani::controllaPianoFisso(plan, serie().count(true));
+        if (!rifiuto.isEmpty()) {
+            forms::MessageBox::notice(this, rifiuto, QString());
+            return;
+        }
+    }
+    if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare il piano di ammortamento"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        text2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    piani::OpzioniStampaPiano o;
+    o.promessa = optiongroup3->value();
+    o.posizioneCodice = optiongroup4->value();
+    o.numerazione = check1->isChecked();
+    o.nonImporto = nonStampare[0]->isChecked();
+    o.nonLettere = nonStampare[1]->isChecked();
+    o.nonScadenza = nonStampare[2]->isChecked();
+    o.cancelletti = true;
+    tbl::Cursor &print = s.cursor(t::stacambiale);
+    piani::preparaRighePiano(cambiale(), serie(), print, o, core::nuovoTimestamp(nullptr));
+    cambiale().go(1);
+    piani::Riepilogo r;
+    r.capitale = piani::leggiCapitale(txtCapitale->text());
+    r.tasso = piani::leggiTasso(txtInteresse->text());
+    r.rate = piani::leggiRate(txtRate->text());
+    r.totale = text::readNumber(text1->text());
+    r.bollo = text::readNumber(txtBollo->text());
+    {
+        piani::ChiudiAllaFine chiudiStampa(s, t::pianoammort, true);
+        piani::ChiudiAllaFine chiudiPiano(s, t::ammortamento, true);
+        tbl::Cursor &pa = piani::apriEsclusiva(s, t::pianoammort);
+        tbl::Cursor &plan = s.use(t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
+        piani::riempiPianoammort(pa, print, plan, r);
+    }
+    refresh();
+    emit stampaPianoRichiesta();
 }
 
 // ---------------------------------------------------------------- print panel

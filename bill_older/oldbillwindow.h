@@ -18,6 +18,7 @@
 //   archivioCambialiRichiesto   C1.Command5 "Archivio Cambiali" (archcambiali600)
 //   anagraficaClientiRichiesta  C1.Command2 "Anagrafica Clienti", after daticlieana = 1
 //   stampaRetroRichiesta        C1.Command6 "Stampa Cambiale Retro"
+//   stampaPianoRichiesta        C1.Command4 "Stampa Piano Ammort.", once the plan print table is filled
 //
 // "Esci" is the only way out; Escape does nothing and the window manager's
 // close runs "Esci".
@@ -52,6 +53,7 @@ public:
     void indietro();        // C4 "Indietro"
     void salvaEStampaClic(); // C4 "Salva e stampa"
     void stampaFaxsimile();  // "Stampa Faxsimile"
+    void stampaPiano();      // "Stampa Piano Ammort.": the plan print tables, then stampaPianoRichiesta
     // What the last print did (for the tests).
     const core::EsitoSerie &ultimaStampa() const { return m_ultima; }
     QString ultimoLayout() const { return m_ultimoLayout; }
@@ -65,6 +67,8 @@ signals:
     void archivioCambialiRichiesto();
     void anagraficaClientiRichiesta();
     void stampaRetroRichiesta();
+    // The plan print dialog `stapianoammort` over the filled `pianoammort`.
+    void stampaPianoRichiesta();
 
 protected:
     void onLoad() override;

@@ -12,6 +12,7 @@
 #include "platform/forms/testing_app.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 #include <QTest>
 
 CAMBIALI_TEST_APPLICATION("bill_older_tests");
@@ -239,6 +240,51 @@ TEST_F(OldBill, SalvaEStampaSenzaStampanteNonArchiviaNulla)
     find<forms::Button>(*w, QStringLiteral("C4/Command2"))->click();
     EXPECT_FALSE(ctl<QWidget>("C4")->isVisible());
     EXPECT_EQ(combo->count(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// "Stampa Piano Ammort.": refused without a series; after the quick plan
+// the plan print table holds one row per bill with the bill's options and
+// the amount framed by "#", and the dialog is asked for.
+TEST_F(OldBill, StampaPianoRiempieLaTabellaDelPiano)
+{
+    open();
+    QSignalSpy dialog(w.get(), &bill_older::OldBillWindow::stampaPianoRichiesta);
+    {
+        forms::testing::MessageScript boxes;
+        ctl<forms::Button>("C1/Command4")->click();
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("Inserire almeno una rata.")));
+    }
+    typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
+    find<forms::EditBox>(*w, QStringLiteral("C1/DOM_IND1"))->setPlainText(QStringLiteral("A12"));
+    cursor(t::modulocambiale).set(f::dom_ind, QStringLiteral("A12"));
+    if (!ctl<forms::CheckBox>("C1/Check1")->isChecked())
+        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check1"), Qt::LeftButton, {}, QPoint(8, 8));
+    ctl("C1/TxtCapitale")->setText(QStringLiteral("3000"));
+    ctl("C1/TxtInteresse")->setText(QStringLiteral("0"));
+    ctl("C1/TxtRate")->setText(QStringLiteral("3"));
+    ctl<forms::Button>("C1/CmdInteressi")->click();
+    // Rate 0: the capital in equal parts, no division by zero.
+    EXPECT_EQ(ctl("C1/IMP_CIFRE1")->value().toDecimal(), Decimal(1000));
+    forms::testing::MessageScript boxes;
+    boxes.answer(forms::Answer::Yes);
+    ctl<forms::Button>("C1/Command4")->click();
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, QStringLiteral("Hai scelto di stampare il piano di ammortamento"));
+    EXPECT_EQ(dialog.count(), 1);
+    const QList<tbl::Record> rows = bill::testing::fileRows(m_folder, t::pianoammort);
+    ASSERT_EQ(rows.size(), 3);
+    tbl::Cursor &print = cursor(t::stacambiale);
+    for (int n = 1; n <= 3; ++n) {
+        print.go(n);
+        EXPECT_EQ(print.get(f::ris001).toText().trimmed(), QStringLiteral("#1.000,00#"));
+        EXPECT_EQ(print.get(f::dom_ind).toText().trimmed(), QStringLiteral("A12 %1/3").arg(n));
+        EXPECT_EQ(print.get(f::pagare).toText().trimmed(), QStringLiteral("herò"));
+    }
 }
 
 } // namespace
