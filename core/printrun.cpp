@@ -395,7 +395,13 @@ void applicaNonStampare(tbl::Cursor &stacambiale, const OpzioniNonStampare &no)
     }
 }
 
-void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime &timestamp)
+namespace {
+
+// The loop over the series of both bill windows: one print row per row of
+// `scadenze`, a copy of the bill record by position completed by name.
+// The older window's rows (`vecchia`) carry the amount framed by "#", no
+// currency symbol, and neither the codes nor the issue date by name.
+void righeStampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime &timestamp, bool vecchia)
 {
     auto &g = core::globals();
     tbl::Cursor &bill = cambialeAlRecord1(s);
@@ -409,8 +415,9 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
     c.lettera = opzioni.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
     c.valori = &valori;
     c.numerazione = opzioni.numerazione;
-    c.simbolo = opzioni.simbolo;
+    c.simbolo = !vecchia && opzioni.simbolo;
     c.testoSimbolo = opzioni.testoSimbolo;
+    c.cancelletti = vecchia;
 
     const Decimal importoBill = bill.get(core::campi::imp_cifre).toDecimal();
     for (int n = 1; n <= c.totale; ++n) {
@@ -421,15 +428,24 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
         bill.set(core::campi::ris001, core::testoImporto(importoBill));
         print.append(bill.snapshot());
         compilaRiga(print, c);
-        print.set(core::campi::ris002, valori.ris002);
-        print.set(core::campi::cod_domi, g.dom1cod);
-        print.set(core::campi::cod_debi, g.deb1cod);
-        print.set(core::campi::cod_bene, g.ben1cod);
-        print.set(core::campi::dataemis, core::dataemis(print.get(core::campi::luogodata).toText()));
+        if (!vecchia) {
+            print.set(core::campi::ris002, valori.ris002);
+            print.set(core::campi::cod_domi, g.dom1cod);
+            print.set(core::campi::cod_debi, g.deb1cod);
+            print.set(core::campi::cod_bene, g.ben1cod);
+            print.set(core::campi::dataemis, core::dataemis(print.get(core::campi::luogodata).toText()));
+        }
         numeraCodice(print, c);
         print.commit();
     }
     bill.commit();
+}
+
+} // namespace
+
+void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime &timestamp)
+{
+    righeStampa(s, opzioni, timestamp, false);
 }
 
 EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
@@ -596,26 +612,7 @@ EsitoSerie prepara_serie_vecchia(tbl::Session &s, const OpzioniStampa &opzioni)
     tbl::Cursor &print = s.cursor(kAliasStampa);
     svuotaStampa(print);
     esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
-    const QList<RigaSerie> serie = leggiSerie(s.cursor(kAliasSerie));
-    const ValoriCambiale valori = leggiCambiale(bill);
-    Compilazione c;
-    c.totale = int(serie.size());
-    c.timestamp = esito.timestamp;
-    c.lettera = opzioni.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
-    c.valori = &valori;
-    c.numerazione = opzioni.numerazione;
-    c.cancelletti = true;
-    const Decimal importoBill = bill.get(core::campi::imp_cifre).toDecimal();
-    for (int n = 1; n <= c.totale; ++n) {
-        c.n = n;
-        c.riga = serie.at(n - 1);
-        bill.set(core::campi::ris001, core::testoImporto(importoBill));
-        print.append(bill.snapshot());
-        compilaRiga(print, c);
-        numeraCodice(print, c);
-        print.commit();
-    }
-    bill.commit();
+    righeStampa(s, opzioni, esito.timestamp, true);
     esito.righe = int(print.visibleRecnos(true).size());
 
     // The header is the bill record by position; the bills are the print
