@@ -2,6 +2,7 @@
 // Piano " opens the plan print dialog, whose "Anteprima" shows the preview
 // and whose "Salva e stampa" opens the printer dialog, here cancelled.
 #include "app/programma.h"
+#include "archive/archcambiali.h"
 
 #include "bill/billwindow.h"
 #include "bill/print_test_support.h"
@@ -9,6 +10,7 @@
 #include "calculators/ammortamento01.h"
 #include "calculators/scontocommerc.h"
 #include "calculators/stapianoammort.h"
+#include "core/datamodel.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
 #include "platform/forms/testing_app.h"
@@ -184,4 +186,27 @@ TEST_F(CablaggioTest, ScontoCommercialeOpensTheDiscountCalculator)
     QTest::mouseClick(find<forms::Button>(w, "C1/Command16"), Qt::LeftButton);
     EXPECT_EQ(caption, "Calcolo Sconto Commerciale");
     EXPECT_EQ(w.cursoreSerie().count(), prima);
+}
+
+TEST_F(CablaggioTest, ArchivioCambialiOpensTheArchiveWindowModalAndItsChiudiClosesItsTables)
+{
+    m_finestra = std::make_unique<bill::BillWindow>();
+    bill::BillWindow &w = *m_finestra;
+    w.allaFineProgramma = [] {};
+    cablaFinestra(w);
+    ASSERT_TRUE(w.showWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+    QString opened;
+    bool archiveOpen = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return dynamic_cast<archive::ArchCambiali *>(QApplication::activeModalWidget()); }));
+        auto *archivio = dynamic_cast<archive::ArchCambiali *>(QApplication::activeModalWidget());
+        opened = archivio->windowTitle();
+        archiveOpen = forms::session().isOpen(core::tabelle::archcambiali);
+        QTest::mouseClick(find<forms::Button>(*archivio, "Command4"), Qt::LeftButton);   // "Chiudi"
+    });
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command5"), Qt::LeftButton);   // "Archivio Cambiali"
+    EXPECT_EQ(opened, QStringLiteral("Archivio Cambiali"));
+    EXPECT_TRUE(archiveOpen);
+    EXPECT_FALSE(forms::session().isOpen(core::tabelle::archcambiali));
 }

@@ -4,6 +4,7 @@
 // into the table files as the bill window's archiving leaves them.
 #include "bill/print_test_support.h"
 #include "bill/window_test_support.h"
+#include "core/avvio.h"
 #include "core/datamodel.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/testing.h"
@@ -108,6 +109,7 @@ protected:
         m_oldCurrent = bill::testing::enterProgramFolder(m_folder);
         forms::session().settings() = tbl::Settings{};
         forms::session().settings().defaultFolder = m_folder;
+        core::installVariableResolver(forms::session());   // layouts print globals, as at start
     }
     void TearDown() override
     {

@@ -81,8 +81,9 @@ tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &benefici
               fc = archcambiali.fieldIndex(f::codicecamb);
     const QDateTime chiave = core::alSecondo(codicecamb);
     const tbl::Session *s = &archcambiali.session();
+    // Date-times are stored to the second, so the key compares as it is read.
     return [=](const tbl::RowView &r) {
-        return core::alSecondo(r[fc].toDateTime()) == chiave && s->textEquals(r[fd].toText(), deb_nome)
+        return r[fc].toDateTime() == chiave && s->textEquals(r[fd].toText(), deb_nome)
                && s->textEquals(r[fb].toText(), beneficiar);
     };
 }
