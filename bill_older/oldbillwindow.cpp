@@ -299,6 +299,7 @@ void OldBillWindow::collega()
     command6->onClick([this] { emit stampaRetroRichiesta(); });
     command13->onClick([this] { stampaFaxsimile(); });
     command4->onClick([this] { stampaPiano(); });
+    command8->onClick([this] { anteprima(); });
     command3->onClick([this] {
         tbl::Session &s = forms::session();
         piani::ChiudiAllaFine chiudi(s, t::ammortamento, false);
@@ -651,12 +652,7 @@ void OldBillWindow::stampa()
     combo1->clear();
     const QStringList printers = report::Printers::installed();
     combo1->addItems(printers);
-    const QString predefinita = report::Printers::systemDefault().trimmed().toLower();
-    int scelta = -1;
-    for (int i = 0; i < printers.size() && !predefinita.isEmpty(); ++i)
-        if (printers.at(i).trimmed().toLower() == predefinita)
-            scelta = i;
-    combo1->setCurrentIndex(scelta);
+    combo1->setCurrentIndex(core::indiceStampantePredefinita(printers, report::Printers::systemDefault()));
 }
 
 void OldBillWindow::indietro()
@@ -710,6 +706,28 @@ void OldBillWindow::salvaEStampaClic()
     c4->hide();
     container1->hide();
     container1->lower();
+}
+
+void OldBillWindow::anteprima()
+{
+    if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare le cambiali"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        text2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    tbl::Session &s = forms::session();
+    // Never archived.
+    core::OpzioniStampa o = opzioni();
+    o.archivia = false;
+    m_ultima = core::prepara_serie_vecchia(s, o);
+    m_ultimoLayout = QStringLiteral("cambiale25");
+    tbl::Cursor &print = s.cursor(t::stacambiale);
+    print.clearOrder();
+    report::RunOptions options;
+    options.parent = this;
+    report::print(report::layoutFileName(core::globals().cartellaProgramma(), m_ultimoLayout), print,
+                  report::toPreview(), options);
+    core::cambialeCorrente(s);
 }
 
 void OldBillWindow::stampaFaxsimile()

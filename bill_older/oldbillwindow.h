@@ -53,6 +53,7 @@ public:
     void indietro();        // C4 "Indietro"
     void salvaEStampaClic(); // C4 "Salva e stampa"
     void stampaFaxsimile();  // "Stampa Faxsimile"
+    void anteprima();        // hidden "Anteprima": the preview of layout cambiale25, never archived
     void stampaPiano();      // "Stampa Piano Ammort.": the plan print tables, then stampaPianoRichiesta
     // What the last print did (for the tests).
     const core::EsitoSerie &ultimaStampa() const { return m_ultima; }
