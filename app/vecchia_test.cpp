@@ -193,3 +193,53 @@ TEST_F(Vecchia, ComponeStampaArchiviaEsceERiparte)
 }
 
 } // namespace
+
+namespace {
+
+// The offsets of the print panel: the pair of the chosen paper format moves
+// (both its layouts, 400 units a millimetre, the first record sideways),
+// its spinners return to 0, the other pair and its spinners stay.
+TEST_F(Vecchia, GliSpostamentiMuovonoSoloLaCoppiaScelta)
+{
+    QString why;
+    if (bill::testing::cupsPdfDir(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    auto hpos1 = [&](const char *layout) {
+        return report::readPositions(report::layoutFileName(m_folder, QString::fromLatin1(layout))).first().hpos;
+    };
+    const struct {
+        bool dimensione;    // "Stampa Dimensione Cambiale"
+        int h;              // horizontal offset typed into the chosen pair
+    } casi[] = {{false, 2}, {true, -3}};
+    open();
+    type("C1/IMP_CIFRE1", QStringLiteral("100"));
+    type("C1/SCADENZA1", QStringLiteral("28/04/2025"));
+    type("C1/Text2", QStringLiteral("1"));
+    ctl<forms::Button>("C1/Command7")->click();
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.dimensione);
+        const text::Decimal sx = hpos1("cambialecxsx"), sxiva = hpos1("cambialecxsxiva"), cx = hpos1("cambialecx"),
+                     cxiva = hpos1("cambialecxiva");
+        {
+            forms::testing::MessageScript boxes;
+            boxes.answer(forms::Answer::Yes);
+            ctl<forms::Button>("C1/Command1")->click();
+        }
+        auto *dim = ctl<forms::CheckBox>("C4/Check1");
+        if (dim->isChecked() != c.dimensione)
+            QTest::mouseClick(dim, Qt::LeftButton, {}, QPoint(8, dim->height() / 2));
+        ctl<forms::Spinner>(c.dimensione ? "C4/Spin3" : "C4/Spin1")->setValue(c.h);
+        ctl<forms::Spinner>(c.dimensione ? "C4/Spin1" : "C4/Spin3")->setValue(1);   // the other pair's
+        ctl<forms::Button>("C4/Command1")->click();
+        const text::Decimal moved(400 * c.h), zero(0);
+        EXPECT_EQ(hpos1("cambialecxsx"), sx + (c.dimensione ? zero : moved));
+        EXPECT_EQ(hpos1("cambialecxsxiva"), sxiva + (c.dimensione ? zero : moved));
+        EXPECT_EQ(hpos1("cambialecx"), cx + (c.dimensione ? moved : zero));
+        EXPECT_EQ(hpos1("cambialecxiva"), cxiva + (c.dimensione ? moved : zero));
+        EXPECT_EQ(ctl<forms::Spinner>(c.dimensione ? "C4/Spin3" : "C4/Spin1")->value(), 0);
+        EXPECT_EQ(ctl<forms::Spinner>(c.dimensione ? "C4/Spin1" : "C4/Spin3")->value(), 1);
+        EXPECT_EQ(w->ultimoLayout(), c.dimensione ? QStringLiteral("cambialecx") : QStringLiteral("cambialecxsx"));
+    }
+}
+
+} // namespace

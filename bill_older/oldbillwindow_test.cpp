@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QTest>
 
 CAMBIALI_TEST_APPLICATION("bill_older_tests");
@@ -285,6 +286,104 @@ TEST_F(OldBill, StampaPianoRiempieLaTabellaDelPiano)
         EXPECT_EQ(print.get(f::dom_ind).toText().trimmed(), QStringLiteral("A12 %1/3").arg(n));
         EXPECT_EQ(print.get(f::pagare).toText().trimmed(), QStringLiteral("herò"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// "Calcola Rate" over the cases of the series: the count as typed, the
+// first due date and the rule, and what the window shows afterwards.
+TEST_F(OldBill, CasiDellaSerie)
+{
+    const struct {
+        const char *data, *rate;
+        int regola;
+        int righe;              // -1: refused, the series left as it was
+        const char *ultima;     // "Ul. Scadenza:"
+        const char *rateDopo;   // "N. Rate:" afterwards
+        int regolaDopo;
+    } casi[] = {
+        {"29/02/2024", "13", 3, 13, "28/02/2025", "13", 3},
+        {"28/04/2025", "", 1, 1, "30/04/2025", "1", 1},
+        {"28/04/2025", "0", 1, 1, "30/04/2025", "1", 1},
+        {"31/01/2025", "2", 2, 2, "28/02/2025", "2", 1},
+        {"15/01/2025", "3", 2, 3, "30/03/2025", "3", 2},
+        {"", "3", 1, -1, "", "3", 1},
+        {"28/04/2025", "2,5", 1, -1, "", "2,5", 1},
+        {"28/04/2025", "-1", 1, -1, "", "-1", 1},
+    };
+    open();
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("100"));
+    for (const auto &c : casi) {
+        SCOPED_TRACE(std::string(c.data) + " " + c.rate);
+        ctl("C1/SCADENZA1")->setValue(QDate::fromString(QString::fromLatin1(c.data), QStringLiteral("dd/MM/yyyy")));
+        cursor(t::modulocambiale).set(f::scadenza, ctl("C1/SCADENZA1")->value());
+        ctl("C1/Text2")->setValue(QString::fromLatin1(c.rate));
+        ctl<forms::OptionGroup>("C1/ScadenzaTipo")->setValue(c.regola);
+        const int prima = cursor(t::scadenze).recordCount();
+        forms::testing::MessageScript boxes;
+        ctl<forms::Button>("C1/Command7")->click();
+        if (c.righe < 0) {
+            EXPECT_EQ(boxes.count(), 1);
+            EXPECT_EQ(cursor(t::scadenze).recordCount(), prima);
+        } else {
+            EXPECT_EQ(boxes.count(), 0);
+            EXPECT_EQ(cursor(t::scadenze).recordCount(), c.righe);
+            EXPECT_EQ(ctl("C1/Text4")->value().toDate(), QDate::fromString(QString::fromLatin1(c.ultima), QStringLiteral("dd/MM/yyyy")));
+            cursor(t::scadenze).go(1);
+            EXPECT_EQ(cursor(t::scadenze).get(f::implett).toText().trimmed(), QStringLiteral("CENTO/00-----------"));
+        }
+        EXPECT_EQ(ctl("C1/Text2")->text(), QString::fromLatin1(c.rateDopo));
+        EXPECT_EQ(ctl<forms::OptionGroup>("C1/ScadenzaTipo")->value(), c.regolaDopo);
+    }
+}
+
+// The toggles show and hide their panels and swap their captions; the
+// hidden alignment option writes config record 5.
+TEST_F(OldBill, PannelliEOpzioniNascoste)
+{
+    open();
+    auto *b = ctl<forms::Button>("C1/Command11");
+    b->click();
+    EXPECT_TRUE(ctl<QWidget>("C2")->isVisible());
+    EXPECT_EQ(b->text(), QStringLiteral("Nascondi Opzioni di Stampa"));
+    b->click();
+    EXPECT_FALSE(ctl<QWidget>("C2")->isVisible());
+    EXPECT_EQ(b->text(), QStringLiteral("Visualizza Opzioni di Stampa"));
+    EXPECT_FALSE(ctl<QWidget>("C1/Command8")->isVisible());
+    EXPECT_FALSE(ctl<QWidget>("C2/Check17")->isEnabled());
+    EXPECT_EQ(w->windowTitle(),
+              cursor(t::config).valueAt(core::config::kTitolo, cursor(t::config).fieldIndex(f::descriz)).toText().trimmed());
+}
+
+// The hidden "Anteprima": rows built and blanked, never archived, the
+// preview of cambiale25 shown.
+TEST_F(OldBill, AnteprimaNonArchivia)
+{
+    open();
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("250"));
+    typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
+    typeAndLeave("C1/Text2", QStringLiteral("2"));
+    ctl<forms::Button>("C1/Command7")->click();
+    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
+        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    QString shown;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *p = QApplication::activeModalWidget()) {
+            shown = QString::fromLatin1(p->metaObject()->className());
+            p->close();
+        }
+    });
+    forms::testing::MessageScript boxes;
+    boxes.answer(forms::Answer::Yes);
+    w->anteprima();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_EQ(w->ultimoLayout(), QStringLiteral("cambiale25"));
+    EXPECT_FALSE(w->ultimaStampa().archiviata);
+    EXPECT_EQ(cursor(t::stacambiale).recordCount(), 2);
+    EXPECT_EQ(bill::testing::fileRows(m_folder, t::archcambiali).size(), 0);
+    EXPECT_TRUE(QFileInfo::exists(report::layoutFileName(m_folder, QStringLiteral("cambiale25"))));
 }
 
 } // namespace
