@@ -448,7 +448,12 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
     righeStampa(s, opzioni, timestamp, false);
 }
 
-EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
+namespace {
+
+// "Salva e stampa" of both bill windows up to the printing. The older
+// window's run (`vecchia`) takes no codes, archives the bill record and the
+// print rows by position and archives nothing for an empty series.
+EsitoSerie preparaSerie(tbl::Session &s, const OpzioniStampa &opzioni, bool vecchia)
 {
     auto &g = core::globals();
     tbl::Cursor &bill = cambialeAlRecord1(s);
@@ -456,10 +461,12 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
 
     // The VAT number chooses the layout.
     esito.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
-    // The bill's codes into the registry globals, for the archive header.
-    g.dom1cod = testoCampo(bill, core::campi::cod_domi);
-    g.deb1cod = testoCampo(bill, core::campi::cod_debi);
-    g.ben1cod = testoCampo(bill, core::campi::cod_bene);
+    if (!vecchia) {
+        // The bill's codes into the registry globals, for the archive header.
+        g.dom1cod = testoCampo(bill, core::campi::cod_domi);
+        g.deb1cod = testoCampo(bill, core::campi::cod_debi);
+        g.ben1cod = testoCampo(bill, core::campi::cod_bene);
+    }
     // The bill record committed with its promise ending, so the rows copy it.
     scriviPromessa(bill, opzioni.promessa);
 
@@ -475,18 +482,22 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     svuotaStampa(print);
     // The run's timestamp, once: every row and the archive share it.
     esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
-    prepara_stampa(s, opzioni, esito.timestamp);
+    righeStampa(s, opzioni, esito.timestamp, vecchia);
     esito.righe = int(print.visibleRecnos(true).size());
 
     // Archiving: the series header from the bill record, one bill per
-    // print row by name, before any blanking.
-    if (archivio) {
+    // print row, before any blanking.
+    if (archivio && (!vecchia || esito.righe > 0)) {
         archivio->archivia(
             esito.timestamp,
             [&](tbl::Cursor &b) {
                 for (int recno : print.visibleRecnos(true)) {
-                    b.appendBlank();
-                    b.copyByName(print.recordAt(recno), print.schema());
+                    if (vecchia) {
+                        b.append(print.recordAt(recno));
+                    } else {
+                        b.appendBlank();
+                        b.copyByName(print.recordAt(recno), print.schema());
+                    }
                     b.commit();
                 }
             },
@@ -494,14 +505,17 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
                 bill.go(1);
                 h.append(bill.snapshot());
                 h.set(core::campi::codicecamb, esito.timestamp);
-                h.set(core::campi::cod_domi, g.dom1cod);
-                h.set(core::campi::cod_debi, g.deb1cod);
-                h.set(core::campi::cod_bene, g.ben1cod);
-                h.set(core::campi::dataemis, core::dataemis(bill.get(core::campi::luogodata).toText()));
+                if (!vecchia) {
+                    h.set(core::campi::cod_domi, g.dom1cod);
+                    h.set(core::campi::cod_debi, g.deb1cod);
+                    h.set(core::campi::cod_bene, g.ben1cod);
+                    h.set(core::campi::dataemis, core::dataemis(bill.get(core::campi::luogodata).toText()));
+                }
                 h.commit();
             });
         esito.archiviata = true;
     }
+    archivio.reset();
 
     // The boxes the user ticked blank the print rows, not the archive.
     applicaNonStampare(print, opzioni.nonStampare);
@@ -509,6 +523,18 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     cambialeCorrente(s);
     esito.ok = true;
     return esito;
+}
+
+} // namespace
+
+EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
+{
+    return preparaSerie(s, opzioni, false);
+}
+
+EsitoSerie prepara_serie_vecchia(tbl::Session &s, const OpzioniStampa &opzioni)
+{
+    return preparaSerie(s, opzioni, true);
 }
 
 RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
@@ -597,48 +623,6 @@ bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
         });
     cambialeCorrente(s);
     return true;
-}
-
-EsitoSerie prepara_serie_vecchia(tbl::Session &s, const OpzioniStampa &opzioni)
-{
-    tbl::Cursor &bill = cambialeAlRecord1(s);
-    EsitoSerie esito;
-    esito.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
-    scriviPromessa(bill, opzioni.promessa);
-    std::unique_ptr<ArchivioAperto> archivio;
-    if (opzioni.archivia)
-        archivio = apriArchivio(s);
-
-    tbl::Cursor &print = s.cursor(kAliasStampa);
-    svuotaStampa(print);
-    esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
-    righeStampa(s, opzioni, esito.timestamp, true);
-    esito.righe = int(print.visibleRecnos(true).size());
-
-    // The header is the bill record by position; the bills are the print
-    // rows by position, before any blanking.
-    if (archivio && esito.righe > 0) {
-        archivio->archivia(
-            esito.timestamp,
-            [&](tbl::Cursor &b) {
-                for (int recno : print.visibleRecnos(true)) {
-                    b.append(print.recordAt(recno));
-                    b.commit();
-                }
-            },
-            [&](tbl::Cursor &h) {
-                bill.go(1);
-                h.append(bill.snapshot());
-                h.set(core::campi::codicecamb, esito.timestamp);
-                h.commit();
-            });
-        esito.archiviata = true;
-    }
-    archivio.reset();
-    applicaNonStampare(print, opzioni.nonStampare);
-    cambialeCorrente(s);
-    esito.ok = true;
-    return esito;
 }
 
 void cambialeCorrente(tbl::Session &s)
