@@ -11,6 +11,7 @@
 #include "core/pianotabelle.h"
 #include "core/scadenze.h"
 #include "core/serie.h"
+#include "core/uscita.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/messagebox.h"
 #include "platform/report/layout.h"
@@ -754,21 +755,9 @@ void OldBillWindow::stampaFaxsimile()
 
 void OldBillWindow::esci()
 {
-    auto &g = core::globals();
-    finishPendingField();
-    g.lavoro = QDir::toNativeSeparators(QDir::currentPath() + QLatin1Char('/'));
-    forms::session().settings().defaultFolder = QDir::currentPath();
-    const core::EsitoUscita esito = core::exitPathCon(forms::session(), g, optiongroup3->value(),
-                                                   [](const QString &folder) { return core::copia_tabelle_vecchia(folder); });
-    if (!esito.ok)
-        forms::MessageBox::error(this, esito.messaggio);
-    closeWindow();
-    if (g.tipoprg == 1) {
-        if (allaFineProgramma)
-            allaFineProgramma();
-        else
-            QCoreApplication::exit(0);
-    }
+    // The older backup: tables, indexes and the debtors' memo, no notice.
+    core::esciFinestra(*this, optiongroup3->value(),
+                       [](const QString &folder) { return core::copia_tabelle_vecchia(folder); }, allaFineProgramma);
 }
 
 } // namespace bill_older
