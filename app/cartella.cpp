@@ -6,7 +6,7 @@
 // copy of them, `immagini`, `immagini/icone` and `grid`; from DATI (the
 // sources' data folder) the pictures, the help file guida.chm compiled
 // from its pages (chmcmd) and the compiled report layouts. Failures are reported on standard error with a non-zero exit.
-#include "bill/offsets.h"
+#include "core/offsets.h"
 #include "core/cartella.h"
 
 #include <QCoreApplication>
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
                 report::compileLayoutFolder(sources, folder);
                 // The snapshot of the bill layouts' first positions, for
                 // "Resetta margini iniziali".
-                bill::crea_reportreset(folder);
+                core::crea_reportreset(folder);
                 const QString snapshot = QDir(folder).filePath(QStringLiteral("reportreset.dbf"));
                 const QString copy = QDir(folder).filePath(QStringLiteral("copia/reportreset.dbf"));
                 QFile::remove(copy);

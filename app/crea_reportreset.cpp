@@ -2,7 +2,7 @@
 // (the current folder): takes the snapshot of the four bill layouts' object
 // positions into `reportreset`. Shows no message; a failure is written on
 // standard error with exit code 1.
-#include "bill/offsets.h"
+#include "core/offsets.h"
 #include "maintenance/comando.h"
 
 #include <QCoreApplication>
@@ -12,5 +12,5 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     return maintenance::eseguiComando(QStringLiteral("crea_reportreset"),
-                                      [](tbl::Session &) { bill::crea_reportreset(QDir::currentPath()); });
+                                      [](tbl::Session &) { core::crea_reportreset(QDir::currentPath()); });
 }

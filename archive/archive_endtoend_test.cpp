@@ -4,7 +4,7 @@
 // in either file.
 #include "archive/archcambiali.h"
 #include "archive/archive_test_support.h"
-#include "bill/printrun.h"
+#include "core/printrun.h"
 #include "core/archiviazione.h"
 
 namespace {
@@ -17,9 +17,9 @@ TEST_F(ArchiveTest, APrintedSeriesIsTickedClosedReopenedAndDeleted)
     tbl::Session &s = forms::session();
     bill::testing::openBillTables(s, m_folder);
     bill::testing::composeBill(s, {text::Decimal(100), text::Decimal(150), text::Decimal(200)});
-    bill::OpzioniStampa opzioni;
+    core::OpzioniStampa opzioni;
     opzioni.archivia = true;
-    const bill::EsitoSerie esito = bill::prepara_serie(s, opzioni);
+    const core::EsitoSerie esito = core::prepara_serie(s, opzioni);
     ASSERT_TRUE(esito.archiviata);
     // The bill window leaves the archive to the archive window.
     for (const QString &table : {t::archbendeb, t::archcambiali})

@@ -97,9 +97,9 @@
 
 namespace tbl { class Cursor; }
 
-namespace bill {
+namespace core { struct OpzioniStampa; }
 
-struct OpzioniStampa;
+namespace bill {
 
 class BillWindow : public forms::Window {
     Q_OBJECT
@@ -192,7 +192,7 @@ private:
     friend class PrintPanel;
     friend class PlanPanel;
     friend class PianiPopup;
-    friend OpzioniStampa leggiOpzioni(const BillWindow &window);
+    friend core::OpzioniStampa leggiOpzioni(const BillWindow &window);
     friend void stampaFaxsimile(BillWindow &window);
 
     // The widgets, set from the forms' Ui structs (objectNames in the

@@ -9,6 +9,7 @@
 #include "core/legameconfig.h"
 #include "core/scadenze.h"
 #include "core/serie.h"
+#include "core/uscita.h"
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"
 #include "platform/text/picture.h"
@@ -526,31 +527,19 @@ void BillWindow::azzeraCampi()
 
 void BillWindow::esci()
 {
-    auto &g = core::globals();
-    // The field being edited is finished first ("ImpCifre" for the amount),
-    // also when the exit comes from the window manager's close.
-    finishPendingField();
     // The exit path: the bill record committed with its guarantors blanked,
     // the promise ending of the current choice and record number 1; the
-    // series committed; every table closed; the backup into `copia`.
-    g.lavoro = QDir::toNativeSeparators(QDir::currentPath() + QLatin1Char('/'));
-    forms::session().settings().defaultFolder = QDir::currentPath();
-    const core::EsitoUscita esito = core::exitPath(
-        forms::session(), g, optiongroup3->value(), [this](const QString &text) {
-            forms::Notice::show(text, this);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-    forms::Notice::hide();
-    if (!esito.ok)
-        forms::MessageBox::error(this, esito.messaggio);
-
-    closeWindow();
-    if (g.tipoprg == 1) {
-        if (allaFineProgramma)
-            allaFineProgramma();
-        else
-            QCoreApplication::exit(0);
-    }
+    // series committed; every table closed; the backup into `copia` with a
+    // notice per file.
+    core::esciFinestra(
+        *this, optiongroup3->value(),
+        [this](const QString &folder) {
+            return core::copia_tabelle(folder, [this](const QString &text) {
+                forms::Notice::show(text, this);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            });
+        },
+        allaFineProgramma);
 }
 
 } // namespace bill

@@ -9,7 +9,10 @@
 // amount text not rewritten, no issue date; it moves no layout and shows
 // no print panel. A cancelled printer dialog prints nothing; the series is
 // archived all the same.
-#include "bill/printrun.h"
+#include "core/printrun.h"
+
+// The print steps of both bill windows live in core/.
+namespace bill { using namespace core; }
 
 namespace bill {
 

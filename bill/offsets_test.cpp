@@ -1,6 +1,6 @@
 // The offsets written into the bill layouts, the reset from the snapshot
 // and the snapshot itself, on the shipped layouts of a fresh program folder.
-#include "bill/offsets.h"
+#include "core/offsets.h"
 
 #include "bill/print_test_support.h"
 #include "platform/report/errors.h"
@@ -9,6 +9,8 @@
 
 using report::RecordPosition;
 using text::Decimal;
+
+namespace bill { using namespace core; }
 
 namespace {
 

@@ -4,7 +4,7 @@
 // positions taken as the program-folder tool does), driven through its
 // controls; and the PDF files of the test CUPS server (scripts/cups.sh).
 #include "bill/billwindow.h"
-#include "bill/offsets.h"
+#include "core/offsets.h"
 #include "bill/print_test_support.h"
 #include "bill/window_test_support.h"
 #include "bill/printpanel.h"
@@ -22,6 +22,9 @@
 #include <QPrinter>
 #include <QTest>
 #include <QThread>
+
+// The print steps of both bill windows live in core/.
+namespace bill { using namespace core; }
 
 namespace bill::testing {
 

@@ -4,9 +4,9 @@
 // stampare la data di scadenza" left off, the bill code at the top or the
 // bottom, the VAT number only in the VAT layouts. With CAMBIALI_PICTURES_DIR
 // set, the first page of each is also kept there as a picture (60 dpi).
-#include "bill/offsets.h"
+#include "core/offsets.h"
 #include "bill/print_test_support.h"
-#include "bill/printrun.h"
+#include "core/printrun.h"
 #include "platform/report/report.h"
 #include "platform/report/report_test_support.h"
 
@@ -16,6 +16,8 @@
 using report::testing::PdfText;
 using report::testing::PdfWord;
 using text::Decimal;
+
+namespace bill { using namespace core; }
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "bill/billwindow.h"
 #include "bill/facsimile.h"
-#include "bill/offsets.h"
+#include "core/offsets.h"
 #include "bill/opzioni.h"
 #include "bill/ruecktext.h"
 #include "core/datamodel.h"

@@ -22,7 +22,7 @@
 // current by name, both layouts of the pair moved by the offsets and the
 // pair's spinners set to 0 (offsets.h), the layout printed on that printer
 // without a dialog, the panel closed.
-#include "bill/printrun.h"
+#include "core/printrun.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +35,9 @@ class CheckBox;
 class ComboBox;
 class Spinner;
 } // namespace forms
+
+// The print steps of both bill windows live in core/.
+namespace bill { using namespace core; }
 
 namespace bill {
 

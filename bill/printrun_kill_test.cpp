@@ -6,7 +6,7 @@
 // The writes are counted by standing in front of the C library's pwrite and
 // fdatasync in this test program: the table files are written through them,
 // and the count only runs in the child, armed around the print.
-#include "bill/printrun.h"
+#include "core/printrun.h"
 
 #include "bill/print_test_support.h"
 #include "core/archiviazione.h"
@@ -21,6 +21,8 @@
 #include <dlfcn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+
+namespace bill { using namespace core; }
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The print rows, the archiving and the blanking of a series, and the
 // facsimile print's own way of building and archiving them, on a fresh
 // program folder without windows.
-#include "bill/printrun.h"
+#include "core/printrun.h"
 
 #include "bill/print_test_support.h"
 #include "core/importo_lettere.h"
@@ -12,6 +12,8 @@
 
 using text::Decimal;
 using text::Value;
+
+namespace bill { using namespace core; }
 
 namespace {
 

@@ -260,6 +260,11 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
 
 EsitoUscita exitPath(Session &session, Globals &g, int promessa, const Notice &notice)
 {
+    return exitPathCon(session, g, promessa, [&notice](const QString &folder) { return copia_tabelle(folder, notice); });
+}
+
+EsitoUscita exitPathCon(Session &session, Globals &g, int promessa, const std::function<EsitoCopia(const QString &)> &backup)
+{
     EsitoUscita r;
     auto step = [&r](const std::function<void()> &f) {
         try {
@@ -295,7 +300,7 @@ EsitoUscita exitPath(Session &session, Globals &g, int promessa, const Notice &n
     // Every table closed, so the backup copies complete files.
     step([&] { session.closeAll(); });
     // The backup runs even when a step above failed.
-    r.copia = copia_tabelle(g.cartellaProgramma(), notice);
+    r.copia = backup(g.cartellaProgramma());
     r.ok = r.errori.isEmpty() && r.copia.ok;
     QStringList all = r.errori;
     if (!r.copia.messaggio.isEmpty())

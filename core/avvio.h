@@ -113,5 +113,8 @@ struct EsitoUscita {
 // and backs the tables up into `copia` with a notice per file. The caller
 // then ends the event loop (`tipoprg` 1) and releases the program lock.
 EsitoUscita exitPath(tbl::Session &session, Globals &g, int promessa, const Notice &notice = {});
+// The same with another backup (the older bill window's, for one).
+EsitoUscita exitPathCon(tbl::Session &session, Globals &g, int promessa,
+                        const std::function<EsitoCopia(const QString &folder)> &backup);
 
 } // namespace core

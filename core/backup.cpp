@@ -114,6 +114,16 @@ QStringList rimuoviCopieInterrotte(const QString &folder)
 
 EsitoCopia copia_tabelle(const QString &folder, const Notice &notice)
 {
+    return copiaTabelle(folder, notice, {});
+}
+
+EsitoCopia copia_tabelle_vecchia(const QString &folder)
+{
+    return copiaTabelle(folder, {}, {QStringLiteral("clieana.fpt")});
+}
+
+EsitoCopia copiaTabelle(const QString &folder, const Notice &notice, const QStringList &soloMemo)
+{
     EsitoCopia r;
     const QDir dir(folder);
     const QString copia = dir.filePath(kCopia);
@@ -129,6 +139,8 @@ EsitoCopia copia_tabelle(const QString &folder, const Notice &notice)
     QStringList errors;
     for (const QStringList &ext : kinds) {
         for (const QString &name : filesWithExtension(folder, ext)) {
+            if (&ext == &kinds.back() && !soloMemo.isEmpty() && !soloMemo.contains(name, Qt::CaseInsensitive))
+                continue;
             if (notice)
                 notice(QStringLiteral("Copia ") + name + QStringLiteral(" in corso \nAttendere la fine della copia"));
             const QString e = copiaFileSicura(dir.filePath(name), QDir(copia).filePath(name));

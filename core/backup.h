@@ -44,6 +44,13 @@ struct EsitoCopia {
 // with the notice "Copia <file> in corso" for each. A missing `copia` gives
 // one message and copies nothing.
 EsitoCopia copia_tabelle(const QString &folder, const Notice &notice = {});
+// The older bill window's backup: every table file and every index file, and
+// of the memo files only the debtors' (clieana.fpt, any letter case); no
+// notice.
+EsitoCopia copia_tabelle_vecchia(const QString &folder);
+// What both do: the memo files limited to the names of `soloMemo` (any
+// letter case) when it is not empty.
+EsitoCopia copiaTabelle(const QString &folder, const Notice &notice, const QStringList &soloMemo);
 
 struct EsitoRipristino {
     bool ok = false;             // the table file came back from `copia`

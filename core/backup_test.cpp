@@ -115,3 +115,32 @@ TEST(RipristinaTabella, TakesOnlyWhatTheBackupHasAndKeepsTheDamagedFiles)
     EXPECT_TRUE(none.spostati.isEmpty());
     EXPECT_EQ(read(dir.filePath(QStringLiteral("banche.dbf"))), QByteArray("rotta"));
 }
+
+// The older window's backup: tables and indexes of any letter case, and of
+// the memo files the debtors' only, whatever the case of its name.
+TEST(CopiaTabelleVecchia, TabelleIndiciEIlSoloMemoDeiDebitori)
+{
+    const struct {
+        const char *memo;   // the debtors' memo as named on disk
+    } casi[] = {{"clieana.fpt"}, {"CLIEANA.FPT"}, {"Clieana.Fpt"}};
+    for (const auto &c : casi) {
+        QTemporaryDir tmp;
+        const QDir dir(tmp.path());
+        ASSERT_TRUE(dir.mkdir(QStringLiteral("copia")));
+        const QString memo = QString::fromLatin1(c.memo);
+        write(dir.filePath(QStringLiteral("config.dbf")), "tabella");
+        write(dir.filePath(QStringLiteral("SCADENZE.DBF")), "tabella maiuscola");
+        write(dir.filePath(QStringLiteral("clieana.cdx")), "indice");
+        write(dir.filePath(QStringLiteral("ARCHBENDEB.CDX")), "indice maiuscolo");
+        write(dir.filePath(memo), "memo debitori");
+        write(dir.filePath(QStringLiteral("ruecktext.fpt")), "altro memo");
+        write(dir.filePath(QStringLiteral("vecchia.dbt")), "memo dbt");
+        const core::EsitoCopia r = core::copia_tabelle_vecchia(tmp.path());
+        ASSERT_TRUE(r.ok) << r.messaggio.toStdString();
+        EXPECT_EQ(r.copiati, (QStringList{"config.dbf", "SCADENZE.DBF", "ARCHBENDEB.CDX", "clieana.cdx", memo}))
+            << c.memo;
+        EXPECT_EQ(read(dir.filePath(QStringLiteral("copia/") + memo)), QByteArray("memo debitori"));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copia/ruecktext.fpt"))));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copia/vecchia.dbt"))));
+    }
+}

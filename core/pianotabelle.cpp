@@ -258,7 +258,8 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         print.set(core::campi::riserva01, posizione);
         if (importo > Decimal(0)) {
             const QString testo = core::testoImporto(importo).trimmed();
-            print.set(core::campi::ris001, o.calcolatore ? QStringLiteral("#%1#").arg(testo) : QStringLiteral("==") + testo);
+            print.set(core::campi::ris001, o.calcolatore || o.cancelletti ? QStringLiteral("#%1#").arg(testo)
+                                                                         : QStringLiteral("==") + testo);
         }
         if (o.calcolatore)
             print.set(core::campi::dom_ind, QString());

@@ -101,6 +101,9 @@ struct OpzioniStampaPiano {
     // and a blank code position, the printed amount framed by "#"
     // (#443,21#); the fields above do not apply.
     bool calcolatore = false;
+    // The older bill window's plan print: the bill's own options, with the
+    // printed amount framed by "#" as the calculator's.
+    bool cancelletti = false;
 };
 
 // The print rows of the plan print: the bill record gets `pagare` and

@@ -11,4 +11,4 @@ if [ ! -d "$folder" ]; then
   "$root/scripts/cartella" "$folder"
 fi
 cd "$folder"
-exec "${BUILD_DIR:-$root/build}/app/cambiali"
+exec "${BUILD_DIR:-$root/build}/app/${PROGRAMMA:-cambiali}"

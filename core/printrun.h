@@ -16,7 +16,7 @@
 #include <QString>
 #include <array>
 
-namespace bill {
+namespace core {
 
 // The tables a print works on (aliases in the session).
 inline const QString kAliasCambiale = core::tabelle::modulocambiale;
@@ -73,6 +73,10 @@ struct OpzioniStampa {
 // (core::testoImporto, also the bill record's `ris001`) without leading
 // blanks, after the symbol (trimmed) when `simbolo` is on.
 QString testoImportoStampa(const text::Decimal &importo, bool simbolo, const QString &testoSimbolo);
+
+// The older bill window's print row `ris001` for an amount above 0: the
+// amount text framed by "#" (#1.250,00#).
+QString testoImportoCancelletti(const text::Decimal &importo);
 
 // --- the layout
 
@@ -161,8 +165,20 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &session, const OpzioniStampa &opz
 // series archives nothing. Returns whether a series was archived.
 bool archivia_faxsimile(tbl::Session &session, const RigheFaxsimile &righe);
 
+// The older bill window's print run up to the printing: the bill record
+// committed with its promise ending and record number 1; `stacambiale`
+// emptied and filled, one row per row of `scadenze`, each a copy of the bill
+// record by position completed by name (due date, number, amount, words,
+// timestamp, code position, the debtor, domicile and beneficiary fields,
+// the numbered code), its `ris001` the amount framed by "#" and the bill
+// record's `ris001` its own amount text; no currency symbol, no codes, no
+// issue date. With `opzioni.archivia` the header (the bill record by
+// position with the timestamp) and the rows by position go into the archive,
+// all or nothing; then the "Non stampare" boxes blank the print rows.
+EsitoSerie prepara_serie_vecchia(tbl::Session &session, const OpzioniStampa &opzioni);
+
 // The bill record (record 1 of `modulocambiale`) current again, with table
 // buffering.
 void cambialeCorrente(tbl::Session &session);
 
-} // namespace bill
+} // namespace core

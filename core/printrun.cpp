@@ -1,4 +1,4 @@
-#include "bill/printrun.h"
+#include "core/printrun.h"
 
 #include "core/archiviazione.h"
 #include "core/datamodel.h"
@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace bill {
+namespace core {
 
 using text::Decimal;
 using text::Value;
@@ -126,6 +126,7 @@ struct Compilazione {
     bool numerazione = false;
     bool simbolo = false;
     QString testoSimbolo;
+    bool cancelletti = false;   // the older window's amount text: #1.250,00#
 };
 
 void compilaRiga(tbl::Cursor &row, const Compilazione &c)
@@ -138,7 +139,8 @@ void compilaRiga(tbl::Cursor &row, const Compilazione &c)
     row.set(core::campi::codicecamb, c.timestamp);
     row.set(core::campi::riserva01, c.lettera);
     if (c.riga.importo > Decimal(0))
-        row.set(core::campi::ris001, testoImportoStampa(c.riga.importo, c.simbolo, c.testoSimbolo));
+        row.set(core::campi::ris001, c.cancelletti ? testoImportoCancelletti(c.riga.importo)
+                                                   : testoImportoStampa(c.riga.importo, c.simbolo, c.testoSimbolo));
     row.set(core::campi::deb_nome, v.debNome);
     row.set(core::campi::deb_cf, v.debCf);
     row.set(core::campi::deb_ind, v.debInd);
@@ -303,6 +305,11 @@ QString testoImportoStampa(const Decimal &importo, bool simbolo, const QString &
     return simbolo ? testoSimbolo.trimmed() + figures : figures;
 }
 
+QString testoImportoCancelletti(const Decimal &importo)
+{
+    return QLatin1Char('#') + core::testoImporto(importo).trimmed() + QLatin1Char('#');
+}
+
 bool conPartitaIva(const QString &pariva)
 {
     return pariva.trimmed().size() >= 10;
@@ -388,7 +395,13 @@ void applicaNonStampare(tbl::Cursor &stacambiale, const OpzioniNonStampare &no)
     }
 }
 
-void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime &timestamp)
+namespace {
+
+// The loop over the series of both bill windows: one print row per row of
+// `scadenze`, a copy of the bill record by position completed by name.
+// The older window's rows (`vecchia`) carry the amount framed by "#", no
+// currency symbol, and neither the codes nor the issue date by name.
+void righeStampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime &timestamp, bool vecchia)
 {
     auto &g = core::globals();
     tbl::Cursor &bill = cambialeAlRecord1(s);
@@ -402,8 +415,9 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
     c.lettera = opzioni.posizioneCodice == 2 ? QStringLiteral("A") : QStringLiteral("B");
     c.valori = &valori;
     c.numerazione = opzioni.numerazione;
-    c.simbolo = opzioni.simbolo;
+    c.simbolo = !vecchia && opzioni.simbolo;
     c.testoSimbolo = opzioni.testoSimbolo;
+    c.cancelletti = vecchia;
 
     const Decimal importoBill = bill.get(core::campi::imp_cifre).toDecimal();
     for (int n = 1; n <= c.totale; ++n) {
@@ -414,18 +428,32 @@ void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTi
         bill.set(core::campi::ris001, core::testoImporto(importoBill));
         print.append(bill.snapshot());
         compilaRiga(print, c);
-        print.set(core::campi::ris002, valori.ris002);
-        print.set(core::campi::cod_domi, g.dom1cod);
-        print.set(core::campi::cod_debi, g.deb1cod);
-        print.set(core::campi::cod_bene, g.ben1cod);
-        print.set(core::campi::dataemis, core::dataemis(print.get(core::campi::luogodata).toText()));
+        if (!vecchia) {
+            print.set(core::campi::ris002, valori.ris002);
+            print.set(core::campi::cod_domi, g.dom1cod);
+            print.set(core::campi::cod_debi, g.deb1cod);
+            print.set(core::campi::cod_bene, g.ben1cod);
+            print.set(core::campi::dataemis, core::dataemis(print.get(core::campi::luogodata).toText()));
+        }
         numeraCodice(print, c);
         print.commit();
     }
     bill.commit();
 }
 
-EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
+} // namespace
+
+void prepara_stampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime &timestamp)
+{
+    righeStampa(s, opzioni, timestamp, false);
+}
+
+namespace {
+
+// "Salva e stampa" of both bill windows up to the printing. The older
+// window's run (`vecchia`) takes no codes, archives the bill record and the
+// print rows by position and archives nothing for an empty series.
+EsitoSerie preparaSerie(tbl::Session &s, const OpzioniStampa &opzioni, bool vecchia)
 {
     auto &g = core::globals();
     tbl::Cursor &bill = cambialeAlRecord1(s);
@@ -433,10 +461,12 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
 
     // The VAT number chooses the layout.
     esito.iva = conPartitaIva(bill.get(core::campi::pariva).toText());
-    // The bill's codes into the registry globals, for the archive header.
-    g.dom1cod = testoCampo(bill, core::campi::cod_domi);
-    g.deb1cod = testoCampo(bill, core::campi::cod_debi);
-    g.ben1cod = testoCampo(bill, core::campi::cod_bene);
+    if (!vecchia) {
+        // The bill's codes into the registry globals, for the archive header.
+        g.dom1cod = testoCampo(bill, core::campi::cod_domi);
+        g.deb1cod = testoCampo(bill, core::campi::cod_debi);
+        g.ben1cod = testoCampo(bill, core::campi::cod_bene);
+    }
     // The bill record committed with its promise ending, so the rows copy it.
     scriviPromessa(bill, opzioni.promessa);
 
@@ -452,18 +482,22 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     svuotaStampa(print);
     // The run's timestamp, once: every row and the archive share it.
     esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
-    prepara_stampa(s, opzioni, esito.timestamp);
+    righeStampa(s, opzioni, esito.timestamp, vecchia);
     esito.righe = int(print.visibleRecnos(true).size());
 
     // Archiving: the series header from the bill record, one bill per
-    // print row by name, before any blanking.
-    if (archivio) {
+    // print row, before any blanking.
+    if (archivio && (!vecchia || esito.righe > 0)) {
         archivio->archivia(
             esito.timestamp,
             [&](tbl::Cursor &b) {
                 for (int recno : print.visibleRecnos(true)) {
-                    b.appendBlank();
-                    b.copyByName(print.recordAt(recno), print.schema());
+                    if (vecchia) {
+                        b.append(print.recordAt(recno));
+                    } else {
+                        b.appendBlank();
+                        b.copyByName(print.recordAt(recno), print.schema());
+                    }
                     b.commit();
                 }
             },
@@ -471,14 +505,17 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
                 bill.go(1);
                 h.append(bill.snapshot());
                 h.set(core::campi::codicecamb, esito.timestamp);
-                h.set(core::campi::cod_domi, g.dom1cod);
-                h.set(core::campi::cod_debi, g.deb1cod);
-                h.set(core::campi::cod_bene, g.ben1cod);
-                h.set(core::campi::dataemis, core::dataemis(bill.get(core::campi::luogodata).toText()));
+                if (!vecchia) {
+                    h.set(core::campi::cod_domi, g.dom1cod);
+                    h.set(core::campi::cod_debi, g.deb1cod);
+                    h.set(core::campi::cod_bene, g.ben1cod);
+                    h.set(core::campi::dataemis, core::dataemis(bill.get(core::campi::luogodata).toText()));
+                }
                 h.commit();
             });
         esito.archiviata = true;
     }
+    archivio.reset();
 
     // The boxes the user ticked blank the print rows, not the archive.
     applicaNonStampare(print, opzioni.nonStampare);
@@ -486,6 +523,18 @@ EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
     cambialeCorrente(s);
     esito.ok = true;
     return esito;
+}
+
+} // namespace
+
+EsitoSerie prepara_serie(tbl::Session &s, const OpzioniStampa &opzioni)
+{
+    return preparaSerie(s, opzioni, false);
+}
+
+EsitoSerie prepara_serie_vecchia(tbl::Session &s, const OpzioniStampa &opzioni)
+{
+    return preparaSerie(s, opzioni, true);
 }
 
 RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
@@ -585,4 +634,4 @@ void cambialeCorrente(tbl::Session &s)
         bill.go(1);
 }
 
-} // namespace bill
+} // namespace core

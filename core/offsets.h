@@ -9,7 +9,7 @@
 // Every change is made on copies of the layout files, which replace the
 // files only when all of them have been written: the layouts of a pair (or
 // the four of a reset) move together or not at all.
-#include "bill/printrun.h"
+#include "core/printrun.h"
 
 #include <QList>
 #include <QString>
@@ -17,7 +17,7 @@
 
 namespace tbl { class Session; }
 
-namespace bill {
+namespace core {
 
 // The four bill layouts with their snapshot keys, in the snapshot's order.
 struct LayoutChiave {
@@ -48,4 +48,4 @@ QStringList resetta_margini(tbl::Session &session, const QString &folder);
 // opened exclusively). Throws when a layout or the table cannot be read.
 void crea_reportreset(const QString &folder);
 
-} // namespace bill
+} // namespace core

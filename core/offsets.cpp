@@ -1,4 +1,4 @@
-#include "bill/offsets.h"
+#include "core/offsets.h"
 
 #include "core/datamodel.h"
 #include "platform/report/errors.h"
@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-namespace bill {
+namespace core {
 
 using text::Decimal;
 using text::Value;
@@ -251,4 +251,4 @@ void crea_reportreset(const QString &folder)
     own.close(kCopiaPosizioni);
 }
 
-} // namespace bill
+} // namespace core

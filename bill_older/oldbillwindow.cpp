@@ -1,0 +1,763 @@
+#include "bill_older/oldbillwindow.h"
+
+#include "core/avvio.h"
+#include "core/backup.h"
+#include "core/datamodel.h"
+#include "core/globals.h"
+#include "core/legameconfig.h"
+#include "core/lettere_vecchie.h"
+#include "core/offsets.h"
+#include "core/printrun.h"
+#include "core/pianotabelle.h"
+#include "core/scadenze.h"
+#include "core/serie.h"
+#include "core/uscita.h"
+#include "platform/forms/binding.h"
+#include "platform/forms/messagebox.h"
+#include "platform/report/layout.h"
+#include "platform/report/printers.h"
+#include "platform/report/report.h"
+#include "platform/text/picture.h"
+
+#include "ui_oldbill_c1.h"
+#include "ui_oldbill_c2.h"
+#include "ui_oldbill_c3.h"
+#include "ui_oldbill_c4.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHeaderView>
+
+namespace bill_older {
+
+using text::Decimal;
+
+namespace {
+
+namespace t = core::tabelle;
+namespace f = core::campi;
+
+// The stamp duty of this window: 12 per thousand, whatever `xmil` holds.
+const Decimal kBollo = Decimal(12);
+
+QString picture(const Decimal &v, const char *pic)
+{
+    return text::formatPicture(v, QString::fromLatin1(pic)).trimmed();
+}
+
+} // namespace
+
+OldBillWindow::OldBillWindow(QWidget *parent)
+    : forms::Window(parent, QStringLiteral("MODULOCAMBIALE2"), QString(),
+                    forms::Window::Options{.modal = true,
+                                           .topLevel = true,
+                                           .maximizeButton = true,
+                                           .minimizeButton = false,
+                                           .movable = true,
+                                           .escapeExits = false})
+{
+    c1 = new forms::Container(this, QStringLiteral("C1"));
+    container1 = new forms::Container(this, QStringLiteral("Container1"));
+    c2 = new forms::Container(this, QStringLiteral("C2"));
+    c3 = new forms::Container(this, QStringLiteral("C3"));
+    c4 = new forms::Container(this, QStringLiteral("C4"));
+    for (forms::Container *c : {c2, c3, c4, container1}) {
+        c->setFrameShape(QFrame::StyledPanel);
+        c->setAutoFillBackground(true);
+        c->hide();
+    }
+    command3 = new forms::Button(this);
+    command3->setObjectName(QStringLiteral("Command3"));
+    command3->setText(QStringLiteral("Piano Ammortamento"));
+    command3->hide();
+    prepara();
+    collega();
+    setExitButton(command9);
+    resize(c1->sizeHint() + QSize(24, 24));
+    disponiContenitori();
+}
+
+OldBillWindow::~OldBillWindow() = default;
+
+void OldBillWindow::prepara()
+{
+    Ui::OldBillC1 u1;
+    u1.setupUi(c1);
+    auto lega = [](auto *w, const QString &field) { w->bind(t::modulocambiale, field); };
+    impCifre1 = u1.IMP_CIFRE1;
+    lega(impCifre1, f::imp_cifre);
+    impCifre1->setMask(QStringLiteral("999999.99"));
+    impCifre1->setZeroOnEntry(true);
+    impLett1 = u1.IMP_LETT1;
+    lega(impLett1, f::imp_lett);
+    scadenza1 = u1.SCADENZA1;
+    lega(scadenza1, f::scadenza);
+    scadenza1->setKind(forms::ValueKind::Date);
+    beneficiar1 = u1.BENEFICIAR1;
+    lega(beneficiar1, f::beneficiar);
+    luogodata1 = u1.LUOGODATA1;
+    lega(luogodata1, f::luogodata);
+    debNome1 = u1.DEB_NOME1;
+    lega(debNome1, f::deb_nome);
+    debCf1 = u1.DEB_CF1;
+    lega(debCf1, f::deb_cf);
+    debCf1->setMaxLength(40);
+    debCf1->setUpperCase(true);
+    debInd1 = u1.DEB_IND1;
+    lega(debInd1, f::deb_ind);
+    debCap1 = u1.DEB_CAP1;
+    lega(debCap1, f::deb_cap);
+    debCap1->setMask(QStringLiteral("99999"));
+    debCitta1 = u1.DEB_CITTA1;
+    lega(debCitta1, f::deb_citta);
+    debCitta1->setMaxLength(34);
+    debProv1 = u1.DEB_PROV1;
+    lega(debProv1, f::deb_prov);
+    debProv1->setMask(QStringLiteral("!!"));
+    txtPariva = u1.txtPariva;
+    lega(txtPariva, f::pariva);
+    txtPariva->setMaxLength(20);
+    domNome1 = u1.DOM_NOME1;
+    lega(domNome1, f::dom_nome);
+    domNome1->setMaxLength(35);
+    txtAbi = u1.txtAbi;
+    lega(txtAbi, f::abi);
+    txtAbi->setMask(QStringLiteral("99999"));
+    txtCab = u1.txtCab;
+    lega(txtCab, f::cab);
+    txtCab->setMask(QStringLiteral("99999"));
+    domInd1 = u1.DOM_IND1;
+    lega(domInd1, f::dom_ind);
+    domCitta1 = u1.DOM_CITTA1;
+    lega(domCitta1, f::dom_citta);
+    domCap1 = u1.DOM_CAP1;
+    lega(domCap1, f::dom_cap);
+    domCap1->setMask(QStringLiteral("99999"));
+    domProv1 = u1.DOM_PROV1;
+    lega(domProv1, f::dom_prov);
+    domProv1->setMaxLength(50);
+    for (forms::EditBox *e : {impLett1, beneficiar1, luogodata1, debNome1, debInd1, debCitta1, domNome1, domInd1,
+                              domCitta1}) {
+        e->setMultiLineEntry(false);
+        e->setFixedHeight(QFontMetrics(e->font()).lineSpacing() + 12);
+    }
+    impLett1->setFixedHeight(QFontMetrics(impLett1->font()).lineSpacing() * 2 + 12);
+
+    text2 = u1.Text2;
+    text2->setKind(forms::ValueKind::Text);
+    text2->setMaxLength(10);
+    text4 = u1.Text4;
+    text4->setKind(forms::ValueKind::Date);
+    text4->setReadOnly(true);
+    text1 = u1.Text1;
+    txtBollo = u1.TxtBollo;
+    for (forms::TextBox *x : {text1, txtBollo}) {
+        x->setKind(forms::ValueKind::Text);
+        x->setReadOnly(true);
+        x->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    txtCapitale = u1.TxtCapitale;
+    txtInteresse = u1.TxtInteresse;
+    txtRate = u1.TxtRate;
+    for (forms::TextBox *x : {txtCapitale, txtInteresse, txtRate}) {
+        x->setKind(forms::ValueKind::Text);
+        x->setMaxLength(20);
+    }
+
+    scadenzaOption = u1.ScadenzaOption;
+    scadenzaTipo = u1.ScadenzaTipo;
+    optiongroup3 = u1.Optiongroup3;
+    optiongroup4 = u1.Optiongroup4;
+    optiongroup5 = u1.Optiongroup5;
+    optiongroup5->hide();
+    check1 = u1.Check1;
+    check2 = u1.Check2;
+    check3 = u1.Check3;
+    check4 = u1.Check4;
+    check4->hide();
+    check4->setChecked(true);
+
+    command7 = u1.Command7;
+    command7->setIcon(forms::icon(QStringLiteral("confirm")));
+    command1 = u1.Command1;
+    command1->setIcon(forms::icon(QStringLiteral("print")));
+    cmdInteressi = u1.CmdInteressi;
+    command11 = u1.Command11;
+    command12 = u1.Command12;
+    command5 = u1.Command5;
+    command2 = u1.Command2;
+    command4 = u1.Command4;
+    command13 = u1.Command13;
+    command6 = u1.Command6;
+    command9 = u1.Command9;
+    command9->setIcon(forms::icon(QStringLiteral("exit")));
+    command8 = u1.Command8;
+    command8->hide();
+
+    grid1 = u1.Grid1;
+    grid1->setRecordSource(t::scadenze);
+    grid1->addColumn(QStringLiteral("Num."), f::nr_mod, 44);
+    grid1->addColumn(QStringLiteral("Scadenza"), f::data_scad, 84);
+    grid1->addColumn(QStringLiteral("Importo"), f::importo, 92, false, QStringLiteral("9,999,999.99"));
+    grid1->addColumn(QStringLiteral("Importo - Lettere"), f::implett, 420);
+    grid1->horizontalHeader()->setStretchLastSection(true);
+    grid1->setMinimumHeight(160);
+    c1->adjustSize();
+
+    Ui::OldBillC2 u2;
+    u2.setupUi(c2);
+    nonStampare = {u2.Check1, u2.Check2, u2.Check3, u2.Check4, u2.Check5, u2.Check6, u2.Check7, u2.Check8,
+                   u2.Check9, u2.Check10, u2.Check11, u2.Check12, u2.Check13, u2.Check14, u2.Check15, u2.Check16};
+    u2.Check17->setEnabled(false);
+    u2.Check17->hide();
+    c2->adjustSize();
+
+    Ui::OldBillC3 u3;
+    u3.setupUi(c3);
+    for (auto [box, field, len] : {std::tuple{u3.txtAvallo1nc, f::avallo1nc, 50}, {u3.txtAvallo1cf, f::avallo1cf, 20},
+                                   {u3.txtAvallo2nc, f::avallo2nc, 50}, {u3.txtAvallo2cf, f::avallo2cf, 20},
+                                   {u3.txtFirma1nc, f::firma1nc, 50}, {u3.txtFirma1cf, f::firma1cf, 20},
+                                   {u3.txtFirma2nc, f::firma2nc, 50}, {u3.txtFirma2cf, f::firma2cf, 20}}) {
+        lega(box, field);
+        box->setMaxLength(len);
+    }
+    c3->adjustSize();
+
+    Ui::OldBillC4 u4;
+    u4.setupUi(c4);
+    combo1 = u4.Combo1;
+    dimensione = u4.Check1;
+    spin1 = u4.Spin1;
+    spin2 = u4.Spin2;
+    spin3 = u4.Spin3;
+    spin4 = u4.Spin4;
+    for (forms::Spinner *s : {spin1, spin2})
+        s->setRanges(-400, 400);
+    for (forms::Spinner *s : {spin3, spin4})
+        s->setRanges(-50, 50);
+    salvaEStampa = u4.Command1;
+    salvaEStampa->setIcon(forms::icon(QStringLiteral("print")));
+    pulsanteIndietro = u4.Command2;
+    resetta = u4.Command3;
+    c4->adjustSize();
+    container1->resize(c1->size());
+}
+
+void OldBillWindow::collega()
+{
+    auto commit = [this] { registraCambiale(); };
+    for (forms::EditBox *e : {impLett1, beneficiar1, luogodata1, debNome1, debInd1, debCitta1, domNome1, domInd1,
+                              domCitta1})
+        e->onLostFocus(commit);
+    for (forms::TextBox *x : {scadenza1, debCf1, debCap1, debProv1, domCap1, domProv1})
+        x->onLostFocus(commit);
+    impCifre1->onLostFocus([this] { esceImporto(); });
+    impLett1->onGotFocus([this] {
+        if (nerr == 1) {
+            nerr = 0;
+            impCifre1->setFocus(Qt::OtherFocusReason);
+        }
+    });
+    text2->onClick([this] {
+        if (nerr == 1) {
+            nerr = 0;
+            impCifre1->setFocus(Qt::OtherFocusReason);
+        }
+        update();
+    });
+
+    check1->onClick([this] { scriviOpzione(core::config::kStampaCodice, QStringLiteral("Stampa codice"), check1->isChecked()); });
+    check3->onClick([this] { scriviOpzione(core::config::kArchivia, QStringLiteral("Archivia Cambiali"), check3->isChecked()); });
+    check4->onClick([this] { scriviOpzione(core::config::kCentrato, QStringLiteral("Modulo centrato"), check4->isChecked()); });
+    optiongroup4->onClick([this] {
+        scriviOpzione(core::config::kCodicePosizione, QStringLiteral("Cod. Basso/Alto"), optiongroup4->value());
+    });
+    optiongroup5->onClick([this] {
+        scriviOpzione(core::config::kAllineamento, QStringLiteral("Dx/Sx/Cx"), optiongroup5->value());
+    });
+    check2->onClick([this] { modificaManuale(check2->isChecked()); });
+    grid1->onCellLostFocus([this](int column, int) {
+        if (column == 2)
+            ricalcolaSerie();
+    });
+
+    command7->onClick([this] { calcolaRate(); });
+    cmdInteressi->onClick([this] { calcolaPiano(); });
+    command1->onClick([this] { stampa(); });
+    pulsanteIndietro->onClick([this] { indietro(); });
+    command9->onClick([this] { esci(); });
+    command11->onClick([this] {
+        mostraNascondi(c2, command11, QStringLiteral("Visualizza Opzioni di Stampa"), QStringLiteral("Nascondi Opzioni di Stampa"));
+    });
+    command12->onClick([this] {
+        mostraNascondi(c3, command12, QStringLiteral("Visualizza Opzioni Av./Firma"), QStringLiteral("Nascondi Opzioni Av./Firma"));
+    });
+    command5->onClick([this] { emit archivioCambialiRichiesto(); });
+    command2->onClick([this] {
+        core::globals().daticlieana = 1;
+        emit anagraficaClientiRichiesta();
+    });
+    command6->onClick([this] { emit stampaRetroRichiesta(); });
+    command13->onClick([this] { stampaFaxsimile(); });
+    command4->onClick([this] { stampaPiano(); });
+    command8->onClick([this] { anteprima(); });
+    command3->onClick([this] {
+        tbl::Session &s = forms::session();
+        piani::ChiudiAllaFine chiudi(s, t::ammortamento, false);
+        piani::calcola_quote(piani::apriEsclusiva(s, t::ammortamento));
+    });
+    salvaEStampa->onClick([this] { salvaEStampaClic(); });
+    resetta->onClick([this] {
+        if (!forms::MessageBox::ask(this, QStringLiteral("Reset margini di stampa"),
+                                    QStringLiteral("Questa opzione resetta i margini di stampa\n\rSi vuole procedere?")))
+            return;
+        core::resetta_margini(forms::session(), core::globals().cartellaProgramma());
+        for (forms::Spinner *x : {spin1, spin2, spin3, spin4})
+            x->setValue(0);
+    });
+    dimensione->onClick([this] {
+        const bool on = dimensione->isChecked();
+        for (QWidget *w : {static_cast<QWidget *>(spin3), static_cast<QWidget *>(spin4)})
+            w->setEnabled(on);
+        for (QWidget *w : {static_cast<QWidget *>(spin1), static_cast<QWidget *>(spin2)})
+            w->setEnabled(!on);
+    });
+}
+
+tbl::Cursor &OldBillWindow::cambiale() const
+{
+    return forms::session().cursor(t::modulocambiale);
+}
+
+tbl::Cursor &OldBillWindow::serie() const
+{
+    return forms::session().cursor(t::scadenze);
+}
+
+void OldBillWindow::registraCambiale()
+{
+    if (tbl::Cursor *c = forms::session().find(t::modulocambiale))
+        c->commit();
+}
+
+void OldBillWindow::scriviOpzione(int recno, const QString &descriz, int stato)
+{
+    core::LegameConfig voce;
+    voce.recno = recno;
+    voce.descrizAcceso = descriz;
+    voce.descrizSpento = descriz;
+    voce.scriviStato(stato);
+}
+
+// ------------------------------------------------------------------ load
+
+void OldBillWindow::onLoad()
+{
+    auto &s = forms::session();
+    auto &g = core::globals();
+    s.settings().deletedHidden = true;
+    nerr = 0;
+    s.closeAll();
+    g.clcrt = 0;
+    g.lavoro = QDir::toNativeSeparators(QDir::currentPath() + QLatin1Char('/'));
+    s.settings().defaultFolder = QDir::currentPath();
+
+    s.open(t::config, t::config, tbl::OpenMode::Shared);
+    s.open(t::scadenze, t::scadenze, tbl::OpenMode::Exclusive);
+    s.open(t::stacambiale, t::stacambiale, tbl::OpenMode::Exclusive);
+    s.open(t::modulocambiale, t::modulocambiale, tbl::OpenMode::Exclusive);
+    s.cursor(t::scadenze).zap();
+    s.cursor(t::stacambiale).zap();
+    for (const QString &a : {t::scadenze, t::modulocambiale, t::stacambiale, t::config})
+        s.cursor(a).setBuffering(tbl::Buffering::Table);
+    if (cambiale().recordCount() >= 1)
+        cambiale().go(1);
+
+    tbl::Cursor &config = s.cursor(t::config);
+    if (config.recordCount() >= core::config::kTitolo)
+        setWindowTitle(config.valueAt(core::config::kTitolo, config.fieldIndex(f::descriz)).toText().trimmed());
+
+    for (forms::OptionGroup *o : {scadenzaOption, scadenzaTipo, optiongroup3, optiongroup4, optiongroup5})
+        o->setValue(1);
+    text2->setValue(QString());
+    text4->setValue(QDate());
+    text1->setValue(QString());
+    txtBollo->setValue(QString());
+    for (forms::TextBox *x : {txtCapitale, txtInteresse, txtRate})
+        x->setValue(QStringLiteral("0"));
+    modificaManuale(false);
+    refresh();
+    grid1->refresh();
+    beneficiar1->setFocus(Qt::OtherFocusReason);
+}
+
+void OldBillWindow::onGotFocus()
+{
+    auto &g = core::globals();
+    auto stato = [](int recno) {
+        core::LegameConfig v;
+        v.recno = recno;
+        return v.leggiStato();
+    };
+    if (stato(core::config::kStampaCodice) == 1)
+        check1->setChecked(true);
+    if (stato(core::config::kArchivia) == 1)
+        check3->setChecked(true);
+    if (const int v = stato(core::config::kCodicePosizione))
+        optiongroup4->setValue(v);
+    if (const int v = stato(core::config::kAllineamento))
+        optiongroup5->setValue(v);
+    if (stato(core::config::kCentrato) == 1)
+        check4->setChecked(true);
+    // The debtor pick-up: six fields only.
+    if (g.daticlieana == 1 && forms::session().isOpen(t::modulocambiale)) {
+        tbl::Cursor &b = cambiale();
+        b.set(f::deb_nome, g.debnome);
+        b.set(f::deb_cf, g.debcf);
+        b.set(f::deb_ind, g.debind);
+        b.set(f::deb_citta, g.debcitta);
+        b.set(f::deb_cap, g.debcap);
+        b.set(f::deb_prov, g.debprov);
+        g.daticlieana = 0;
+        refresh();
+    }
+    forms::Window::onGotFocus();
+}
+
+void OldBillWindow::disponiContenitori()
+{
+    const int w = width(), h = height();
+    auto centred = [&](QWidget *x) { x->move(qMax(0, (w - x->width()) / 2), qMax(0, (h - x->height()) / 2)); };
+    centred(c1);
+    container1->setGeometry(c1->geometry());
+    centred(c4);
+    const int top = h / 2 - c2->height() / 3;
+    c2->move(w / 2 + int(c2->width() / 2.3) - c2->width() / 2, qMax(0, top));
+    c3->move(qMax(0, (w - c3->width()) / 2), qMax(0, h / 2 - c3->height() / 3));
+}
+
+void OldBillWindow::onActivate()
+{
+    disponiContenitori();
+    forms::Window::onActivate();
+}
+
+void OldBillWindow::onResize()
+{
+    disponiContenitori();
+    forms::Window::onResize();
+}
+
+// ------------------------------------------------------------ the amount
+
+void OldBillWindow::rifiuta(const QString &testo, const QString &titolo)
+{
+    forms::MessageBox::notice(this, testo, titolo);
+}
+
+void OldBillWindow::esceImporto()
+{
+    registraCambiale();
+    const Decimal importo = impCifre1->value().toDecimal();
+    const core::RifiutoImporto r = core::controllaImportoVecchio(importo);
+    if (r.rifiutato()) {
+        rifiuta(r.testo, r.titolo);
+        nerr = 1;
+        impCifre1->setValue(Decimal(0));
+        impCifre1->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    impLett1->setText(core::lettere_vecchie(importo).value_or(QString()));
+    registraCambiale();
+}
+
+void OldBillWindow::ricalcolaSerie()
+{
+    if (!forms::session().isOpen(t::scadenze))
+        return;
+    tbl::Cursor &s = serie();
+    const int fImporto = s.fieldIndex(f::importo), fLettere = s.fieldIndex(f::implett);
+    Decimal totale(0);
+    for (int recno : s.visibleRecnos(true)) {
+        Decimal importo = s.valueAt(recno, fImporto).toDecimal();
+        // An amount the words cannot say (0 or less, above 100.999) is not
+        // taken: the row keeps 0 and says so.
+        std::optional<QString> parole = core::lettere_vecchie(importo);
+        if (!parole) {
+            importo = Decimal(0);
+            s.setAt(recno, fImporto, importo);
+            parole = QString();
+        }
+        s.setAt(recno, fLettere, *parole);
+        s.commit();
+        totale = totale + importo;
+    }
+    text1->setValue(picture(totale, "9,999,999,999.99"));
+    grid1->refresh();
+}
+
+void OldBillWindow::modificaManuale(bool on)
+{
+    grid1->setColumnEditable(1, on);
+    grid1->setColumnEditable(2, on);
+    grid1->setReadOnly(!on);
+    grid1->setCellSelection(on);
+}
+
+void OldBillWindow::mostraNascondi(forms::Container *panel, forms::Button *button, const QString &show,
+                                   const QString &hide)
+{
+    if (panel->isHidden()) {
+        panel->show();
+        panel->raise();
+        button->setText(hide);
+    } else {
+        panel->hide();
+        button->setText(show);
+    }
+}
+
+// ---------------------------------------------------------------- series
+
+void OldBillWindow::calcolaRate()
+{
+    auto &g = core::globals();
+    registraCambiale();
+    const Decimal importo = impCifre1->value().toDecimal();
+    const core::SerieScadenze s = core::genera_scadenze(scadenza1->value().toDate(), text2->text(),
+                                                        scadenzaOption->value(), scadenzaTipo->value());
+    if (!s.ok()) {
+        forms::MessageBox::notice(this, s.messaggio());
+        return;
+    }
+    core::scrivi_serie(serie(), s, importo, impLett1->text());
+    g.clcrt = 1;
+    if (s.regolaCambiata || scadenzaTipo->value() != s.regola)
+        scadenzaTipo->setValue(s.regola);
+    if (s.rateImpostateAUno)
+        text2->setValue(QStringLiteral("1"));
+    text1->setValue(picture(Decimal(s.rate) * importo, "9,999,999,999.99"));
+    if (const auto bollo = core::calcola_bollo(importo, kBollo))
+        txtBollo->setValue(picture(*bollo, "9,999,999.99"));
+    text4->setValue(s.scadenze.back());
+    grid1->refresh();
+}
+
+void OldBillWindow::calcolaPiano()
+{
+    tbl::Session &s = forms::session();
+    const piani::Piano piano = piani::calcolaPiano(
+        {txtCapitale->text(), txtInteresse->text(), txtRate->text(), scadenzaOption->value()});
+    if (!piano.ok) {
+        forms::MessageBox::notice(this, piano.avviso, QString());
+        return;
+    }
+    // An instalment the amount field refuses stops the plan here, before
+    // the plan or the series is touched.
+    const core::RifiutoImporto r = core::controllaImportoVecchio(piano.rata);
+    if (r.rifiutato()) {
+        rifiuta(r.testo, r.titolo);
+        return;
+    }
+    const core::SerieScadenze serieNuova = core::genera_scadenze(
+        scadenza1->value().toDate(), Decimal(piano.rate), scadenzaOption->value(), scadenzaTipo->value());
+    if (!serieNuova.ok()) {
+        forms::MessageBox::notice(this, serieNuova.messaggio());
+        return;
+    }
+    text2->setValue(QString::number(piano.rate));
+    impCifre1->setValue(piano.rata);
+    esceImporto();
+    command7->setFocus();
+
+    piani::ChiudiAllaFine chiudi(s, t::ammortamento, true);
+    tbl::Cursor &plan = piani::apriEsclusiva(s, t::ammortamento);
+    piani::scriviPiano(plan, piano);
+    core::globals().clcrt = 1;
+    calcolaRate();
+    text1->setValue(picture(piano.totale, "9,999,999,999.99"));
+    piani::scriviScadenze(plan, core::riepilogo_serie(serie()).scadenze);
+    // The breakdown is the hidden "Piano Ammortamento"'s work.
+    command3->click();
+}
+
+void OldBillWindow::stampaPiano()
+{
+    tbl::Session &s = forms::session();
+    if (core::globals().clcrt == 0) {
+        forms::MessageBox::notice(this, QStringLiteral("Attenzione!\n\rInserire almeno una rata.\n\rPremere Calcola Rate"),
+                                  QString());
+        return;
+    }
+    {
+        // A plan with a row for every bill of the series, or nothing is printed.
+        piani::ChiudiAllaFine chiudi(s, t::ammortamento, true);
+        tbl::Cursor &plan = s.use(t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
+        const QString rifiuto = piani::controllaPianoFisso(plan, serie().count(true));
+        if (!rifiuto.isEmpty()) {
+            forms::MessageBox::notice(this, rifiuto, QString());
+            return;
+        }
+    }
+    if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare il piano di ammortamento"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        text2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    piani::OpzioniStampaPiano o;
+    o.promessa = optiongroup3->value();
+    o.posizioneCodice = optiongroup4->value();
+    o.numerazione = check1->isChecked();
+    o.nonImporto = nonStampare[0]->isChecked();
+    o.nonLettere = nonStampare[1]->isChecked();
+    o.nonScadenza = nonStampare[2]->isChecked();
+    o.cancelletti = true;
+    tbl::Cursor &print = s.cursor(t::stacambiale);
+    piani::preparaRighePiano(cambiale(), serie(), print, o, core::nuovoTimestamp(nullptr));
+    cambiale().go(1);
+    piani::Riepilogo r;
+    r.capitale = piani::leggiCapitale(txtCapitale->text());
+    r.tasso = piani::leggiTasso(txtInteresse->text());
+    r.rate = piani::leggiRate(txtRate->text());
+    r.totale = text::readNumber(text1->text());
+    r.bollo = text::readNumber(txtBollo->text());
+    {
+        piani::ChiudiAllaFine chiudiStampa(s, t::pianoammort, true);
+        piani::ChiudiAllaFine chiudiPiano(s, t::ammortamento, true);
+        tbl::Cursor &pa = piani::apriEsclusiva(s, t::pianoammort);
+        tbl::Cursor &plan = s.use(t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
+        piani::riempiPianoammort(pa, print, plan, r);
+    }
+    refresh();
+    emit stampaPianoRichiesta();
+}
+
+// ---------------------------------------------------------------- print panel
+
+void OldBillWindow::stampa()
+{
+    if (core::globals().clcrt == 0) {
+        forms::MessageBox::notice(this, QStringLiteral("Attenzione!\n\rInserire almeno una rata.\n\rPremere Calcola Rate"),
+                                  QString());
+        return;
+    }
+    if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare le cambiali"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        text2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    container1->show();
+    container1->raise();
+    c4->show();
+    c4->raise();
+    combo1->clear();
+    const QStringList printers = report::Printers::installed();
+    combo1->addItems(printers);
+    combo1->setCurrentIndex(core::indiceStampantePredefinita(printers, report::Printers::systemDefault()));
+}
+
+void OldBillWindow::indietro()
+{
+    combo1->clear();
+    c4->hide();
+    container1->hide();
+    container1->lower();
+    text2->setFocus(Qt::OtherFocusReason);
+}
+
+core::OpzioniStampa OldBillWindow::opzioni() const
+{
+    core::OpzioniStampa o;
+    o.promessa = optiongroup3->value();
+    o.posizioneCodice = optiongroup4->value() == 2 ? 2 : 1;
+    o.numerazione = check1->isChecked();
+    o.archivia = check3->isChecked();
+    for (int i = 0; i < core::NonStampareCount; ++i)
+        o.nonStampare[i] = nonStampare[i]->isChecked();
+    return o;
+}
+
+void OldBillWindow::salvaEStampaClic()
+{
+    tbl::Session &s = forms::session();
+    const QString printer = combo1->currentIndex() >= 0 ? combo1->currentText().trimmed() : QString();
+    // Without a printer nothing is printed, and so nothing is archived.
+    if (printer.isEmpty()) {
+        forms::MessageBox::notice(this, QStringLiteral("Selezionare una stampante"));
+        return;
+    }
+    const bool cx = dimensione->isChecked();
+    const core::CoppiaLayout coppia = core::coppiaLayout(cx);
+    m_ultima = core::prepara_serie_vecchia(s, opzioni());
+    report::Printers::setCurrent(printer);
+    forms::Spinner *h = cx ? spin3 : spin1, *v = cx ? spin4 : spin2;
+    const QString folder = core::globals().cartellaProgramma();
+    core::sposta_report(folder, coppia, h->value(), v->value());
+    h->setValue(0);
+    v->setValue(0);
+    m_ultimoLayout = coppia.scelto(m_ultima.iva);
+    tbl::Cursor &print = s.cursor(t::stacambiale);
+    print.clearOrder();
+    report::RunOptions options;
+    options.parent = this;
+    options.jobName = QStringLiteral("Cambiali %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    report::print(report::layoutFileName(folder, m_ultimoLayout), print, report::toPrinter(printer), options);
+    core::cambialeCorrente(s);
+    combo1->clear();
+    c4->hide();
+    container1->hide();
+    container1->lower();
+}
+
+void OldBillWindow::anteprima()
+{
+    if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare le cambiali"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        text2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    tbl::Session &s = forms::session();
+    // Never archived.
+    core::OpzioniStampa o = opzioni();
+    o.archivia = false;
+    m_ultima = core::prepara_serie_vecchia(s, o);
+    m_ultimoLayout = QStringLiteral("cambiale25");
+    tbl::Cursor &print = s.cursor(t::stacambiale);
+    print.clearOrder();
+    report::RunOptions options;
+    options.parent = this;
+    report::print(report::layoutFileName(core::globals().cartellaProgramma(), m_ultimoLayout), print,
+                  report::toPreview(), options);
+    core::cambialeCorrente(s);
+}
+
+void OldBillWindow::stampaFaxsimile()
+{
+    if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare le cambiali"),
+                                QStringLiteral("I dati sono corretti?\n\rLe opzioni di stampa sono corrette? "))) {
+        text2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    tbl::Session &s = forms::session();
+    m_ultima = core::prepara_serie_vecchia(s, opzioni());
+    m_ultimoLayout = core::layoutFaxsimile(m_ultima.iva);
+    tbl::Cursor &print = s.cursor(t::stacambiale);
+    print.clearOrder();
+    report::RunOptions options;
+    options.parent = this;
+    options.jobName = QStringLiteral("Faxsimile %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    report::print(report::layoutFileName(core::globals().cartellaProgramma(), m_ultimoLayout), print,
+                  report::withDialog(), options);
+    core::cambialeCorrente(s);
+}
+
+// ---------------------------------------------------------------- exit
+
+void OldBillWindow::esci()
+{
+    // The older backup: tables, indexes and the debtors' memo, no notice.
+    core::esciFinestra(*this, optiongroup3->value(),
+                       [](const QString &folder) { return core::copia_tabelle_vecchia(folder); }, allaFineProgramma);
+}
+
+} // namespace bill_older
