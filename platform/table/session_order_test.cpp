@@ -413,6 +413,40 @@ TEST(OrderKeys, RankedTextKeysSortAsPaddedTexts)
     }
 }
 
+// Long keys differing in many places, with many ties and shared runs of
+// bytes, sort in both directions as the padded texts do, ties in record
+// order (the sort goes a few key bytes at a time, ties on to the next).
+TEST(OrderKeys, LongKeysWithTiesSortInBothDirections)
+{
+    using detail::Order;
+    std::mt19937 rng(11);
+    for (int cp : {1252, 65001})
+    for (int rows : {40, 3000}) {
+        std::vector<Value> keys;
+        const QString alphabet = QStringLiteral("aAb \u00e9\u20ac");
+        for (int i = 0; i < rows; ++i) {
+            QString t;
+            const int len = int(rng() % 30);
+            for (int k = 0; k < len; ++k)
+                t += k % 3 == 1 ? QChar(u'x') : alphabet[int(rng() % 3 == 0 ? rng() % 6 : 0)];
+            keys.push_back(Value(t));
+        }
+        for (bool descending : {false, true}) {
+            std::vector<int> want(keys.size());
+            std::iota(want.begin(), want.end(), 1);
+            std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+                const int c = detail::comparePadded(keys[size_t(a - 1)].toText(), keys[size_t(b - 1)].toText());
+                return descending ? c > 0 : c < 0;
+            });
+            Order o;
+            o.setCodePage(cp);
+            o.descending = descending;
+            o.build(std::vector<Value>(keys));
+            EXPECT_EQ(o.sorted(), want) << cp << " " << rows << " " << descending;
+        }
+    }
+}
+
 // Kept current, a key wider than the others or with a character the code
 // page lacks changes how the keys are held, not where the rows are.
 TEST(OrderKeys, UpdatesWithWiderAndForeignKeys)
