@@ -56,6 +56,13 @@ void readAll(const tbl::DbfFile &t)
                 sum += static_cast<unsigned char>(raw[offsets[size_t(f)] + b]);
         (void)sum;
     }
+    // The same records visited in batches, as orders are built.
+    if (t.recordCount() > 0) {
+        unsigned sum = 0;
+        const int len = t.recordLength();
+        t.visitRecords(1, t.recordCount(), [&](int, const char *rec) { sum += static_cast<unsigned char>(rec[len - 1]); });
+        (void)sum;
+    }
 }
 
 } // namespace

@@ -237,7 +237,7 @@ void GridExtra::sortClick(int column)
         m_sortColumn = -1;
         m_sort = GridSort::None;
     } else {
-        c->setColumnOrder(field, next == GridSort::Descending);
+        c->setColumnOrder(field, next == GridSort::Descending, true);   // texts whatever their case
         m_sortColumn = column;
         m_sort = next;
     }

@@ -102,6 +102,10 @@ TEST(GridExtraSort, TitleClicksCycleTheCursorsOwnOrderAndLeaveTheTagsAlone)
     f.extra.sortClick(0);   // another column starts its own cycle
     EXPECT_EQ(f.extra.sortOf(0), GridSort::Ascending);
     EXPECT_EQ(f.extra.sortOf(2), GridSort::None);
+    // Texts whatever their case, "rossi" and "ROSSI" tied in record order.
+    EXPECT_EQ(f.rows(), (std::vector<int>{2, 5, 1, 3, 4}));
+    f.extra.sortClick(0);
+    EXPECT_EQ(f.rows(), (std::vector<int>{4, 1, 3, 5, 2}));
     EXPECT_EQ(f.c->order(), QString());   // no tag made current
     EXPECT_EQ(f.c->tags().size(), tagsBefore);
 }

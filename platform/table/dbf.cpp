@@ -847,9 +847,18 @@ void DbfFile::visitRecords(int first, int last, const std::function<void(int, co
         const int to = std::min(last, from + kBatch - 1);
         if (d->mappedRecord(to)) {
             d->mapping.passed(d->recordOffset(from));
+            d->mapping.willRead(d->recordOffset(from), qint64(to - from + 1) * len);
             try {
-                for (int r = from; r <= to; ++r)
+                for (int r = from; r <= to; ++r) {
+                    // The record after next on its way into the processor's
+                    // cache while this one is used.
+                    if (r + 2 <= to) {
+                        const char *ahead = d->mapping.at(d->recordOffset(r + 2));
+                        for (int k = 0; k < len; k += 64)
+                            __builtin_prefetch(ahead + k);
+                    }
                     use(r, d->mapping.at(d->recordOffset(r)));
+                }
                 if (d->mapping.covers(d->recordOffset(to), len))
                     continue;
             } catch (...) {

@@ -1,5 +1,6 @@
 #include "platform/table/dbf_map.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstring>
@@ -115,6 +116,19 @@ void FileMapping::dropBehind()
     if (to > from)
         ::madvise(m_base + from, size_t(to - from), MADV_DONTNEED);
     m_runStart = to;
+}
+
+void FileMapping::willRead(qint64 offset, qint64 length) const
+{
+#ifdef MADV_POPULATE_READ
+    const qint64 from = offset / m_page * m_page;
+    const qint64 to = std::min(m_size, offset + length);
+    if (m_base && to > from)
+        ::madvise(m_base + from, size_t(to - from), MADV_POPULATE_READ);
+#else
+    Q_UNUSED(offset);
+    Q_UNUSED(length);
+#endif
 }
 
 bool FileMapping::covers(qint64 offset, qint64 length) const

@@ -53,6 +53,11 @@ public:
             dropBehind();
     }
 
+    // The range [offset, offset + length) is about to be read whole: its
+    // pages are entered at once instead of one fault at a time (a hint: a
+    // range the file no longer holds is left to fault as before).
+    void willRead(qint64 offset, qint64 length) const;
+
 private:
     static constexpr qint64 kRunGap = 1 << 20;
     static constexpr qint64 kRunDrop = 8 << 20;

@@ -123,8 +123,9 @@ public:
     void setOrder(const QString &tag);   // throws NotFound
     void clearOrder();                   // physical order
     QString order() const;               // tag name, "" in physical order
-    // A temporary order on one field that leaves the tags alone.
-    void setColumnOrder(int field, bool descending);
+    // A temporary order on one field that leaves the tags alone; a caseless
+    // one orders a text field as the key UPPER(field) would.
+    void setColumnOrder(int field, bool descending, bool caseless = false);
     // Seeks in the current order; true when found (first matching row, in
     // record order among ties). A miss leaves the cursor at end of file.
     bool seek(const Value &key, SeekMode mode = SeekMode::Setting);

@@ -278,7 +278,7 @@ struct Cursor::Impl {
     // --- keys
     Value keyOf(const Order &o, int recno) const
     {
-        if (o.field >= 0)
+        if (!o.expression)
             return value(recno, o.field);
         return o.expression->eval(RowContext(*this, recno));
     }
@@ -301,9 +301,10 @@ struct Cursor::Impl {
             // other tag of the kind still to be built, in one pass over the
             // file; rows pending in the buffer through the expression. The
             // deleted marks come along.
+            // (A column order is built alone: a title click needs no tag.)
             std::vector<Order *> orders{&o};
             for (const auto &t : tags)
-                if (t.get() != &o && !t->built() && t->kind == Order::Kind::Text && t->builder)
+                if (o.field < 0 && t.get() != &o && !t->built() && t->kind == Order::Kind::Text && t->builder)
                     orders.push_back(t.get());
             const bool marks = !fileDeletedValid;
             if (marks)

@@ -311,7 +311,7 @@ void Cursor::clearOrder()
 
 QString Cursor::order() const { return d->active && d->active != d->columnOrder.get() ? d->active->name : QString(); }
 
-void Cursor::setColumnOrder(int field, bool descending)
+void Cursor::setColumnOrder(int field, bool descending, bool caseless)
 {
     d->checkField(field);
     auto o = std::make_unique<Order>();
@@ -319,6 +319,13 @@ void Cursor::setColumnOrder(int field, bool descending)
     o->descending = descending;
     o->kind = Order::kindOf(d->emptyRecord[field]);
     o->setCodePage(d->file->codePage());
+    if (caseless && o->kind == Order::Kind::Text) {
+        // The key of a tag on the field's upper case, so that both kinds of
+        // order agree (and it is built from the records' bytes as tags are).
+        o->expression = expr::Expression::parse(QStringLiteral("UPPER(%1)").arg(d->schema.at(field).name))
+                            .bind(Impl::RowContext(*d, d->count() + 1));
+        o->builder = d->keyBuilder(*o->expression);
+    }
     d->columnOrder = std::move(o);
     d->active = d->columnOrder.get();
     d->changed();

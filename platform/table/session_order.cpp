@@ -4,6 +4,7 @@
 #include "platform/text/codepage.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <map>
@@ -404,77 +405,118 @@ void Order::sortKeys()
                   : kind == Kind::Number ? int(m_number.size()) : int(m_count.size());
     m_sorted.resize(size_t(n));
     std::iota(m_sorted.begin(), m_sorted.end(), 1);
-    if (kind == Kind::Text) {
-        // Only the byte positions where keys differ need a pass (keys often
-        // share a long beginning, or blanks at the end).
-        const size_t width = stride();
-        std::vector<unsigned char> first(m_bytes.begin(), m_bytes.begin() + std::ptrdiff_t(n > 0 ? width : 0));
-        std::vector<char> differs(width, 0);
-        for (int r = 1; r < n; ++r) {
-            const unsigned char *k = keyBytes(r + 1);
-            for (size_t j = 0; j < width; ++j)
-                differs[j] |= char(k[j] != first[j]);
-        }
-        m_columns.clear();
-        for (size_t j = 0; j < width; ++j)
-            if (differs[j])
-                m_columns.push_back(j);
-        std::vector<int> spare(static_cast<size_t>(n));
-        radixSort(m_sorted.data(), spare.data(), n, 0);
-        m_columns.clear();
-        m_columns.shrink_to_fit();
-    } else {
-        // (key, record number) is a total order: no stable sort needed.
+    if (kind == Kind::Text)
+        sortTextKeys();
+    else   // (key, record number) is a total order: no stable sort needed.
         std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
-    }
     m_built = true;
 }
 
-// Most significant byte first, each pass a stable counting sort, so that
-// rows with equal keys stay in record order (the rows start so). A pass
-// where every row has the same byte moves nothing; small groups go to a
-// comparison sort from the byte reached.
-void Order::radixSort(int *rows, int *spare, int n, size_t column)
+namespace {
+
+struct Keyed {
+    std::uint64_t key;
+    int row;
+};
+
+// Stable least-significant-byte-first radix sort of `a` by key, skipping
+// the bytes that are the same in every item.
+void radixSort(std::vector<Keyed> &a, std::vector<Keyed> &spare)
 {
-    const size_t width = stride();
-    const unsigned char *keys = m_bytes.data();
-    while (n > 1 && column < m_columns.size()) {
-        const size_t depth = m_columns[column];
-        if (n < 48) {
-            std::sort(rows, rows + n, [&](int a, int b) {
-                const int c = std::memcmp(keys + size_t(a - 1) * width + depth, keys + size_t(b - 1) * width + depth,
-                                          width - depth);
-                if (c != 0)
-                    return descending ? c > 0 : c < 0;
-                return a < b;
-            });
-            return;
-        }
-        int counts[257] = {};
-        for (int i = 0; i < n; ++i)
-            ++counts[keys[size_t(rows[i] - 1) * width + depth] + 1];
-        if (std::find(counts + 1, counts + 257, n) != counts + 257) {
-            ++column;   // one byte for all: on to the next
-            continue;
-        }
-        // Bucket starts, in descending byte order for a descending order.
-        int starts[256];
-        int at = 0;
-        for (int k = 0; k < 256; ++k) {
-            const int b = descending ? 255 - k : k;
-            starts[b] = at;
-            at += counts[b + 1];
-        }
-        int fill[256];
-        std::copy(starts, starts + 256, fill);
-        for (int i = 0; i < n; ++i)
-            spare[fill[keys[size_t(rows[i] - 1) * width + depth]]++] = rows[i];
-        std::copy(spare, spare + n, rows);
-        for (int b = 0; b < 256; ++b)
-            if (counts[b + 1] > 1)
-                radixSort(rows + starts[b], spare + starts[b], counts[b + 1], column + 1);
+    const size_t n = a.size();
+    if (n < 64) {   // (key, row) is a total order, and rows start ascending
+        std::sort(a.begin(), a.end(),
+                  [](const Keyed &x, const Keyed &y) { return x.key != y.key ? x.key < y.key : x.row < y.row; });
         return;
     }
+    static thread_local std::array<std::array<int, 256>, 8> counts;
+    for (auto &c : counts)
+        c.fill(0);
+    for (const Keyed &k : a)
+        for (int b = 0; b < 8; ++b)
+            ++counts[size_t(b)][(k.key >> (8 * b)) & 0xFF];
+    spare.resize(n);
+    for (int b = 0; b < 8; ++b) {
+        auto &c = counts[size_t(b)];
+        if (std::find(c.begin(), c.end(), int(n)) != c.end())
+            continue;   // one byte for all
+        int at = 0;
+        for (int &x : c) {
+            const int k = x;
+            x = at;
+            at += k;
+        }
+        for (const Keyed &k : a)
+            spare[size_t(c[(k.key >> (8 * b)) & 0xFF]++)] = k;
+        a.swap(spare);
+    }
+}
+
+} // namespace
+
+// Only the byte positions where keys differ take part (keys often share a
+// long beginning, or blanks at the end); they are packed eight at a time
+// into whole numbers, whose order is the keys' byte order, and the rows are
+// sorted by the first eight, the rows tied there by the next eight, and so
+// on. Each sort is stable and the rows start in record order, so equal keys
+// stay in record order; a descending order sorts the complemented numbers.
+void Order::sortTextKeys()
+{
+    const int n = int(m_textRows);
+    const size_t width = stride();
+    if (n < 2 || width == 0)
+        return;
+    const unsigned char *first = keyBytes(1);
+    std::vector<char> differs(width, 0);
+    for (int r = 2; r <= n; ++r) {
+        const unsigned char *k = keyBytes(r);
+        for (size_t j = 0; j < width; ++j)
+            differs[j] |= char(k[j] != first[j]);
+    }
+    std::vector<size_t> columns;
+    for (size_t j = 0; j < width; ++j)
+        if (differs[j])
+            columns.push_back(j);
+    const size_t chunks = (columns.size() + 7) / 8;
+    if (chunks == 0)
+        return;
+    std::vector<std::uint64_t> packed(size_t(n) * chunks);
+    for (int r = 0; r < n; ++r) {
+        const unsigned char *k = keyBytes(r + 1);
+        for (size_t c = 0; c < chunks; ++c) {
+            std::uint64_t v = 0;
+            for (size_t j = 8 * c; j < 8 * c + 8; ++j)
+                v = (v << 8) | (j < columns.size() ? k[columns[j]] : 0);
+            packed[size_t(r) * chunks + c] = descending ? ~v : v;
+        }
+    }
+    std::vector<Keyed> items, spare;
+    // Sorts m_sorted[from, from + count) by chunk c and on.
+    std::function<void(size_t, size_t, size_t)> sortRange = [&](size_t from, size_t count, size_t c) {
+        items.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const int row = m_sorted[from + i];
+            items[i] = {packed[size_t(row - 1) * chunks + c], row};
+        }
+        radixSort(items, spare);
+        for (size_t i = 0; i < count; ++i)
+            m_sorted[from + i] = items[i].row;
+        if (c + 1 == chunks)
+            return;
+        // Runs tied on this chunk go on to the next one.
+        std::vector<std::pair<size_t, size_t>> runs;
+        for (size_t i = 0; i < count;) {
+            size_t j = i + 1;
+            while (j < count && items[j].key == items[i].key)
+                ++j;
+            if (j - i > 1)
+                runs.emplace_back(from + i, j - i);
+            i = j;
+        }
+        for (const auto &[at, len] : runs)
+            sortRange(at, len, c + 1);
+    };
+    sortRange(0, size_t(n), 0);
 }
 
 void Order::clear()

@@ -142,7 +142,7 @@ private:
     bool encode(const char16_t *units, int length, unsigned char *out) const;
     void relayout(int width, bool twoBytes);
     void sortKeys();
-    void radixSort(int *rows, int *spare, int n, size_t column);
+    void sortTextKeys();
     int compareRec(int a, int b) const;           // full ordering incl. recno and direction
     int compareKeys(int a, int b) const;          // keys only, ascending
     int compareProbe(int recno, const Probe &p, bool prefix) const;   // key vs probe, ascending
@@ -153,7 +153,6 @@ private:
     int m_width = 0;                          // characters of every text key
     std::vector<unsigned char> m_bytes;
     size_t m_textRows = 0;
-    std::vector<size_t> m_columns;   // while sorting: byte positions where keys differ
     bool m_built = false;
     std::vector<Decimal> m_number;
     std::vector<std::int64_t> m_count;

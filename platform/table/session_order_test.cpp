@@ -190,6 +190,62 @@ TEST(ColumnOrder, AscendingDescendingAndTagsUntouched)
     EXPECT_EQ(scanned(c), (std::vector<int>{5, 2, 4, 6, 1, 3, 7}));
 }
 
+// A caseless column order sorts a text field as the tag UPPER(field) does
+// (code page ranks included: 0x80-0x9F letters of 1252 with their small
+// forms), in both directions with ties in record order, and follows
+// written and buffered rows.
+TEST(ColumnOrder, CaselessTextsSortAsTheirUpperCase)
+{
+    Tables t;
+    const QList<Record> rows = {
+        bill("b", {}, "rossi", 1),    bill("b", {}, "ROSSI", 2),   bill("b", {}, "Rossini", 3),
+        bill("b", {}, "\u0161imon", 4), bill("b", {}, "\u0160IMON", 5), bill("b", {}, "Zeta", 6),
+        bill("b", {}, "\u00e9lite", 7), bill("b", {}, "Elite", 8),   bill("b", {}, "\u00c9LITE", 9),
+        bill("b", {}, "  rossi", 10), bill("b", {}, "\u0153uvre", 11), bill("b", {}, "\u0152UVRE", 12),
+        bill("b", {}, "zeta", 13),    bill("b", {}, "", 14),
+    };
+    t.make(QStringLiteral("archcambiali.dbf"), bills(), rows);
+    Cursor &c = t.session.open(QStringLiteral("archcambiali"));
+    c.addTag(QStringLiteral("su"), QStringLiteral("UPPER(deb_nome)"));
+    const int debtor = c.fieldIndex(QStringLiteral("deb_nome"));
+    auto expect = [&](const char *when) {
+        c.setOrder(QStringLiteral("su"));
+        const std::vector<int> up = scanned(c);
+        c.setColumnOrder(debtor, false, true);
+        EXPECT_EQ(scanned(c), up) << when;
+        // Descending: the groups of equal keys reversed, each in record order.
+        std::vector<int> down;
+        for (size_t end = up.size(); end > 0;) {
+            size_t begin = end - 1;
+            auto key = [&](int r) { return c.valueAt(r, debtor).toText().toUpper(); };
+            while (begin > 0 && key(up[begin - 1]) == key(up[end - 1]))
+                --begin;
+            down.insert(down.end(), up.begin() + std::ptrdiff_t(begin), up.begin() + std::ptrdiff_t(end));
+            end = begin;
+        }
+        c.setColumnOrder(debtor, true, true);
+        EXPECT_EQ(scanned(c), down) << when;
+    };
+    expect("as read");
+    c.setOrder(QStringLiteral("su"));
+    const std::vector<int> up = scanned(c);
+    EXPECT_EQ(up, (std::vector<int>{14, 10, 8, 1, 2, 3, 6, 13, 7, 9, 11, 12, 4, 5})) << "the tag itself";
+    // Case kept: the same field sorts by code unit.
+    c.setColumnOrder(debtor, false);
+    EXPECT_NE(scanned(c), up);
+    // Rows written and rows buffered move in the caseless order too.
+    c.setColumnOrder(debtor, false, true);
+    c.go(6);
+    c.set(debtor, Value("aaa"));
+    EXPECT_EQ(c.visibleRecnos().at(2), 6);
+    c.setBuffering(Buffering::Table);
+    c.go(1);
+    c.set(debtor, Value("\u00e0bc"));
+    c.appendBlank();
+    c.set(debtor, Value("ELITE"));
+    expect("written and buffered");
+}
+
 TEST(Seek, ExactPrefixAndTheExactSetting)
 {
     Archive a;
@@ -353,6 +409,40 @@ TEST(OrderKeys, RankedTextKeysSortAsPaddedTexts)
             EXPECT_EQ(detail::comparePadded(copy[size_t(o.at(pos) - 1)].toText(), copy[i].toText()), 0);
             if (pos > 0)
                 EXPECT_LT(detail::comparePadded(copy[size_t(o.at(pos - 1) - 1)].toText(), copy[i].toText()), 0);
+        }
+    }
+}
+
+// Long keys differing in many places, with many ties and shared runs of
+// bytes, sort in both directions as the padded texts do, ties in record
+// order (the sort goes a few key bytes at a time, ties on to the next).
+TEST(OrderKeys, LongKeysWithTiesSortInBothDirections)
+{
+    using detail::Order;
+    std::mt19937 rng(11);
+    for (int cp : {1252, 65001})
+    for (int rows : {40, 3000}) {
+        std::vector<Value> keys;
+        const QString alphabet = QStringLiteral("aAb \u00e9\u20ac");
+        for (int i = 0; i < rows; ++i) {
+            QString t;
+            const int len = int(rng() % 30);
+            for (int k = 0; k < len; ++k)
+                t += k % 3 == 1 ? QChar(u'x') : alphabet[int(rng() % 3 == 0 ? rng() % 6 : 0)];
+            keys.push_back(Value(t));
+        }
+        for (bool descending : {false, true}) {
+            std::vector<int> want(keys.size());
+            std::iota(want.begin(), want.end(), 1);
+            std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+                const int c = detail::comparePadded(keys[size_t(a - 1)].toText(), keys[size_t(b - 1)].toText());
+                return descending ? c > 0 : c < 0;
+            });
+            Order o;
+            o.setCodePage(cp);
+            o.descending = descending;
+            o.build(std::vector<Value>(keys));
+            EXPECT_EQ(o.sorted(), want) << cp << " " << rows << " " << descending;
         }
     }
 }
