@@ -15,6 +15,7 @@
 //     WM_MENUSELECT (0xFFFF0000, 0), WM_EXITMENULOOP, then WM_COMMAND with
 //     the chosen id (WM_SYSCOMMAND for the system menu) unless TPM_RETURNCMD.
 #include "platform/winapi/internal.h"
+#include "platform/winapi/menubars.h"
 #include "platform/text/codepage.h"
 
 #include <QFontMetrics>
@@ -1211,6 +1212,10 @@ void dispatchInput(const InputEvent &e)
     case InputEvent::Char: {
         menuKeyAlone = false;
         Internal internal;
+        // a key label bound to the combination runs in its place
+        if (GetKeyState(VK_MENU) < 0
+            && runKeyLabel(QStringLiteral("ALT+") + QChar(e.key).toUpper()))
+            return;
         if (GetKeyState(VK_MENU) < 0)
             for (HWND h : zOrder())
                 if (window(h) && !window(h)->menuWindow) {

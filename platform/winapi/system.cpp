@@ -367,6 +367,24 @@ QRect windowRect(HWND handle)
     return w ? w->rect : QRect();
 }
 
+QRect clientArea(HWND handle)
+{
+    Window *w = window(handle);
+    return w ? detail::clientArea(*w) : QRect();
+}
+
+void placeWindow(HWND handle, const QRect &screen)
+{
+    Window *w = window(handle);
+    if (!w || w->rect == screen)
+        return;
+    Internal internal;
+    bool resized = w->rect.size() != screen.size();
+    SetWindowPos(handle, 0, screen.x(), screen.y(), screen.width(), screen.height(), SWP_NOZORDER);
+    if (resized)
+        paintFrame(handle);
+}
+
 bool isMenuWindow(HWND handle)
 {
     Window *w = window(handle);
