@@ -126,6 +126,7 @@ asup::asup(QWidget *parent) : QDialog(parent)
     for (QWidget *w : {static_cast<QWidget *>(lblGradPad), static_cast<QWidget *>(chkGradPad),
                        static_cast<QWidget *>(lblBarColor), static_cast<QWidget *>(chkBarColor)})
         w->setEnabled(false);
+    qApp->installEventFilter(this);
     startTimer(30); // the bar is painted on the layer's surface: show it as it is
 }
 
@@ -148,9 +149,12 @@ int asup::barheight() const { return clientArea(m_hwnd).top() - kFrame - kCaptio
 void asup::placelayerwindow()
 {
     QPoint origin = mapToGlobal(QPoint(0, 0));
-    placeWindow(m_hwnd, QRect(origin - QPoint(kFrame, kFrame + kCaption),
-                              size() + QSize(2 * kFrame, kFrame + kCaption + kFrame)));
-    update();
+    const QRect place(origin - QPoint(kFrame, kFrame + kCaption),
+                      size() + QSize(2 * kFrame, kFrame + kCaption + kFrame));
+    if (place != windowRect(m_hwnd)) {
+        placeWindow(m_hwnd, place);
+        update();
+    }
 }
 
 void asup::moveEvent(QMoveEvent *) { placelayerwindow(); }
@@ -158,6 +162,7 @@ void asup::resizeEvent(QResizeEvent *) { placelayerwindow(); }
 void asup::showEvent(QShowEvent *) { placelayerwindow(); }
 void asup::timerEvent(QTimerEvent *)
 {
+    placelayerwindow();
     if (barheight() > 0)
         update(0, 0, width(), barheight());
 }
@@ -173,8 +178,17 @@ void asup::paintEvent(QPaintEvent *)
 
 void asup::updatecaption(QCheckBox *box) { box->setText(box->isChecked() ? QStringLiteral("YES") : QStringLiteral("NO")); }
 
-void asup::mouseMoveEvent(QMouseEvent *e) { dispatchMouse(e, InputEvent::MouseMove); }
-void asup::mousePressEvent(QMouseEvent *e) { dispatchMouse(e, InputEvent::ButtonDown); }
+void asup::mouseMoveEvent(QMouseEvent *e)
+{
+    placelayerwindow();
+    dispatchMouse(e, InputEvent::MouseMove);
+}
+
+void asup::mousePressEvent(QMouseEvent *e)
+{
+    placelayerwindow();
+    dispatchMouse(e, InputEvent::ButtonDown);
+}
 
 void asup::mouseReleaseEvent(QMouseEvent *e)
 {
@@ -198,31 +212,36 @@ bool forMenus(const QKeyEvent *e)
 }
 } // namespace
 
+// The keys of the window and of its controls: those a menu needs go to the
+// layer (the controls would take arrows and letters for themselves).
+bool asup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || w->window() != this)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (!forMenus(key))
+        return false;
+    dispatchKey(key, event->type() == QEvent::KeyPress);
+    return true;
+}
+
 void asup::keyPressEvent(QKeyEvent *e)
 {
-    if (forMenus(e)) {
-        dispatchKey(e, true);
-        return;
-    }
-    if (e->key() == Qt::Key_Escape) {
+    if (e->key() == Qt::Key_Escape) { // closes the window, bound or not
+        m_escape = true;
         close();
+        m_escape = false;
         return;
     }
     QDialog::keyPressEvent(e);
 }
 
-void asup::keyReleaseEvent(QKeyEvent *e)
-{
-    if (forMenus(e)) {
-        dispatchKey(e, false);
-        return;
-    }
-    QDialog::keyReleaseEvent(e);
-}
-
 void asup::closeEvent(QCloseEvent *e)
 {
-    if (!m_closebox) {
+    if (!m_closebox && !m_escape) {
         e->ignore(); // the close box is off while the bar is bound
         return;
     }
@@ -357,6 +376,7 @@ void asup::unbind()
 int asup::showpopup(COLORREF leftcolour, bool usesystemcolour, QWidget *control)
 {
     // the bar's routing rests while the popup, hosted by the same window, is open
+    placelayerwindow();
     const bool bound = isbound && omenu;
     if (bound)
         unbindMessages(m_hwnd);

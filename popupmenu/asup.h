@@ -54,12 +54,12 @@ protected:
     void mousePressEvent(QMouseEvent *) override;
     void mouseReleaseEvent(QMouseEvent *) override;
     void keyPressEvent(QKeyEvent *) override;
-    void keyReleaseEvent(QKeyEvent *) override;
     void moveEvent(QMoveEvent *) override;
     void resizeEvent(QResizeEvent *) override;
     void showEvent(QShowEvent *) override;
     void closeEvent(QCloseEvent *) override;
     void timerEvent(QTimerEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void placelayerwindow();
@@ -72,6 +72,7 @@ private:
     HWND m_hwnd = 0;
     QImage m_background; // ciel1.jpg
     bool m_closebox = true;
+    bool m_escape = false; // Escape closes even with the close box off
     // The controls, from asup.ui.
     forms::Button *cmdBind = nullptr, *cmdUnBind = nullptr, *command1 = nullptr;
     forms::Label *lblGradPad = nullptr, *lblBarColor = nullptr;

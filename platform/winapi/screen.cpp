@@ -1,6 +1,7 @@
 // The layer's windows as widgets of the real screen.
 #include "platform/winapi/screen.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -96,7 +97,8 @@ MenuWindowsOnScreen::MenuWindowsOnScreen() : m_shown(std::make_unique<Shown>())
         if (!isMenuWindow(h))
             return;
         if (made) {
-            auto w = std::make_unique<WindowWidget>(h);
+            // over the modal window of the moment, so that it is not blocked
+            auto w = std::make_unique<WindowWidget>(h, QApplication::activeModalWidget());
             w->show();
             w->repaint();
             shown->widgets[h] = std::move(w);

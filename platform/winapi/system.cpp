@@ -626,7 +626,10 @@ int SetWindowPos(HWND handle, HWND after, int x, int y, int cx, int cy, int flag
                     w->surface.setPixel(xx, yy, copy.pixel(xx, yy));
         }
     }
+    const bool grown = r.size() != w->rect.size() && !r.isEmpty();
     w->rect = r;
+    if (grown && w->menuWindow)
+        repaintMenuWindow(handle);
     return 1;
 }
 
