@@ -268,6 +268,17 @@ COLORREF asup::barcolour() const
     return omenu->getbrightcolor(GetSysColor(COLOR_ACTIVECAPTION), 108);
 }
 
+// The item styles of the boxes, as the bar and every context popup take them.
+void asup::itemstyles(popupmenu &m) const
+{
+    m.lthemed = chkThemed->isChecked();
+    m.lusegradient = chkGradLeft->isChecked();
+    m.nhilitestyle = nstyle;
+    m.lhiliteusefontbold = chkBold->isChecked();
+    m.lenhancedhilite = chkEnhanced->isChecked();
+    m.lglassy = chkGlassy->isChecked();
+}
+
 void asup::applystyle()
 {
     omenu->lusegradientpad = chkGradPad->isChecked();
@@ -275,12 +286,7 @@ void asup::applystyle()
         omenu->setmenubarcolor(barcolour());
     else
         omenu->setmenubarcolor(-1);
-    omenu->lthemed = chkThemed->isChecked();
-    omenu->lusegradient = chkGradLeft->isChecked();
-    omenu->nhilitestyle = nstyle;
-    omenu->lhiliteusefontbold = chkBold->isChecked();
-    omenu->lenhancedhilite = chkEnhanced->isChecked();
-    omenu->lglassy = chkGlassy->isChecked();
+    itemstyles(*omenu);
     DrawMenuBar(m_hwnd);
     update();
 }
@@ -389,12 +395,7 @@ int asup::showpopup(COLORREF leftcolour, bool usesystemcolour, QWidget *control)
     menu->hwndparent = m_hwnd;
     menu->lcleardll = !bound;
     menu->ytrans = check1->isChecked();
-    menu->lusegradient = chkGradLeft->isChecked();
-    menu->nhilitestyle = nstyle;
-    menu->lenhancedhilite = chkEnhanced->isChecked();
-    menu->lhiliteusefontbold = chkBold->isChecked();
-    menu->lglassy = chkGlassy->isChecked();
-    menu->lthemed = chkThemed->isChecked();
+    itemstyles(*menu);
     if (leftcolour != -1)
         menu->setleftcolor(usesystemcolour ? GetSysColor(leftcolour) : leftcolour);
     HMENU first = build(*menu, 11, 1, {{QStringLiteral("1.Open Document"), kDocument},

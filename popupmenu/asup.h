@@ -64,6 +64,7 @@ protected:
 private:
     void placelayerwindow();
     void applystyle();
+    void itemstyles(popupmenu &m) const;
     void updatecaption(QCheckBox *box);
     void grow(int dy);
     void setclosebox(bool on);
