@@ -105,7 +105,7 @@ asup::asup(QWidget *parent) : QDialog(parent)
                 nstyle = (chkRounded->isChecked() ? 16 : 0) + (chkBmpOnly->isChecked() ? 1 : 0)
                          + (chkRoundedOnBmp->isChecked() ? 32 : 0);
             if (isbound && omenu)
-                applystyle();
+                applystyle(box);
         });
         updatecaption(box);
     }
@@ -279,13 +279,11 @@ void asup::itemstyles(popupmenu &m) const
     m.lglassy = chkGlassy->isChecked();
 }
 
-void asup::applystyle()
+void asup::applystyle(QCheckBox *changed)
 {
     omenu->lusegradientpad = chkGradPad->isChecked();
-    if (chkBarColor->isChecked())
-        omenu->setmenubarcolor(barcolour());
-    else
-        omenu->setmenubarcolor(-1);
+    if (changed == chkBarColor)
+        omenu->setmenubarcolor(chkBarColor->isChecked() ? text::Value(barcolour()) : text::Value(-1));
     itemstyles(*omenu);
     DrawMenuBar(m_hwnd);
     update();

@@ -63,7 +63,7 @@ protected:
 
 private:
     void placelayerwindow();
-    void applystyle();
+    void applystyle(QCheckBox *changed); // the boxes on the bound bar
     void itemstyles(popupmenu &m) const;
     void updatecaption(QCheckBox *box);
     void grow(int dy);
