@@ -73,9 +73,11 @@ int main(int argc, char **argv)
         const QDir d(dati);
         if (QFileInfo(d.filePath(QStringLiteral("immagini"))).isDir())
             ok = copiaAlbero(d.filePath(QStringLiteral("immagini")), QDir(folder).filePath(QStringLiteral("immagini"))) && ok;
-        // The help file and the printer setups of the test print (runrpt).
+        // The help file, the printer setups of the test print (runrpt) and
+        // what the menu and message-box demonstrations read.
         for (const QString &f : d.entryList({QStringLiteral("guida.*"), QStringLiteral("Laserprint.txt"),
-                                             QStringLiteral("Aghiprint.txt")}, QDir::Files))
+                                             QStringLiteral("Aghiprint.txt"), QStringLiteral("ciel1.jpg"),
+                                             QStringLiteral("arabic.txt")}, QDir::Files))
             ok = QFile::copy(d.filePath(f), QDir(folder).filePath(f)) && ok;
         // The help pages, compiled into guida.chm.
         if (QFileInfo(d.filePath(QStringLiteral("guida"))).isDir()) {

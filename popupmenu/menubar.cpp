@@ -2,9 +2,71 @@
 // pads greyed and enabled.
 #include "popupmenu/popupmenu.h"
 
+#include "platform/winapi/menubars.h"
+
+#include <QCoreApplication>
+
 using namespace winapi;
 
 namespace odmenu {
+
+namespace {
+// The window whose system menu the bar may take: the application's main
+// window, or the host window where the program has none.
+HWND applicationwindow(HWND host) { return bars::mainwindow() != 0 ? bars::mainwindow() : host; }
+
+QString keylabel(const QString &key) { return QStringLiteral("ALT+") + key.left(1).toUpper(); }
+} // namespace
+
+void popupmenu::createpad(const QString &menuname, const barwindow *to_reff)
+{
+    if (to_reff)
+        lintoplevel = to_reff->showwindow == 2 || to_reff->desktop;
+    cmenuname = menuname.isEmpty() ? QStringLiteral("OD_MENU") : menuname.toUpper();
+    if (lintoplevel && to_reff) {
+        bars::definebar(cmenuname, to_reff->hwnd);
+    } else {
+        bars::setstandardbar(false);
+        bars::definebar(cmenuname, bars::mainwindow());
+    }
+    const int pads = amenupad.count();
+    apaddisabled.resize(pads);
+    for (bool &b : apaddisabled.v)
+        b = false;
+    for (int i = 1; i <= pads; ++i) {
+        const QString pad = QStringLiteral("Pad_") + QString::number(i);
+        bars::definepad(cmenuname, pad, amenupad(i)[0]);
+        bars::padpopup(cmenuname, pad, QStringLiteral("Popup_") + QString::number(i));
+        const QString key = amenupad(i)[1];
+        if (!key.isEmpty()) {
+            const HWND window = hwndparent; // the handle of this moment
+            const int character = key.at(0).unicode();
+            bindKeyLabel(keylabel(key), [window, character] {
+                PostMessage(window, WM_SYSCOMMAND, SC_KEYMENU, character);
+            });
+        }
+    }
+    bars::activatebar(cmenuname);
+    QCoreApplication::processEvents();
+    if (hmainmenu == 0)
+        hmainmenu = GetMenu(hwndparent);
+    ownsystemmenu(applicationwindow(hwndparent));
+}
+
+void popupmenu::takedownbar()
+{
+    if (hmainmenu == 0)
+        return;
+    if (hsysmenu != 0)
+        GetSystemMenu(applicationwindow(hwndparent), 1);
+    if (!cmenuname.isEmpty())
+        bars::releasebar(cmenuname);
+    if (bars::developmentmode() && !lintoplevel)
+        bars::setstandardbar(true);
+    for (int i = 1; i <= amenupad.count(); ++i)
+        if (!amenupad(i)[1].isEmpty())
+            unbindKeyLabel(keylabel(amenupad(i)[1]));
+}
 
 void popupmenu::on_ncmousemove(int coordinate)
 {

@@ -178,8 +178,7 @@ void popupmenu::Destroy()
     if (hheap != 0)
         HeapDestroy(hheap);
     hheap = 0;
-    if (hmainmenu != 0 && hsysmenu != 0)
-        GetSystemMenu(hwndparent, 1);
+    takedownbar();
     if (ptoken != 0)
         gdiplus_end();
     if (lcleardll)

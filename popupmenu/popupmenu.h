@@ -86,6 +86,14 @@ public:
 // The program-wide selection procedure, used while oparent is null.
 extern std::function<void(int menuindex, int wparam)> onselection;
 
+// A window of the forms toolkit that a menu bar can be defined in.
+struct barwindow {
+    QString name;       // the window's Name, by which the toolkit addresses it
+    HWND hwnd = 0;      // its system window
+    int showwindow = 2; // 2: a top-level window of its own
+    bool desktop = false;
+};
+
 class popupmenu {
 public:
     // Makes the object and runs Init; null when Init fails (no heap).
@@ -197,6 +205,10 @@ public:
     bool ytranspa(HDC dc);
 
     // ---- menu bar pads ----
+    // Builds the bar `menuname` ("OD_MENU" when empty) of the pads in
+    // amenupad and activates it: in `to_reff` when that is a top-level
+    // window, else in the application's main window.
+    void createpad(const QString &menuname = {}, const barwindow *to_reff = nullptr);
     void disablemainmenu();
     void enablemainmenu();
     void disablemenupad(int padpos);
@@ -238,6 +250,7 @@ private:
     void routebarmessages();
     bool skipfor(const QString &expression) const;
     void painthotpad(int pad);
+    void takedownbar();
     bool sysmenuopen() const { return hsysmenu != 0 && hactivepopup == hsysmenu; }
     bool classpopupopen() const { return nmenupos != 0 && hactivepopup != hsysmenu; }
     COLORREF rightcolour() const; // nrightcolor, the system menu colour for -1

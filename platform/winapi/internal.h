@@ -147,6 +147,9 @@ HWND makeWindow(const QRect &screen, WindowProcedure procedure, const QString &t
 // Tells the observer of a window once it is complete.
 void windowReady(HWND window);
 
+// Paints a popup menu's window whole again (after it changed its size).
+void repaintMenuWindow(HWND window);
+
 // Composes the windows in the area as the screen shows them.
 QImage composeScreen(const QRect &area);
 

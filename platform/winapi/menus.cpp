@@ -15,6 +15,7 @@
 //     WM_MENUSELECT (0xFFFF0000, 0), WM_EXITMENULOOP, then WM_COMMAND with
 //     the chosen id (WM_SYSCOMMAND for the system menu) unless TPM_RETURNCMD.
 #include "platform/winapi/internal.h"
+#include "platform/winapi/menubars.h"
 #include "platform/text/codepage.h"
 
 #include <QFontMetrics>
@@ -253,6 +254,28 @@ QPoint placeOnScreen(QPoint at, QSize size, int flipX)
     return QPoint(std::max(at.x(), 0), std::max(at.y(), 0));
 }
 
+// A popup's window painted whole: the frame and the background the menu
+// gives itself, then every item.
+void paintPopup(Loop &loop, const Open &o)
+{
+    Menu *m = menu(o.menu);
+    Window *w = window(o.window);
+    if (!m || !w)
+        return;
+    const QSize size = w->rect.size();
+    HDC whole = newDC(DC::Whole, o.window);
+    HBRUSH background = m->background ? m->background : 1 + COLOR_MENU;
+    fillRect(whole, QRect(QPoint(), size), background);
+    {
+        Internal internal;
+        Bytes edge = RECT{0, 0, size.width(), size.height()}.pack();
+        DrawEdge(whole, edge, EDGE_RAISED, BF_RECT);
+    }
+    releaseDC(whole);
+    for (int k = 0; k < static_cast<int>(o.rects.size()); ++k)
+        drawItem(loop.owner, o, k, ODA_DRAWENTIRE, k == o.selected);
+}
+
 void openPopup(Loop &loop, HMENU handle, int position, QPoint at, int flipX)
 {
     deliver(loop.owner, WM_INITMENUPOPUP, handle, MAKELONG(position, loop.system ? 1 : 0));
@@ -275,20 +298,9 @@ void openPopup(Loop &loop, HMENU handle, int position, QPoint at, int flipX)
     QPoint place = placeOnScreen(at, size, flipX);
     o.window = makeWindow(QRect(place, size), {}, QString());
     window(o.window)->menuWindow = true;
-    // the frame and the background the menu gives itself
-    HDC whole = newDC(DC::Whole, o.window);
-    HBRUSH background = m->background ? m->background : 1 + COLOR_MENU;
-    fillRect(whole, QRect(QPoint(), size), background);
-    {
-        Internal internal;
-        Bytes edge = RECT{0, 0, size.width(), size.height()}.pack();
-        DrawEdge(whole, edge, EDGE_RAISED, BF_RECT);
-    }
-    releaseDC(whole);
     loop.open.push_back(o);
     HWND made = o.window;
-    for (int k = 0; k < static_cast<int>(o.rects.size()); ++k)
-        drawItem(loop.owner, loop.open.back(), k, ODA_DRAWENTIRE, false);
+    paintPopup(loop, loop.open.back());
     windowReady(made);
 }
 
@@ -678,6 +690,21 @@ int run(Loop &loop, HMENU top, int flags, QPoint at, int pad, bool keyboardOnly,
 }
 
 } // namespace
+
+// A popup's window that got a new size is painted again, as the system
+// repaints a window it has grown.
+void detail::repaintMenuWindow(HWND handle)
+{
+    Loop *loop = current();
+    if (!loop)
+        return;
+    for (const Open &o : loop->open)
+        if (o.window == handle) {
+            Open copy = o; // drawing may open or close menus
+            paintPopup(*loop, copy);
+            return;
+        }
+}
 
 // ---- the menu bar of a window ----
 std::vector<QRect> detail::padRects(const Window &w)
@@ -1211,6 +1238,10 @@ void dispatchInput(const InputEvent &e)
     case InputEvent::Char: {
         menuKeyAlone = false;
         Internal internal;
+        // a key label bound to the combination runs in its place
+        if (GetKeyState(VK_MENU) < 0
+            && runKeyLabel(QStringLiteral("ALT+") + QChar(e.key).toUpper()))
+            return;
         if (GetKeyState(VK_MENU) < 0)
             for (HWND h : zOrder())
                 if (window(h) && !window(h)->menuWindow) {

@@ -1,6 +1,7 @@
 // The layer's windows as widgets of the real screen.
 #include "platform/winapi/screen.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,11 +39,7 @@ void WindowWidget::timerEvent(QTimerEvent *)
     update();
 }
 
-void WindowWidget::mouse(QMouseEvent *event, InputEvent::Type type)
-{
-    QPoint at = windowRect(m_window).topLeft() + event->position().toPoint();
-    dispatchInput({type, 0, at.x(), at.y()});
-}
+void WindowWidget::mouse(QMouseEvent *event, InputEvent::Type type) { dispatchMouse(event, type); }
 
 void WindowWidget::mouseMoveEvent(QMouseEvent *e) { mouse(e, InputEvent::MouseMove); }
 void WindowWidget::mousePressEvent(QMouseEvent *e) { mouse(e, InputEvent::ButtonDown); }
@@ -63,21 +60,31 @@ int virtualKey(int qtKey)
     }
 }
 
-void WindowWidget::keyPressEvent(QKeyEvent *e)
+void dispatchKey(const QKeyEvent *e, bool press)
 {
+    if (!press) {
+        if (int vk = virtualKey(e->key()))
+            dispatchInput({InputEvent::KeyUp, vk});
+        return;
+    }
     if (int vk = virtualKey(e->key()))
         dispatchInput({InputEvent::KeyDown, vk});
     else if (e->text().size() == 1 && e->text()[0].unicode() < 256)
         dispatchInput({InputEvent::Char, e->text()[0].toLower().unicode()});
     else if (e->modifiers() & Qt::AltModifier && e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z)
         dispatchInput({InputEvent::Char, 'a' + (e->key() - Qt::Key_A)});
+    else if (e->modifiers() & Qt::AltModifier && e->key() >= Qt::Key_0 && e->key() <= Qt::Key_9)
+        dispatchInput({InputEvent::Char, '0' + (e->key() - Qt::Key_0)});
 }
 
-void WindowWidget::keyReleaseEvent(QKeyEvent *e)
+void dispatchMouse(const QMouseEvent *e, InputEvent::Type type)
 {
-    if (int vk = virtualKey(e->key()))
-        dispatchInput({InputEvent::KeyUp, vk});
+    QPoint at = e->globalPosition().toPoint();
+    dispatchInput({type, 0, at.x(), at.y()});
 }
+
+void WindowWidget::keyPressEvent(QKeyEvent *e) { dispatchKey(e, true); }
+void WindowWidget::keyReleaseEvent(QKeyEvent *e) { dispatchKey(e, false); }
 
 struct MenuWindowsOnScreen::Shown {
     std::map<HWND, std::unique_ptr<WindowWidget>> widgets;
@@ -90,7 +97,8 @@ MenuWindowsOnScreen::MenuWindowsOnScreen() : m_shown(std::make_unique<Shown>())
         if (!isMenuWindow(h))
             return;
         if (made) {
-            auto w = std::make_unique<WindowWidget>(h);
+            // over the modal window of the moment, so that it is not blocked
+            auto w = std::make_unique<WindowWidget>(h, QApplication::activeModalWidget());
             w->show();
             w->repaint();
             shown->widgets[h] = std::move(w);

@@ -46,5 +46,9 @@ private:
 
 // The virtual key of a Qt key, 0 for none the menus know.
 int virtualKey(int qtKey);
+// A key pressed or released, or the mouse, on a widget that shows a layer
+// window, handed to the layer as the user's input.
+void dispatchKey(const QKeyEvent *event, bool press);
+void dispatchMouse(const QMouseEvent *event, InputEvent::Type type);
 
 } // namespace winapi

@@ -367,6 +367,24 @@ QRect windowRect(HWND handle)
     return w ? w->rect : QRect();
 }
 
+QRect clientArea(HWND handle)
+{
+    Window *w = window(handle);
+    return w ? detail::clientArea(*w) : QRect();
+}
+
+void placeWindow(HWND handle, const QRect &screen)
+{
+    Window *w = window(handle);
+    if (!w || w->rect == screen)
+        return;
+    Internal internal;
+    bool resized = w->rect.size() != screen.size();
+    SetWindowPos(handle, 0, screen.x(), screen.y(), screen.width(), screen.height(), SWP_NOZORDER);
+    if (resized)
+        paintFrame(handle);
+}
+
 bool isMenuWindow(HWND handle)
 {
     Window *w = window(handle);
@@ -608,7 +626,10 @@ int SetWindowPos(HWND handle, HWND after, int x, int y, int cx, int cy, int flag
                     w->surface.setPixel(xx, yy, copy.pixel(xx, yy));
         }
     }
+    const bool grown = r.size() != w->rect.size() && !r.isEmpty();
     w->rect = r;
+    if (grown && w->menuWindow)
+        repaintMenuWindow(handle);
     return 1;
 }
 

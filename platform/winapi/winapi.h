@@ -329,6 +329,10 @@ HWND createWindow(const QRect &screen, WindowProcedure procedure, const QString 
 void destroyWindow(HWND window);
 QImage windowImage(HWND window); // what the window shows, frame and menus included
 QRect windowRect(HWND window);   // where it stands on the screen
+QRect clientArea(HWND window);   // its client area, relative to its top-left corner
+// Where the toolkit puts a window it stands on (no declaration needed): the
+// window moves and takes the size, its frame and bar painted again.
+void placeWindow(HWND window, const QRect &screen);
 bool isMenuWindow(HWND window);  // a popup menu's own window
 // Told of every window made (true) and destroyed (false), e.g. to show it.
 void setWindowObserver(std::function<void(HWND, bool)> observer);
