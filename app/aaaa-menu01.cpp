@@ -4,7 +4,7 @@
 #include "popupmenu/asup.h"
 
 #include "platform/forms/application.h"
-#include "platform/winapi/screen.h"
+#include "platform/system/screen.h"
 
 #include <QDir>
 

@@ -2,8 +2,8 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
-#include "platform/winapi/menubars.h"
-#include "platform/winapi/screen.h"
+#include "platform/system/menubars.h"
+#include "platform/system/screen.h"
 #include "ui_asup.h"
 
 #include <QApplication>

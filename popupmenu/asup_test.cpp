@@ -7,8 +7,8 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
-#include "platform/winapi/menubars.h"
-#include "platform/winapi/test_support.h"
+#include "platform/system/menubars.h"
+#include "platform/system/test_support.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // down again when it is destroyed.
 #include "popupmenu/popupmenu.h"
 
-#include "platform/winapi/menubars.h"
-#include "platform/winapi/test_support.h"
+#include "platform/system/menubars.h"
+#include "platform/system/test_support.h"
 
 #include <gtest/gtest.h>
 

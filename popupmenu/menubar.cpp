@@ -2,7 +2,7 @@
 // pads greyed and enabled.
 #include "popupmenu/popupmenu.h"
 
-#include "platform/winapi/menubars.h"
+#include "platform/system/menubars.h"
 
 #include <QCoreApplication>
 

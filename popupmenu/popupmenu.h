@@ -5,14 +5,14 @@
 // the selection callback). Every item lives in an 80-byte record of the
 // object's private heap, whose address is the item data the menus hand back.
 // The object hears of menu activity by routing chosen messages of its host
-// window to popwndproc. It runs on the system layer of platform/winapi and
+// window to popwndproc. It runs on the system layer of platform/system and
 // calls it only through the functions it declares there.
 //
 // Arrays count from 1, as the callers give positions; positions handed to the
 // system count from 0. Colours are 32-bit COLORREF values; -1 in a colour
 // member means the system colour.
 #include "platform/text/value.h"
-#include "platform/winapi/winapi.h"
+#include "platform/system/winapi.h"
 
 #include <QString>
 

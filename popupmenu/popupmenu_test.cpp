@@ -5,7 +5,7 @@
 
 #include "platform/forms/messagebox.h"
 #include "platform/forms/testing_app.h"
-#include "platform/winapi/test_support.h"
+#include "platform/system/test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -208,7 +208,15 @@ TEST_F(FlussoTest, GestioneArchiviOpensTheThreeRegistries)
     // Dismissed: nothing opens.
     forms::testing::PopupScript popup;
     popup.choose(QString());
-    const int focus = win.gotFocusCount();
+    // The focus coming back from the last registry may still be on its way
+    // on a loaded machine: count from when it has settled.
+    int focus = -1;
+    for (int stable = 0; stable < 3;) {
+        const int now = win.gotFocusCount();
+        stable = now == focus ? stable + 1 : 0;
+        focus = now;
+        QTest::qWait(100);
+    }
     QTest::mouseClick(title, Qt::LeftButton);
     QTest::qWait(100);
     EXPECT_EQ(win.gotFocusCount(), focus);

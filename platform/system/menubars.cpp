@@ -1,7 +1,7 @@
 // The toolkit's named menu bars and key labels.
-#include "platform/winapi/menubars.h"
+#include "platform/system/menubars.h"
 
-#include "platform/winapi/internal.h"
+#include "platform/system/internal.h"
 
 #include <map>
 #include <vector>

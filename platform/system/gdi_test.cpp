@@ -1,6 +1,6 @@
 // Drawing on the back buffers: the pixels the menus rely on, and the live
 // counters that show a drawing gave back everything it made.
-#include "platform/winapi/test_support.h"
+#include "platform/system/test_support.h"
 #include "platform/forms/testing_app.h"
 
 #include <QPainter>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-CAMBIALI_TEST_APPLICATION("platform_winapi_tests");
+CAMBIALI_TEST_APPLICATION("platform_system_tests");
 
 using namespace winapi;
 

@@ -14,8 +14,8 @@
 //   at the end: WM_UNINITMENUPOPUP per open popup (innermost first),
 //     WM_MENUSELECT (0xFFFF0000, 0), WM_EXITMENULOOP, then WM_COMMAND with
 //     the chosen id (WM_SYSCOMMAND for the system menu) unless TPM_RETURNCMD.
-#include "platform/winapi/internal.h"
-#include "platform/winapi/menubars.h"
+#include "platform/system/internal.h"
+#include "platform/system/menubars.h"
 #include "platform/text/codepage.h"
 
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 // The declared-function list, routing ahead of a window's procedure, posted
 // messages and window timers under the manual clock.
-#include "platform/winapi/test_support.h"
+#include "platform/system/test_support.h"
 
 #include <gtest/gtest.h>
 

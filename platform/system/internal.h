@@ -1,7 +1,7 @@
 #pragma once
 // State shared by the parts of the system layer; nothing outside this folder
 // includes it.
-#include "platform/winapi/winapi.h"
+#include "platform/system/winapi.h"
 
 #include <QFont>
 #include <QPoint>

@@ -1,7 +1,7 @@
 // The private heaps, the memory-copy routines and the byte layouts of the
 // structures: a 32-bit address space of blocks, each block owned by a heap
 // (or by the layer itself for the structures a message carries by address).
-#include "platform/winapi/internal.h"
+#include "platform/system/internal.h"
 
 #include <cstring>
 

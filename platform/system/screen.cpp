@@ -1,5 +1,5 @@
 // The layer's windows as widgets of the real screen.
-#include "platform/winapi/screen.h"
+#include "platform/system/screen.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 // Showing the layer's windows on the real screen: a widget per window that
 // paints its surface and hands the user's mouse and keys to the layer.
-#include "platform/winapi/winapi.h"
+#include "platform/system/winapi.h"
 
 #include <QWidget>
 

@@ -8,7 +8,7 @@
 // Once a bar is activated, pad i is item i - 1 of the window's menu bar: a
 // drop-down item whose submenu a caller may replace, its text the prompt with
 // "&" before the access character.
-#include "platform/winapi/winapi.h"
+#include "platform/system/winapi.h"
 
 #include <functional>
 

@@ -1,6 +1,6 @@
 // Handles, the declared-function list, system settings, windows and their
 // messages, routing, posted messages, timers, the cursor and the keys.
-#include "platform/winapi/internal.h"
+#include "platform/system/internal.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

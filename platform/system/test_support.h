@@ -1,7 +1,7 @@
 #pragma once
 // For the tests of this layer: every exported function declared under its own
 // name, and the aliases the menu class gives some of them.
-#include "platform/winapi/winapi.h"
+#include "platform/system/winapi.h"
 
 #include <functional>
 #include <memory>

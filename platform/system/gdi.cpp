@@ -1,7 +1,7 @@
 // Device contexts and drawing objects over QImage back buffers, with the
 // pixel rules the menus rely on: rectangles and fills leave out their right
 // column and bottom row, lines leave out their end point.
-#include "platform/winapi/internal.h"
+#include "platform/system/internal.h"
 #include "platform/text/codepage.h"
 
 #include <QFontMetrics>
