@@ -1395,6 +1395,22 @@ void DbfFile::pack()
     d->checkWritable();
     d->checkExclusive("La compattazione");
     const Layout &L = d->layout;
+    // Nothing to remove: a table without memo file, every record live, exactly
+    // as long as its header says and ending in its end-of-file byte, is left
+    // as it is (rewriting it would give the same bytes, the header's date aside).
+    if (d->memoFd < 0) {
+        struct stat st {};
+        const qint64 expected = qint64(L.headerLength) + qint64(L.recordCount) * L.recordLength + 1;
+        char last = 0;
+        if (::fstat(d->fd, &st) == 0 && qint64(st.st_size) == expected
+            && readAt(d->fd, &last, 1, expected - 1, d->path) == 1 && last == char(0x1A)) {
+            bool anyDeleted = false;
+            for (int r = 1; r <= L.recordCount && !anyDeleted; ++r)
+                anyDeleted = *d->recordPtr(r) == '*';
+            if (!anyDeleted)
+                return;
+        }
+    }
     const QString newTable = d->path + QLatin1String(kPackSuffix);
     const QString newMemo = d->memoPath.isEmpty() ? QString() : d->memoPath + QLatin1String(kPackSuffix);
 

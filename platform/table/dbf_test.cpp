@@ -1106,6 +1106,71 @@ TEST(DbfPack, DropsDeletedRowsAndCompactsTheMemo)
     EXPECT_EQ(left, (QStringList{"pack.dbf", "pack.fpt"}));
 }
 
+// A table without memo file and nothing deleted is already packed: its file
+// is left as it is (the archive windows pack at every opening). One with a
+// deleted row, or cut short of its end-of-file byte, is still rewritten.
+TEST(DbfPack, NothingToRemoveLeavesTheFileAsItIs)
+{
+    QTemporaryDir dir;
+    const Schema plain{FieldDef::text("nome", 20), FieldDef::number("importo", 10, 2)};
+    auto make = [&](const QString &name) {
+        const QString path = dir.filePath(name);
+        auto t = DbfFile::create(path, plain);
+        for (int i = 1; i <= 50; ++i)
+            t->append({QStringLiteral("riga %1").arg(i), Decimal(i)});
+        return path;
+    };
+    auto bytes = [](const QString &path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+
+    const QString whole = make(QStringLiteral("intera.dbf"));
+    {
+        // An old last-update date: a rewrite would put today's there.
+        QFile f(whole);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(1);
+        f.write(QByteArray("\x63\x01\x01", 3));
+    }
+    const QByteArray before = bytes(whole);
+    {
+        auto t = DbfFile::open(whole, exclusive());
+        t->pack();
+        EXPECT_EQ(t->recordCount(), 50);
+        EXPECT_EQ(t->read(50)[0].toText(), QStringLiteral("riga 50"));
+    }
+    EXPECT_EQ(bytes(whole), before);
+    EXPECT_FALSE(QFileInfo::exists(whole + QStringLiteral(".pack")));
+
+    const QString oneDeleted = make(QStringLiteral("cancellata.dbf"));
+    {
+        auto t = DbfFile::open(oneDeleted, exclusive());
+        t->setDeleted(7, true);
+        t->pack();
+        EXPECT_EQ(t->recordCount(), 49);
+    }
+    EXPECT_EQ(DbfFile::open(oneDeleted)->recordCount(), 49);
+
+    const QString noEof = make(QStringLiteral("senzafine.dbf"));
+    QByteArray cut = bytes(noEof);
+    ASSERT_EQ(cut.back(), char(0x1A));
+    cut.chop(1);
+    {
+        QFile f(noEof);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(cut);
+    }
+    {
+        auto t = DbfFile::open(noEof, exclusive());
+        t->pack();
+    }
+    const QByteArray mended = bytes(noEof);
+    EXPECT_EQ(mended.size(), cut.size() + 1);
+    EXPECT_EQ(mended.back(), char(0x1A));
+}
+
 TEST(DbfPack, NeedsExclusiveUse)
 {
     QTemporaryDir dir;
