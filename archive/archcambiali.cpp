@@ -166,11 +166,8 @@ void ArchCambiali::onGotFocus()
     tbl::Cursor &serie = s.cursor(t::archbendeb);
     serie.goTop();
     core::Globals &g = core::globals();
-    g.dstbenef = serie.get(f::beneficiar).toText();
-    g.dstdebit = serie.get(f::deb_nome).toText();
-    g.dstcodcamb = serie.get(f::codicecamb).toDateTime();
+    mostraSerie(s, g.dstbenef, g.dstdebit, g.dstcodcamb);
     tbl::Cursor &cambiali = s.cursor(t::archcambiali);
-    cambiali.setFilter(chiaveSerie(cambiali, g.dstbenef, g.dstdebit, g.dstcodcamb));
     // A bill the new filter hides must not stay current: the status fields
     // would edit a bill the list does not show.
     const std::vector<int> &visibili = cambiali.visibleRows();
@@ -186,12 +183,8 @@ void ArchCambiali::selezionaSerie()
     if (serie.count(true) == 0)
         return;
     core::Globals &g = core::globals();
-    g.benef = serie.get(f::beneficiar).toText();
-    g.debit = serie.get(f::deb_nome).toText();
-    g.codcamb = serie.get(f::codicecamb).toDateTime();
-    tbl::Cursor &cambiali = s.cursor(t::archcambiali);
-    cambiali.setFilter(chiaveSerie(cambiali, g.benef, g.debit, g.codcamb));
-    primaCambiale(cambiali);
+    mostraSerie(s, g.benef, g.debit, g.codcamb);
+    primaCambiale(s.cursor(t::archcambiali));
     ridisegna();
 }
 

@@ -1,6 +1,7 @@
 #include "archive/stamcambiali.h"
 
 #include "archive/cercadebitore.h"
+#include "archive/elenchiarchivio.h"
 #include "archive/stampearchivio.h"
 #include "core/avvio.h"
 #include "core/datamodel.h"
@@ -38,11 +39,7 @@ StamCambiali::StamCambiali(QWidget *parent)
     setWindowTitle(QStringLiteral("Stampe"));
 
     grid1 = ui.Grid1;
-    grid1->setRecordSource(t::archcambiali);
-    grid1->addColumn(QStringLiteral("Beneficiario"), f::beneficiar, 150);
-    grid1->addColumn(QStringLiteral("Scadenza"), f::scadenza, 80);
-    grid1->addColumn(QStringLiteral("Importo"), f::imp_cifre, 80, false, QStringLiteral("9,999,999.99"));
-    grid1->addColumn(QStringLiteral("Debitore"), f::deb_nome, 150);
+    colonneCambiali(*grid1);
     grid2 = ui.Grid2;
     grid2->setRecordSource(t::archbendeb);
     grid2->addColumn(QStringLiteral("Debitore"), f::deb_nome, 170);
@@ -135,13 +132,8 @@ void StamCambiali::selezionaSerie()
     if (serie.count(true) == 0)
         return;
     core::Globals &g = core::globals();
-    g.benef = serie.get(f::beneficiar).toText();
-    g.debit = serie.get(f::deb_nome).toText();
-    g.codcamb = serie.get(f::codicecamb).toDateTime();
-    tbl::Cursor &cambiali = s.cursor(t::archcambiali);
-    const tbl::Filter serieScelta = chiaveSerie(cambiali, g.benef, g.debit, g.codcamb);
-    cambiali.setFilter(serieScelta);
-    primaCambiale(cambiali);
+    const tbl::Filter serieScelta = mostraSerie(s, g.benef, g.debit, g.codcamb);
+    primaCambiale(s.cursor(t::archcambiali));
     refresh();
     g.recsta = riempiStarchivio(s, serieScelta);
 }
