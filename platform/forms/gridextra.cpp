@@ -324,9 +324,20 @@ QStringList GridExtra::distinctValues(int column) const
     };
     std::vector<Item> items;
     QSet<QString> seen;
+    // Rows are first told apart by their stored bytes: a value whose bytes
+    // were met already gives a text already met, so only the first row of
+    // each stored value is read and shown (a row whose value is not its
+    // bytes is read every time).
+    QSet<QByteArray> seenBytes;
     for (int recno : c->visibleRows(true)) {
         if (m_base && !m_base(tbl::RowView(*c, recno)))
             continue;
+        const QByteArrayView bytes = c->storedBytesAt(recno, field);
+        if (!bytes.isEmpty()) {
+            if (seenBytes.contains(QByteArray::fromRawData(bytes.data(), bytes.size())))
+                continue;
+            seenBytes.insert(bytes.toByteArray());
+        }
         Value v = c->valueAt(recno, field);
         QString t = displayText(v, kind, QString(), &def);
         if (seen.contains(t))

@@ -108,6 +108,23 @@ Value Cursor::get(int field) const
     return d->atEof ? d->emptyRecord[field] : d->value(d->cur, field);
 }
 
+QByteArrayView Cursor::storedBytesAt(int recno, int field) const
+{
+    d->checkField(field);
+    if (!d->inFile(recno) || d->pendingRow(recno))
+        return {};
+    const FieldDef &f = d->schema.at(field);
+    switch (f.type) {
+    case 'M': case 'G': case 'W': case 'P': case 'V': case 'Q':
+        return {};
+    default:
+        if (f.nullable)
+            return {};
+    }
+    const char *rec = d->file->rawRecord(recno, d->rawScratch);
+    return QByteArrayView(rec + d->file->fieldOffset(field), f.length);
+}
+
 Value Cursor::valueAt(int recno, int field) const
 {
     d->checkField(field);
