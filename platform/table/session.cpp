@@ -108,21 +108,21 @@ Value Cursor::get(int field) const
     return d->atEof ? d->emptyRecord[field] : d->value(d->cur, field);
 }
 
-QByteArrayView Cursor::storedBytesAt(int recno, int field) const
+bool Cursor::storedBytesAt(int recno, int field, QByteArray &out) const
 {
     d->checkField(field);
     if (!d->inFile(recno) || d->pendingRow(recno))
-        return {};
+        return false;
     const FieldDef &f = d->schema.at(field);
     switch (f.type) {
     case 'M': case 'G': case 'W': case 'P': case 'V': case 'Q':
-        return {};
+        return false;
     default:
         if (f.nullable)
-            return {};
+            return false;
     }
-    const char *rec = d->file->rawRecord(recno, d->rawScratch);
-    return QByteArrayView(rec + d->file->fieldOffset(field), f.length);
+    d->file->fieldBytes(recno, field, out);
+    return true;
 }
 
 Value Cursor::valueAt(int recno, int field) const

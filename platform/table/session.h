@@ -95,8 +95,8 @@ public:
     // value: rows whose bytes are equal have equal values. Empty (read the
     // value instead) for a row that is pending or not in the file, and for
     // fields whose value lies partly outside their bytes (memos, nullable
-    // and variable-length fields). Valid until the next read of this table.
-    QByteArrayView storedBytesAt(int recno, int field) const;
+    // and variable-length fields): false then, and `out` is left alone.
+    bool storedBytesAt(int recno, int field, QByteArray &out) const;
     void set(const QString &field, const Value &value);   // store rules apply
     void set(int field, const Value &value);
     void setAt(int recno, int field, const Value &value);

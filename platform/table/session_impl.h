@@ -55,7 +55,6 @@ struct Cursor::Impl {
     QHash<QString, int> fieldIndex;   // names as stored, lower and upper case
     Record emptyRecord;
     bool hasMemo = false;
-    mutable QByteArray rawScratch;    // a record's bytes for storedBytesAt, when not mapped
 
     int fileCount = 0;                // records in the file
     int newCount = 0;                 // appended rows pending (recnos fileCount+1 ...)
