@@ -81,6 +81,10 @@ QIcon markIcon(GridSort sort, bool filtered)
     return QIcon(pm);
 }
 
+// What a text is ordered by: its text without the blanks around it, any case.
+QString textSortKey(const Value &v) { return v.toText().trimmed(); }
+bool lessText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+
 // Orders two values of one column by value (texts without regard to case).
 bool lessByValue(const Value &a, const Value &b, ValueKind kind)
 {
@@ -94,7 +98,7 @@ bool lessByValue(const Value &a, const Value &b, ValueKind kind)
     case ValueKind::Logical:
         return int(a.toBool()) < int(b.toBool());
     default:
-        return a.toText().trimmed().compare(b.toText().trimmed(), Qt::CaseInsensitive) < 0;
+        return lessText(textSortKey(a), textSortKey(b));
     }
 }
 
@@ -321,21 +325,36 @@ QStringList GridExtra::distinctValues(int column) const
     struct Item {
         Value value;
         QString text;
+        QString sortKey;   // texts: made once, not at every comparison
     };
+    const bool byText = kind == ValueKind::Text;
     std::vector<Item> items;
     QSet<QString> seen;
+    // Rows are first told apart by their stored bytes: a value whose bytes
+    // were met already gives a text already met, so only the first row of
+    // each stored value is read and shown (a row whose value is not its
+    // bytes is read every time).
+    QSet<QByteArray> seenBytes;
+    QByteArray bytes;
     for (int recno : c->visibleRows(true)) {
         if (m_base && !m_base(tbl::RowView(*c, recno)))
             continue;
+        if (c->storedBytesAt(recno, field, bytes)) {
+            if (seenBytes.contains(bytes))
+                continue;
+            seenBytes.insert(bytes);
+        }
         Value v = c->valueAt(recno, field);
         QString t = displayText(v, kind, QString(), &def);
         if (seen.contains(t))
             continue;
         seen.insert(t);
-        items.push_back({std::move(v), std::move(t)});
+        QString key = byText ? textSortKey(v) : QString();
+        items.push_back({std::move(v), std::move(t), std::move(key)});
     }
-    std::stable_sort(items.begin(), items.end(),
-                     [kind](const Item &a, const Item &b) { return lessByValue(a.value, b.value, kind); });
+    std::stable_sort(items.begin(), items.end(), [kind, byText](const Item &a, const Item &b) {
+        return byText ? lessText(a.sortKey, b.sortKey) : lessByValue(a.value, b.value, kind);
+    });
     QStringList out;
     out.reserve(qsizetype(items.size()));
     for (Item &i : items)

@@ -212,6 +212,48 @@ TEST(GridExtraValues, DistinctValuesByValueOnceEach)
     EXPECT_FALSE(f.extra.findContaining(0, QStringLiteral("zzz")));
 }
 
+// Values that differ only in accents, case, leading or trailing blanks, or
+// that are empty, each once in the list where its first row puts it among
+// equals; rows pending in the buffer count with their pending values, not
+// with what the file still holds for them.
+TEST(GridExtraValues, DistinctTextsOfAccentedBlankAndEmptyValuesAndPendingRows)
+{
+    forms::testing::TempTables t;
+    QTemporaryDir prefs;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, prefs.path());
+    QList<tbl::Record> rows;
+    for (const char16_t *n : {u"Citt\u00e0", u"CITT\u00c0", u"citt\u00e0", u"", u"Citt\u00e0", u"  Rossi", u"Rossi",
+                              u"", u"Citt\u00e0  ", u"\u20acuro", u"Neri", u"Neri"})
+        rows.append({Value(QString::fromUtf16(n))});
+    t.make(QStringLiteral("nomi.dbf"), tbl::Schema{FieldDef::text("nome", 20)}, rows);
+    tbl::Cursor &c = t.session.open(QStringLiteral("nomi"));
+    Window window{nullptr, QStringLiteral("prova"), QStringLiteral("Prova")};
+    auto *g = new Grid(&window, QStringLiteral("Grid1"));
+    g->setRecordSource(QStringLiteral("nomi"));
+    g->addColumn(QStringLiteral("Nome"), QStringLiteral("nome"), 120);
+    g->refresh();
+    GridExtra extra;
+    extra.setup(g, {});
+    const QStringList stored{QString(), QStringLiteral("Citt\u00e0"), QStringLiteral("CITT\u00c0"),
+                             QStringLiteral("citt\u00e0"), QStringLiteral("Neri"), QStringLiteral("  Rossi"),
+                             QStringLiteral("Rossi"), QStringLiteral("\u20acuro")};
+    EXPECT_EQ(extra.distinctValues(0), stored);
+
+    // Row 7 changed and a row appended, both still pending; row 11 ("Neri")
+    // changed so that only row 12 holds that value in the file.
+    c.setBuffering(tbl::Buffering::Table);
+    c.setAt(7, 0, Value(QStringLiteral("Bianchi")));
+    c.setAt(11, 0, Value(QStringLiteral("Rossi")));
+    c.appendBlank();
+    c.set(0, Value(QStringLiteral("Zeta")));
+    EXPECT_EQ(extra.distinctValues(0),
+              (QStringList{QString(), QStringLiteral("Bianchi"), QStringLiteral("Citt\u00e0"),
+                           QStringLiteral("CITT\u00c0"), QStringLiteral("citt\u00e0"), QStringLiteral("Neri"),
+                           QStringLiteral("  Rossi"), QStringLiteral("Rossi"), QStringLiteral("Zeta"),
+                           QStringLiteral("\u20acuro")}));
+    c.commit();
+}
+
 TEST(GridExtraWindow, FilterWindowAppliesTheCheckedValuesAndTheCondition)
 {
     Fixture f;

@@ -1046,6 +1046,19 @@ Value DbfFile::readField(int recno, int field) const
     return d->withRecord(recno, [&](const char *rec) { return d->decodeField(rec, field); });
 }
 
+void DbfFile::fieldBytes(int recno, int field, QByteArray &out) const
+{
+    d->checkRecno(recno);
+    d->checkField(field);
+    const int offset = fieldOffset(field);
+    out.resize(schema().at(field).length);
+    char *to = out.data();
+    d->withRecord(recno, [&](const char *rec) {
+        std::memcpy(to, rec + offset, size_t(out.size()));
+        return true;
+    });
+}
+
 // ---------------------------------------------------------------------------
 // Decoding
 

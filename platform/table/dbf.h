@@ -115,6 +115,9 @@ public:
     // not kept. Returns whether the field is kept.
     bool keepColumn(int field);
     bool keepsColumn(int field) const;
+    // The stored bytes of a visible field of record `recno` (as many as the
+    // field's length), into `out`; throws like readField.
+    void fieldBytes(int recno, int field, QByteArray &out) const;
     int fieldOffset(int field) const;  // of a visible field in the record; its length is schema().at(field).length
 
     // Writes apply the store rules (storeValue) to every value.

@@ -108,6 +108,23 @@ Value Cursor::get(int field) const
     return d->atEof ? d->emptyRecord[field] : d->value(d->cur, field);
 }
 
+bool Cursor::storedBytesAt(int recno, int field, QByteArray &out) const
+{
+    d->checkField(field);
+    if (!d->inFile(recno) || d->pendingRow(recno))
+        return false;
+    const FieldDef &f = d->schema.at(field);
+    switch (f.type) {
+    case 'M': case 'G': case 'W': case 'P': case 'V': case 'Q':
+        return false;
+    default:
+        if (f.nullable)
+            return false;
+    }
+    d->file->fieldBytes(recno, field, out);
+    return true;
+}
+
 Value Cursor::valueAt(int recno, int field) const
 {
     d->checkField(field);

@@ -91,6 +91,12 @@ public:
     Value get(const QString &field) const;
     Value get(int field) const;
     Value valueAt(int recno, int field) const;   // any row, buffered value if pending
+    // The bytes a row's field is stored in, for callers that group rows by
+    // value: rows whose bytes are equal have equal values. Empty (read the
+    // value instead) for a row that is pending or not in the file, and for
+    // fields whose value lies partly outside their bytes (memos, nullable
+    // and variable-length fields): false then, and `out` is left alone.
+    bool storedBytesAt(int recno, int field, QByteArray &out) const;
     void set(const QString &field, const Value &value);   // store rules apply
     void set(int field, const Value &value);
     void setAt(int recno, int field, const Value &value);

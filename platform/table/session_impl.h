@@ -320,8 +320,11 @@ struct Cursor::Impl {
                     fileDeleted[size_t(r - 1)] = *rec == '*';
                 if (pendingRow(r))
                     return;
-                for (Order *x : orders)
-                    x->setText(r, units.data(), x->builder->build(rec, units.data()));
+                for (Order *x : orders) {
+                    unsigned char *key = x->rankedKey(r);
+                    if (!key || !x->builder->rank(rec, key, x->textWidth()))
+                        x->setText(r, units.data(), x->builder->build(rec, units.data()));
+                }
             });
             for (int r = 1; r <= n; ++r)
                 if (!inFile(r) || pendingRow(r))

@@ -77,6 +77,12 @@ const TextRanks *TextRanks::forCodePage(int codePage)
             r->m_unit[i] = units[i];
         }
         r->m_size = int(units.size());
+        for (int b = 0; b < 256; ++b)
+            r->m_byteRank[size_t(b)] = static_cast<unsigned char>(r->m_rank[b < 0x80 ? char16_t(b) : upper[b - 0x80]]);
+        for (size_t i = 0; i < units.size(); ++i) {
+            const QString up = QString(QChar(units[i])).toUpper();
+            r->m_upperRank[i] = up.size() == 1 ? r->m_rank[up.at(0).unicode()] : std::int16_t(-1);
+        }
     }
     return pages.emplace(codePage, std::move(r)).first->second.get();
 }
@@ -87,6 +93,7 @@ std::optional<KeyBuilder> KeyBuilder::compile(const std::vector<expr::Expression
     using Step = expr::Expression::KeyStep::Kind;
     KeyBuilder b;
     b.m_upperHalf = text::upperHalf(codePage);
+    b.m_ranks = TextRanks::forCodePage(codePage);
     if (parts.empty() || !b.m_upperHalf)
         return std::nullopt;
     for (const auto &p : parts) {
@@ -110,6 +117,90 @@ std::optional<KeyBuilder> KeyBuilder::compile(const std::vector<expr::Expression
     return b;
 }
 
+namespace {
+
+// DTOS of a stored D field, as code units; returns their count (8 but for
+// years beyond four digits).
+int dtosUnits(const char *p, char16_t *seg)
+{
+    const QDate d = dbfformat::parseDate(p);
+    int y = 0, m = 0, day = 0;
+    if (d.isValid())
+        d.getDate(&y, &m, &day);
+    if (!d.isValid() || y < 0 || y > 9999) {
+        const QString t = d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(8, QLatin1Char(' '));
+        std::copy(t.utf16(), t.utf16() + t.size(), seg);
+        return int(t.size());
+    }
+    const char16_t digits[8] = {
+        char16_t('0' + y / 1000), char16_t('0' + y / 100 % 10), char16_t('0' + y / 10 % 10),
+        char16_t('0' + y % 10), char16_t('0' + m / 10), char16_t('0' + m % 10),
+        char16_t('0' + day / 10), char16_t('0' + day % 10)};
+    std::copy(digits, digits + 8, seg);
+    return 8;
+}
+
+} // namespace
+
+bool KeyBuilder::rank(const char *record, unsigned char *out, int width) const
+{
+    using Step = expr::Expression::KeyStep::Kind;
+    const TextRanks &t = *m_ranks;
+    const unsigned char blank = t.byteRank(' ');
+    unsigned char seg[512];
+    int n = 0;
+    for (const Part &part : m_parts) {
+        const char *p = record + part.field.offset;
+        int len = 0;
+        if (part.field.type == 'D') {
+            char16_t units[16];
+            len = dtosUnits(p, units);
+            if (len > 8)
+                return false;
+            for (int k = 0; k < len; ++k)
+                seg[k] = static_cast<unsigned char>(t.rank(units[k]));   // digits and blanks
+        } else {
+            // As build() reads it, one rank a byte.
+            len = part.field.length;
+            if (len > int(sizeof seg))
+                return false;
+            int used = len;
+            while (used > 0 && (p[used - 1] == ' ' || p[used - 1] == '\0'))
+                --used;
+            for (int k = 0; k < used; ++k)
+                seg[k] = t.byteRank(static_cast<unsigned char>(p[k]));
+            std::memset(seg + used, blank, size_t(len - used));
+        }
+        int from = 0;
+        for (const auto &step : part.steps) {
+            switch (step.kind) {
+            case Step::Dtos: break;
+            case Step::Left: len = std::min(len, from + std::max(0, step.count)); break;
+            case Step::Alltrim:
+                while (from < len && seg[from] == blank)
+                    ++from;
+                while (len > from && seg[len - 1] == blank)
+                    --len;
+                break;
+            case Step::Upper:
+                for (int k = from; k < len; ++k) {
+                    const int r = t.upperRank(seg[k]);
+                    if (r < 0)
+                        return false;
+                    seg[k] = static_cast<unsigned char>(r);
+                }
+                break;
+            }
+        }
+        if (n + len - from > width)
+            return false;
+        std::memcpy(out + n, seg + from, size_t(len - from));
+        n += len - from;
+    }
+    std::memset(out + n, blank, size_t(width - n));
+    return true;
+}
+
 int KeyBuilder::build(const char *record, char16_t *out) const
 {
     using Step = expr::Expression::KeyStep::Kind;
@@ -119,22 +210,7 @@ int KeyBuilder::build(const char *record, char16_t *out) const
         char16_t *seg = out + n;
         int len = 0;
         if (part.field.type == 'D') {
-            const QDate d = dbfformat::parseDate(p);
-            int y = 0, m = 0, day = 0;
-            if (d.isValid())
-                d.getDate(&y, &m, &day);
-            if (!d.isValid() || y < 0 || y > 9999) {
-                const QString t = d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(8, QLatin1Char(' '));
-                std::copy(t.utf16(), t.utf16() + t.size(), seg);
-                len = int(t.size());
-            } else {
-                const char16_t digits[8] = {
-                    char16_t('0' + y / 1000), char16_t('0' + y / 100 % 10), char16_t('0' + y / 10 % 10),
-                    char16_t('0' + y % 10), char16_t('0' + m / 10), char16_t('0' + m % 10),
-                    char16_t('0' + day / 10), char16_t('0' + day % 10)};
-                std::copy(digits, digits + 8, seg);
-                len = 8;
-            }
+            len = dtosUnits(p, seg);
         } else {
             // As read (trailing blanks and NULs dropped), then padded with
             // blanks to the field's width.
@@ -379,6 +455,13 @@ void Order::relayout(int width, bool twoBytes)
     m_textRows = n;
     for (size_t r = 0; r < n; ++r)
         encode(reinterpret_cast<const char16_t *>(texts[r].constData()), int(texts[r].size()), m_bytes.data() + r * stride());
+}
+
+unsigned char *Order::rankedKey(int recno)
+{
+    if (!m_ranks || recno < 1 || size_t(recno) > m_textRows)
+        return nullptr;
+    return m_bytes.data() + size_t(recno - 1) * stride();
 }
 
 void Order::setText(int recno, const char16_t *units, int length)

@@ -41,9 +41,16 @@ public:
     int rank(char16_t unit) const { return m_rank[unit]; }
     char16_t unit(int rank) const { return m_unit[size_t(rank)]; }
     int size() const { return m_size; }
+    // Rank of the character a byte of the page stands for.
+    unsigned char byteRank(unsigned char byte) const { return m_byteRank[byte]; }
+    // Rank of the upper case of the character of `rank`, or -1 when that is
+    // not one character of the page.
+    int upperRank(unsigned char rank) const { return m_upperRank[rank]; }
 
 private:
     std::array<std::int16_t, 65536> m_rank{};
+    std::array<unsigned char, 256> m_byteRank{};
+    std::array<std::int16_t, 256> m_upperRank{};
     std::array<char16_t, 256> m_unit{};
     int m_size = 0;
 };
@@ -68,6 +75,12 @@ public:
     int width() const { return m_width; }          // characters of the widest key, as a rule
     int capacity() const { return 3 * m_room + 8; }   // code units build() may write
     int build(const char *record, char16_t *out) const;   // returns the key's length
+    // The same key written straight as ranks of the code page (TextRanks),
+    // padded with the blank's rank to `width`. False, with `out` left in
+    // any state, when the key is wider than `width` or a character has no
+    // single rank (an upper case outside the page, a date out of range):
+    // build() gives that key.
+    bool rank(const char *record, unsigned char *out, int width) const;
 
 private:
     struct Part {
@@ -76,6 +89,7 @@ private:
     };
     std::vector<Part> m_parts;
     const char16_t *m_upperHalf = nullptr;
+    const TextRanks *m_ranks = nullptr;
     int m_width = 0;
     int m_room = 0;   // characters of the fields before LEFT cuts them
 };
@@ -111,6 +125,11 @@ public:
     // record, then finish() sorts.
     void start(int records, int width);
     void setText(int recno, const char16_t *units, int length);
+    // Between start() and finish(): where the key of `recno` (a record
+    // start() counted) goes while keys take one byte a character, for a
+    // KeyBuilder to rank() into at textWidth(); nullptr otherwise.
+    unsigned char *rankedKey(int recno);
+    int textWidth() const { return m_width; }
     void finish();
     // The key of `recno` changed (or the record is new: recno == size()+1).
     void update(int recno, const Value &key);

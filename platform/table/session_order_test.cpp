@@ -527,12 +527,32 @@ TEST(OrderKeys, KeysFromTheRecordBytesAreTheExpressionsKeys)
                 c.file().codePage());
             ASSERT_TRUE(builder) << key.toStdString();
             std::vector<char16_t> units(size_t(builder->capacity()));
+            // Ranked straight from the bytes: where it can, the key's text in
+            // the ranks of the page, padded with blanks.
+            const detail::TextRanks *ranks = detail::TextRanks::forCodePage(c.file().codePage());
+            const int width = builder->width();
+            std::vector<unsigned char> ranked(static_cast<size_t>(width));
+            int rankedRows = 0;
             QByteArray scratch;
             for (int r = 1; r <= c.recordCount(); ++r) {
-                const int len = builder->build(c.file().rawRecord(r, scratch), units.data());
-                ASSERT_EQ(QString::fromUtf16(units.data(), len), c.evalAt(r, key).toText())
+                const char *rec = c.file().rawRecord(r, scratch);
+                const int len = builder->build(rec, units.data());
+                const QString text = c.evalAt(r, key).toText();
+                ASSERT_EQ(QString::fromUtf16(units.data(), len), text)
                     << key.toStdString() << " row " << r << " mark " << int(mark);
+                if (!builder->rank(rec, ranked.data(), width))
+                    continue;
+                ++rankedRows;
+                ASSERT_LE(text.size(), width) << key.toStdString() << " row " << r;
+                std::vector<unsigned char> want(size_t(width), static_cast<unsigned char>(ranks->rank(u' ')));
+                for (qsizetype k = 0; k < text.size(); ++k) {
+                    ASSERT_GE(ranks->rank(text.at(k).unicode()), 0) << key.toStdString() << " row " << r;
+                    want[size_t(k)] = static_cast<unsigned char>(ranks->rank(text.at(k).unicode()));
+                }
+                ASSERT_EQ(ranked, want) << key.toStdString() << " row " << r << " mark " << int(mark);
             }
+            if (!key.contains(QLatin1String("UPPER")))
+                EXPECT_GT(rankedRows, c.recordCount() / 2) << key.toStdString();
             // And the tag made of them orders the rows as those keys do.
             c.addTag(QStringLiteral("t"), key);
             c.setOrder(QStringLiteral("t"));
