@@ -72,9 +72,9 @@ void PrintPanel::costruisci()
     command2 = ui.Command2;
 
     for (forms::Spinner *s : {spin1, spin2})
-        s->setRanges(-400, 400);
+        s->setRanges(-core::kSpostamentoMaxMm, core::kSpostamentoMaxMm);
     for (forms::Spinner *s : {spin3, spin4})
-        s->setRanges(-50, 50);
+        s->setRanges(-core::kDimensioneMaxMm, core::kDimensioneMaxMm);
     for (forms::Spinner *s : {spin1, spin2, spin3, spin4})
         s->setValue(0);
     rimpicciolisci(label2);

@@ -232,9 +232,9 @@ void OldBillWindow::prepara()
     spin3 = u4.Spin3;
     spin4 = u4.Spin4;
     for (forms::Spinner *s : {spin1, spin2})
-        s->setRanges(-400, 400);
+        s->setRanges(-core::kSpostamentoMaxMm, core::kSpostamentoMaxMm);
     for (forms::Spinner *s : {spin3, spin4})
-        s->setRanges(-50, 50);
+        s->setRanges(-core::kDimensioneMaxMm, core::kDimensioneMaxMm);
     salvaEStampa = u4.Command1;
     salvaEStampa->setIcon(forms::icon(QStringLiteral("print")));
     pulsanteIndietro = u4.Command2;

@@ -19,6 +19,11 @@ namespace tbl { class Session; }
 
 namespace core {
 
+// How far, in millimetres either way, the print panels let the user move a
+// print: the bill on its form, and the form's own size.
+constexpr int kSpostamentoMaxMm = 400;
+constexpr int kDimensioneMaxMm = 50;
+
 // The four bill layouts with their snapshot keys, in the snapshot's order.
 struct LayoutChiave {
     QString layout;
