@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <unistd.h>
@@ -61,6 +62,11 @@ void readAll(const tbl::DbfFile &t)
         unsigned sum = 0;
         const int len = t.recordLength();
         t.visitRecords(1, t.recordCount(), [&](int, const char *rec) { sum += static_cast<unsigned char>(rec[len - 1]); });
+        // And by several threads, as the orders of a big table are.
+        std::atomic<unsigned> shared{0};
+        t.visitRecordsInParallel(1, t.recordCount(), [&](int, const char *rec) {
+            shared += static_cast<unsigned char>(rec[0]) + static_cast<unsigned char>(rec[len - 1]);
+        }, std::vector<DbfFile::Bytes>{{0, 1}, {len - 1, 1}}, 1);
         (void)sum;
     }
 }

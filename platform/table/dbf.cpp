@@ -61,6 +61,8 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -272,6 +274,12 @@ struct DbfFile::Impl {
         const qint64 offset = recordOffset(recno);
         return mapping.usable(offset, layout.recordLength) ? mapping.at(offset) : nullptr;
     }
+    // Records from..to (one batch, mapped) handed to `use` straight from
+    // the mapping, proved whole once used; false when they must be read
+    // again through the pages (the file was cut short under them).
+    bool visitMapped(int from, int to, const std::function<void(int, const char *)> &use,
+                     std::span<const Bytes> reads, detail::FileMapping::Run &run) const;
+    static constexpr int kVisitBatch = 256;
     // `use` applied to the record's bytes, wherever they are read from.
     template <typename Use>
     auto withRecord(int recno, Use use) const -> decltype(use(static_cast<const char *>(nullptr)))
@@ -832,7 +840,43 @@ const char *DbfFile::rawRecord(int recno, QByteArray &scratch) const
 
 int DbfFile::recordLength() const { return d->layout.recordLength; }
 
-void DbfFile::visitRecords(int first, int last, const std::function<void(int, const char *)> &use) const
+bool DbfFile::Impl::visitMapped(int from, int to, const std::function<void(int, const char *)> &use,
+                                std::span<const Bytes> reads, detail::FileMapping::Run &run) const
+{
+    const int len = layout.recordLength;
+    mapping.passed(run, recordOffset(from));
+    mapping.willRead(recordOffset(from), qint64(to - from + 1) * len);
+    try {
+        for (int r = from; r <= to; ++r) {
+            // The record after next on its way into the processor's cache
+            // while this one is used: the bytes `use` reads, or all of it.
+            if (r + 2 <= to) {
+                const char *ahead = mapping.at(recordOffset(r + 2));
+                if (reads.empty()) {
+                    for (int k = 0; k < len; k += 64)
+                        __builtin_prefetch(ahead + k);
+                }
+                for (const Bytes &b : reads) {
+                    const char *end = ahead + b.offset + b.length;
+                    for (const char *at = ahead + b.offset; at < end; at += 64)
+                        __builtin_prefetch(at);
+                    if (b.length > 0)
+                        __builtin_prefetch(end - 1);
+                }
+            }
+            use(r, mapping.at(recordOffset(r)));
+        }
+        if (mapping.covers(recordOffset(to), len))
+            return true;
+    } catch (...) {
+        if (mapping.covers(recordOffset(to), len))
+            throw;
+    }
+    return false;
+}
+
+void DbfFile::visitRecords(int first, int last, const std::function<void(int, const char *)> &use,
+                           std::span<const Bytes> reads) const
 {
     if (first > last)
         return;
@@ -841,34 +885,87 @@ void DbfFile::visitRecords(int first, int last, const std::function<void(int, co
     // Mapped records a batch at a time, proved whole once the batch is
     // used (a fault marks the whole mapping); a batch that was not is used
     // again through the pages, which say Damaged where the file is short.
-    constexpr int kBatch = 256;
-    const int len = d->layout.recordLength;
-    for (int from = first; from <= last; from += kBatch) {
-        const int to = std::min(last, from + kBatch - 1);
+    detail::FileMapping::Run run;
+    for (int from = first; from <= last; from += Impl::kVisitBatch) {
+        const int to = std::min(last, from + Impl::kVisitBatch - 1);
         if (d->mappedRecord(to)) {
-            d->mapping.passed(d->recordOffset(from));
-            d->mapping.willRead(d->recordOffset(from), qint64(to - from + 1) * len);
-            try {
-                for (int r = from; r <= to; ++r) {
-                    // The record after next on its way into the processor's
-                    // cache while this one is used.
-                    if (r + 2 <= to) {
-                        const char *ahead = d->mapping.at(d->recordOffset(r + 2));
-                        for (int k = 0; k < len; k += 64)
-                            __builtin_prefetch(ahead + k);
-                    }
-                    use(r, d->mapping.at(d->recordOffset(r)));
-                }
-                if (d->mapping.covers(d->recordOffset(to), len))
-                    continue;
-            } catch (...) {
-                if (d->mapping.covers(d->recordOffset(to), len))
-                    throw;
-            }
+            if (d->visitMapped(from, to, use, reads, run))
+                continue;
             d->unmapRecords();
         }
         for (int r = from; r <= to; ++r)
             use(r, d->recordPtr(r));
+    }
+}
+
+void DbfFile::visitRecordsInParallel(int first, int last, const std::function<void(int, const char *)> &use,
+                                     std::span<const Bytes> reads, int minPerThread) const
+{
+    if (first > last)
+        return;
+    d->checkRecno(first);
+    d->checkRecno(last);
+    const int count = last - first + 1;
+    const int threads = std::min({kMaxVisitThreads, int(std::thread::hardware_concurrency()),
+                                  count / std::max(1, minPerThread)});
+    if (threads < 2 || !d->mappedRecord(first)) {
+        visitRecords(first, last, use, reads);
+        return;
+    }
+    // Each thread a share of the records in a row, read through the mapping
+    // as visitRecords reads them. A share stops at a batch the mapping does
+    // not hold (the last records, whose page has no page of the file after
+    // it) or did not prove whole; once all are done what they left is read
+    // through the pages, in record order, the mapping gone if one was cut.
+    struct Share {
+        int from = 0, to = 0;
+        int resume = -1;
+        bool cut = false;
+        std::exception_ptr error;
+    };
+    std::vector<Share> shares(static_cast<size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        shares[size_t(t)].from = first + int(qint64(count) * t / threads);
+        shares[size_t(t)].to = first + int(qint64(count) * (t + 1) / threads) - 1;
+    }
+    const auto work = [&](Share &s) {
+        detail::FileMapping::Run run;
+        for (int b = s.from; b <= s.to; b += Impl::kVisitBatch) {
+            const int e = std::min(s.to, b + Impl::kVisitBatch - 1);
+            try {
+                if (!d->mappedRecord(e) || !d->visitMapped(b, e, use, reads, run)) {
+                    s.resume = b;
+                    s.cut = d->mappedRecord(e) != nullptr;
+                    return;
+                }
+            } catch (...) {
+                s.error = std::current_exception();
+                return;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    std::vector<Share *> here{&shares[0]};
+    for (size_t t = 1; t < shares.size(); ++t) {
+        try {
+            pool.emplace_back(work, std::ref(shares[t]));
+        } catch (const std::system_error &) {
+            here.push_back(&shares[t]);   // no thread to be had: done in this one
+        }
+    }
+    for (Share *s : here)
+        work(*s);
+    for (std::thread &t : pool)
+        t.join();
+    const bool cut = std::any_of(shares.begin(), shares.end(), [](const Share &s) { return s.cut; });
+    if (cut)
+        d->unmapRecords();
+    for (const Share &s : shares) {
+        if (s.error)
+            std::rethrow_exception(s.error);
+        if (s.resume >= 0)
+            for (int r = s.resume; r <= s.to; ++r)
+                use(r, d->recordPtr(r));
     }
 }
 

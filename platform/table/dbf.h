@@ -34,6 +34,7 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <span>
 #include <memory>
 #include <vector>
 
@@ -103,8 +104,24 @@ public:
     // only during the call) to `use`, in record order, without copying
     // them. A record the file no longer holds whole is Damaged, as in
     // rawRecord; `use` may then have seen some of its bytes as zeros, but
-    // nothing it saw is kept: the call throws before returning.
-    void visitRecords(int first, int last, const std::function<void(int recno, const char *record)> &use) const;
+    // nothing it saw is kept: the call throws before returning. `reads`
+    // names the bytes of a record `use` looks at (offset and length; the
+    // whole record when empty), which are fetched ahead of it.
+    struct Bytes {
+        int offset = 0;
+        int length = 0;
+    };
+    void visitRecords(int first, int last, const std::function<void(int recno, const char *record)> &use,
+                      std::span<const Bytes> reads = {}) const;
+    // The same with `use` called from several threads at once (up to
+    // kMaxVisitThreads, each over a share of at least `minPerThread`
+    // records in a row; a smaller range is visited in this thread): `use`
+    // must be safe to call so for different records. The records a share
+    // had not proved whole when the file was found cut short are handed
+    // over again, from this thread, once the others are done.
+    static constexpr int kMaxVisitThreads = 8;
+    void visitRecordsInParallel(int first, int last, const std::function<void(int recno, const char *record)> &use,
+                                std::span<const Bytes> reads = {}, int minPerThread = 1024) const;
     // Keeps the values of one field of every record in memory (each
     // distinct value once), for scans that read that field again and again:
     // readField then serves it without touching the records. Only while the

@@ -927,6 +927,24 @@ QDate parseDate(const char *p)
     return QDate(y, m, d);   // invalid (the empty date) for 00000000 and the like
 }
 
+bool isDateDigits(const char *p)
+{
+    int v[8];
+    for (int i = 0; i < 8; ++i) {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        v[i] = p[i] - '0';
+    }
+    const int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    const int m = v[4] * 10 + v[5];
+    const int d = v[6] * 10 + v[7];
+    if (y < 1 || m < 1 || m > 12 || d < 1)
+        return false;
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
 QDateTime parseDateTime(const char *p)
 {
     const quint32 day = readLE32(p);

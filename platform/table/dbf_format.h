@@ -167,6 +167,8 @@ void writeMemoPointer(const FieldLayout &f, char *p, quint32 block);
 // --- values
 Value parseNumeric(const char *p, int length, int decimals);
 QDate parseDate(const char *p);
+// The 8 bytes at p are the digits of a date parseDate() gives as valid.
+bool isDateDigits(const char *p);
 QDateTime parseDateTime(const char *p);
 // The date-time of a Julian day and the milliseconds into it, to the
 // nearest second (the empty one for a day or time out of range).

@@ -106,16 +106,16 @@ void FileMapping::unmap()
     m_base = nullptr;
     m_size = 0;
     m_slot = -1;
-    m_runStart = m_runEnd = 0;
+    m_run = {};
 }
 
-void FileMapping::dropBehind()
+void FileMapping::dropBehind(Run &run) const
 {
-    const qint64 from = m_runStart / m_page * m_page;
-    const qint64 to = (m_runEnd - kRunKeep) / m_page * m_page;
+    const qint64 from = run.start / m_page * m_page;
+    const qint64 to = (run.end - kRunKeep) / m_page * m_page;
     if (to > from)
         ::madvise(m_base + from, size_t(to - from), MADV_DONTNEED);
-    m_runStart = to;
+    run.start = to;
 }
 
 void FileMapping::willRead(qint64 offset, qint64 length) const

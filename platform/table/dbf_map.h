@@ -44,13 +44,19 @@ public:
     // make a run; once a run is long, the pages it has left behind are let
     // go (they stay in the system's cache, and read again when touched), so
     // that a scan of a big table does not keep the whole file resident.
-    void passed(qint64 offset)
+    // A scan of its own (another thread's, say) keeps its run in a Run.
+    struct Run {
+        qint64 start = 0;
+        qint64 end = 0;
+    };
+    void passed(qint64 offset) { passed(m_run, offset); }
+    void passed(Run &run, qint64 offset) const
     {
-        if (offset < m_runEnd || offset > m_runEnd + kRunGap)
-            m_runStart = offset;
-        m_runEnd = offset;
-        if (m_runEnd - m_runStart >= kRunDrop)
-            dropBehind();
+        if (offset < run.end || offset > run.end + kRunGap)
+            run.start = offset;
+        run.end = offset;
+        if (run.end - run.start >= kRunDrop)
+            dropBehind(run);
     }
 
     // The range [offset, offset + length) is about to be read whole: its
@@ -62,9 +68,8 @@ private:
     static constexpr qint64 kRunGap = 1 << 20;
     static constexpr qint64 kRunDrop = 8 << 20;
     static constexpr qint64 kRunKeep = 1 << 20;
-    void dropBehind();
-    qint64 m_runStart = 0;
-    qint64 m_runEnd = 0;
+    void dropBehind(Run &run) const;
+    Run m_run;
 
     qint64 probeOffset(qint64 end) const { return ((end - 1) / m_page + 1) * m_page; }
     char *m_base = nullptr;

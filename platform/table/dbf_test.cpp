@@ -14,6 +14,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <malloc.h>
 #include <sys/stat.h>
@@ -844,10 +845,13 @@ TEST(DbfDamaged, CutShortWhileOpen)
     // same page, would read as zeros from memory), on the first page or
     // far into the file, and on a page boundary.
     // Also with both fields kept in memory (an exclusive open).
+    // Also found first by a scan of several threads over the live mapping.
+    for (const bool scanFirst : {false, true})
     for (const bool columns : {false, true})
     for (const qint64 cutAt : {qint64(-10), qint64(-1000), qint64(16 * 4096)}) {
         SCOPED_TRACE(cutAt);
         SCOPED_TRACE(columns);
+        SCOPED_TRACE(scanFirst);
         const QString path = bigTable(dir.path(), rows, &headerLength, &recordLength);
         const qint64 cut = cutAt < 0 ? headerLength - cutAt * recordLength + recordLength / 2 : cutAt;
         const int kept = int((cut - headerLength) / recordLength);
@@ -864,6 +868,9 @@ TEST(DbfDamaged, CutShortWhileOpen)
                           _exit(1);
                   }),
                   0);
+        const auto noop = [](int, const char *) {};
+        if (scanFirst)
+            EXPECT_EQ(errorKind([&] { t->visitRecordsInParallel(1, rows, noop, {}, 500); }), TableError::Kind::Damaged);
         int damagedFrom = 0;
         for (int r = 1; r <= rows && !damagedFrom; ++r) {
             try {
@@ -883,6 +890,9 @@ TEST(DbfDamaged, CutShortWhileOpen)
                      [&] { t->read(r); }, [&] { t->readField(r, 0); }, [&] { t->isDeleted(r); },
                      [&] { t->read(r, {1}); }, [&] { t->rawRecord(r, scratch); }})
                 EXPECT_EQ(errorKind(read), TableError::Kind::Damaged) << r;
+        for (const int threads : {1, 500})
+            EXPECT_EQ(errorKind([&] { t->visitRecordsInParallel(1, rows, noop, {}, threads == 1 ? rows : 500); }),
+                      TableError::Kind::Damaged);
         // What the file still holds reads as written.
         EXPECT_EQ(t->readField(kept, 1).toInt(), kept);
         EXPECT_EQ(qFromLittleEndian<qint32>(t->rawRecord(kept, scratch) + t->fieldOffset(1)), kept);
@@ -892,6 +902,37 @@ TEST(DbfDamaged, CutShortWhileOpen)
     auto again = DbfFile::open(bigTable(dir.path(), 100, &headerLength, &recordLength));
     ASSERT_EQ(::truncate(QFile::encodeName(again->path()).constData(), headerLength), 0);
     EXPECT_EQ(errorKind([&] { again->read(1); }), TableError::Kind::Damaged);
+}
+
+// A scan by several threads hands every record over once, with its bytes,
+// whatever the share of each thread and the bytes it asks for; a range the
+// mapping does not hold to its end (the last records, rows appended after
+// open) comes through the pages.
+TEST(DbfVisit, InParallelHandsEveryRecordOverOnce)
+{
+    QTemporaryDir dir;
+    int headerLength = 0, recordLength = 0;
+    const int rows = 5000;
+    auto t = DbfFile::open(bigTable(dir.path(), rows, &headerLength, &recordLength), exclusive());
+    t->append({QStringLiteral("dopo"), rows + 1});
+    const int all = rows + 1;
+    const DbfFile::Bytes number{t->fieldOffset(1), 4};
+    for (const int minPerThread : {1, 7, 600, all, all + 1})
+        for (const auto &[first, last] : std::vector<std::pair<int, int>>{{1, all}, {1, rows}, {2, 2}, {4000, all}}) {
+            SCOPED_TRACE(minPerThread);
+            SCOPED_TRACE(first);
+            std::vector<std::atomic<int>> seen(size_t(all) + 1);
+            std::atomic<bool> wrong{false};
+            t->visitRecordsInParallel(first, last, [&](int r, const char *rec) {
+                ++seen[size_t(r)];
+                if (qFromLittleEndian<qint32>(rec + number.offset) != r || *rec != ' ')
+                    wrong = true;
+            }, std::vector<DbfFile::Bytes>{{0, 1}, number}, minPerThread);
+            EXPECT_FALSE(wrong);
+            for (int r = 1; r <= all; ++r)
+                ASSERT_EQ(seen[size_t(r)].load(), r >= first && r <= last ? 1 : 0) << r;
+        }
+    EXPECT_EQ(errorKind([&] { t->visitRecordsInParallel(0, 3, [](int, const char *) {}); }), TableError::Kind::Usage);
 }
 
 // A field kept in memory reads as the file holds it, through every write of

@@ -7,7 +7,12 @@
 #include "platform/table/session.h"
 #include "platform/table/session_order.h"
 
+#include <algorithm>
+#include <exception>
 #include <map>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace tbl {
 
@@ -159,8 +164,9 @@ struct Cursor::Impl {
         if (fileDeletedValid)
             return;
         fileDeleted.resize(size_t(fileCount));
-        for (int r = 1; r <= fileCount; ++r)
-            fileDeleted[size_t(r - 1)] = file->isDeleted(r);
+        if (fileCount > 0)
+            file->visitRecords(1, fileCount, [this](int r, const char *rec) { fileDeleted[size_t(r - 1)] = *rec == '*'; },
+                               std::vector<DbfFile::Bytes>{{0, 1}});
         fileDeletedValid = true;
     }
     // The file's record `recno` was marked or appended (recno fileCount + 1).
@@ -310,29 +316,46 @@ struct Cursor::Impl {
             if (marks)
                 fileDeleted.resize(size_t(fileCount));
             int room = 0;
+            std::vector<DbfFile::Bytes> reads{{0, 1}};   // the deleted mark
             for (Order *x : orders) {
                 x->start(n, x->builder->width());
                 room = std::max(room, x->builder->capacity());
+                for (const auto &f : x->builder->fields())
+                    reads.push_back({f.offset, f.length});
             }
-            std::vector<char16_t> units(static_cast<size_t>(room));
-            file->visitRecords(1, fileCount, [&](int r, const char *rec) {
+            // A big table is read by several threads, each writing the keys
+            // of its own records; a key the page's ranks cannot hold (wider
+            // than the rule, or with a character outside the page) is noted
+            // and built as text afterwards, in this thread.
+            std::mutex failedLock;
+            std::vector<std::pair<int, size_t>> failed;   // record, order
+            file->visitRecordsInParallel(1, fileCount, [&](int r, const char *rec) {
                 if (marks)
                     fileDeleted[size_t(r - 1)] = *rec == '*';
                 if (pendingRow(r))
                     return;
-                for (Order *x : orders) {
+                for (size_t i = 0; i < orders.size(); ++i) {
+                    Order *x = orders[i];
                     unsigned char *key = x->rankedKey(r);
-                    if (!key || !x->builder->rank(rec, key, x->textWidth()))
-                        x->setText(r, units.data(), x->builder->build(rec, units.data()));
+                    if (!key || !x->builder->rank(rec, key, x->textWidth())) {
+                        const std::lock_guard<std::mutex> lock(failedLock);
+                        failed.emplace_back(r, i);
+                    }
                 }
-            });
+            }, reads);
+            std::sort(failed.begin(), failed.end());
+            std::vector<char16_t> units(static_cast<size_t>(room));
+            QByteArray scratch;
+            for (const auto &[r, i] : failed) {
+                Order *x = orders[i];
+                x->setText(r, units.data(), x->builder->build(file->rawRecord(r, scratch), units.data()));
+            }
             for (int r = 1; r <= n; ++r)
                 if (!inFile(r) || pendingRow(r))
                     for (Order *x : orders)
                         x->store(r, rowKey(*x, r));
             fileDeletedValid = true;
-            for (Order *x : orders)
-                x->finish();
+            finishAll(orders);
             return;
         }
         std::vector<Value> keys;
@@ -340,6 +363,43 @@ struct Cursor::Impl {
         for (int r = 1; r <= n; ++r)
             keys.push_back(rowKey(o, r));
         o.build(std::move(keys));
+    }
+    // The orders sorted, side by side when they are big.
+    static void finishAll(const std::vector<Order *> &orders)
+    {
+        constexpr int kSideBySide = 1024;
+        std::vector<std::thread> pool;
+        std::vector<std::exception_ptr> errors(orders.size());
+        std::vector<size_t> here;
+        for (size_t i = 0; i < orders.size(); ++i) {
+            if (i == 0 || orders[i]->textRows() < kSideBySide) {
+                here.push_back(i);
+                continue;
+            }
+            try {
+                pool.emplace_back([&, i] {
+                    try {
+                        orders[i]->finish();
+                    } catch (...) {
+                        errors[i] = std::current_exception();
+                    }
+                });
+            } catch (const std::system_error &) {
+                here.push_back(i);
+            }
+        }
+        for (size_t i : here) {
+            try {
+                orders[i]->finish();
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+        for (std::thread &t : pool)
+            t.join();
+        for (const std::exception_ptr &e : errors)
+            if (e)
+                std::rethrow_exception(e);
     }
     // How a tag's key is built from the records, when it is made of fields.
     std::optional<detail::KeyBuilder> keyBuilder(const expr::Expression &e) const

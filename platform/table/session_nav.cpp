@@ -147,9 +147,10 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
         return c;
     c.recnos.clear();
     c.posOf.clear();
+    // The order first: building it reads the deleted marks in the same pass.
+    const int n = seqSize();
     if (hidden)
         readDeletedMarks();
-    const int n = seqSize();
     c.recnos.reserve(size_t(n));
     // The fields the filter reads on most rows of a big table are kept in
     // memory by the file layer for the next passes.

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <bit>
 
 namespace tbl::detail {
 namespace {
@@ -119,82 +120,98 @@ std::optional<KeyBuilder> KeyBuilder::compile(const std::vector<expr::Expression
 
 namespace {
 
-// DTOS of a stored D field, as code units; returns their count (8 but for
-// years beyond four digits).
+// DTOS of a stored D field, as code units: the digits of a valid date,
+// blanks for the empty date and for bytes that are no date.
 int dtosUnits(const char *p, char16_t *seg)
 {
-    const QDate d = dbfformat::parseDate(p);
-    int y = 0, m = 0, day = 0;
-    if (d.isValid())
-        d.getDate(&y, &m, &day);
-    if (!d.isValid() || y < 0 || y > 9999) {
-        const QString t = d.isValid() ? d.toString(QStringLiteral("yyyyMMdd")) : QString(8, QLatin1Char(' '));
-        std::copy(t.utf16(), t.utf16() + t.size(), seg);
-        return int(t.size());
-    }
-    const char16_t digits[8] = {
-        char16_t('0' + y / 1000), char16_t('0' + y / 100 % 10), char16_t('0' + y / 10 % 10),
-        char16_t('0' + y % 10), char16_t('0' + m / 10), char16_t('0' + m % 10),
-        char16_t('0' + day / 10), char16_t('0' + day % 10)};
-    std::copy(digits, digits + 8, seg);
+    const bool valid = dbfformat::isDateDigits(p);
+    for (int k = 0; k < 8; ++k)
+        seg[k] = valid ? char16_t(p[k]) : u' ';
     return 8;
 }
 
+// Bytes [0, length) of a C field less its trailing blanks and NULs.
+int usedLength(const char *p, int length)
+{
+    int used = length;
+    // Eight bytes at a time while each is a blank or a NUL (0x20 / 0x00).
+    while (used >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p + used - 8, 8);
+        if ((w & 0xDFDFDFDFDFDFDFDFull) != 0)
+            break;
+        used -= 8;
+    }
+    while (used > 0 && (p[used - 1] == ' ' || p[used - 1] == '\0'))
+        --used;
+    return used;
+}
+
 } // namespace
+
+std::vector<KeyBuilder::Field> KeyBuilder::fields() const
+{
+    std::vector<Field> out;
+    for (const Part &part : m_parts)
+        out.push_back(part.field);
+    return out;
+}
 
 bool KeyBuilder::rank(const char *record, unsigned char *out, int width) const
 {
     using Step = expr::Expression::KeyStep::Kind;
     const TextRanks &t = *m_ranks;
     const unsigned char blank = t.byteRank(' ');
-    unsigned char seg[512];
     int n = 0;
     for (const Part &part : m_parts) {
+        // The part's text is its bytes [0, used) and blanks up to `length`
+        // (a field as build() reads it; DTOS is eight digits or blanks).
         const char *p = record + part.field.offset;
-        int len = 0;
+        int length = part.field.length;
+        int used = 0;
         if (part.field.type == 'D') {
-            char16_t units[16];
-            len = dtosUnits(p, units);
-            if (len > 8)
-                return false;
-            for (int k = 0; k < len; ++k)
-                seg[k] = static_cast<unsigned char>(t.rank(units[k]));   // digits and blanks
+            length = 8;
+            used = dbfformat::isDateDigits(p) ? 8 : 0;
         } else {
-            // As build() reads it, one rank a byte.
-            len = part.field.length;
-            if (len > int(sizeof seg))
-                return false;
-            int used = len;
-            while (used > 0 && (p[used - 1] == ' ' || p[used - 1] == '\0'))
-                --used;
-            for (int k = 0; k < used; ++k)
-                seg[k] = t.byteRank(static_cast<unsigned char>(p[k]));
-            std::memset(seg + used, blank, size_t(len - used));
+            used = usedLength(p, length);
         }
-        int from = 0;
+        // The steps cut a window [from, len) of it; UPPER maps characters
+        // one by one (and blanks to blanks), so it can be applied to what
+        // is left of the window at the end.
+        int from = 0, len = length;
+        bool upper = false;
         for (const auto &step : part.steps) {
             switch (step.kind) {
             case Step::Dtos: break;
             case Step::Left: len = std::min(len, from + std::max(0, step.count)); break;
-            case Step::Alltrim:
-                while (from < len && seg[from] == blank)
+            case Step::Alltrim: {
+                int end = std::min(len, used);
+                while (from < end && p[from] == ' ')
                     ++from;
-                while (len > from && seg[len - 1] == blank)
-                    --len;
-                break;
-            case Step::Upper:
-                for (int k = from; k < len; ++k) {
-                    const int r = t.upperRank(seg[k]);
-                    if (r < 0)
-                        return false;
-                    seg[k] = static_cast<unsigned char>(r);
-                }
+                while (end > from && p[end - 1] == ' ')
+                    --end;
+                len = std::max(from, end);
                 break;
             }
+            case Step::Upper: upper = true; break;
+            }
         }
-        if (n + len - from > width)
+        if (len - from > width - n)
             return false;
-        std::memcpy(out + n, seg + from, size_t(len - from));
+        const int stored = std::max(0, std::min(len, used) - from);
+        const unsigned char *bytes = reinterpret_cast<const unsigned char *>(p + from);
+        if (upper) {
+            for (int k = 0; k < stored; ++k) {
+                const int r = t.upperRank(t.byteRank(bytes[k]));
+                if (r < 0)
+                    return false;
+                out[n + k] = static_cast<unsigned char>(r);
+            }
+        } else {
+            for (int k = 0; k < stored; ++k)
+                out[n + k] = t.byteRank(bytes[k]);
+        }
+        std::memset(out + n + stored, blank, size_t(len - from - stored));
         n += len - from;
     }
     std::memset(out + n, blank, size_t(width - n));
@@ -214,9 +231,7 @@ int KeyBuilder::build(const char *record, char16_t *out) const
         } else {
             // As read (trailing blanks and NULs dropped), then padded with
             // blanks to the field's width.
-            int used = part.field.length;
-            while (used > 0 && (p[used - 1] == ' ' || p[used - 1] == '\0'))
-                --used;
+            const int used = usedLength(p, part.field.length);
             for (int k = 0; k < used; ++k) {
                 const unsigned char c = static_cast<unsigned char>(p[k]);
                 seg[k] = c < 0x80 ? char16_t(c) : m_upperHalf[c - 0x80];
@@ -397,11 +412,9 @@ void Order::start(int records, int width)
     m_ranks = m_pageRanks;
     m_width = std::max(0, width);
     m_textRows = size_t(std::max(0, records));
-    m_bytes.assign(m_textRows * stride(), 0);
-    if (m_ranks && stride() > 0) {
-        // Blank keys until set.
-        std::memset(m_bytes.data(), m_ranks->rank(u' '), m_bytes.size());
-    } else {
+    // Blank keys until set.
+    m_bytes.assign(m_textRows * stride(), m_ranks ? static_cast<unsigned char>(m_ranks->rank(u' ')) : 0);
+    if (!m_ranks) {
         for (size_t i = 1; i < m_bytes.size(); i += 2)
             m_bytes[i] = ' ';
     }
@@ -497,107 +510,152 @@ void Order::sortKeys()
 
 namespace {
 
-struct Keyed {
-    std::uint64_t key;
-    int row;
-};
-
-// Stable least-significant-byte-first radix sort of `a` by key, skipping
-// the bytes that are the same in every item.
-void radixSort(std::vector<Keyed> &a, std::vector<Keyed> &spare)
+// Sorts whole numbers, least significant digit first, over their low
+// `bits` bits (the rest being zero); digits all the numbers share are
+// skipped. `spare` holds as many numbers.
+void radixSort(std::uint64_t *a, std::uint64_t *spare, size_t n, int bits)
 {
-    const size_t n = a.size();
-    if (n < 64) {   // (key, row) is a total order, and rows start ascending
-        std::sort(a.begin(), a.end(),
-                  [](const Keyed &x, const Keyed &y) { return x.key != y.key ? x.key < y.key : x.row < y.row; });
+    if (n < 256) {
+        std::sort(a, a + n);
         return;
     }
-    static thread_local std::array<std::array<int, 256>, 8> counts;
-    for (auto &c : counts)
-        c.fill(0);
-    for (const Keyed &k : a)
-        for (int b = 0; b < 8; ++b)
-            ++counts[size_t(b)][(k.key >> (8 * b)) & 0xFF];
-    spare.resize(n);
-    for (int b = 0; b < 8; ++b) {
-        auto &c = counts[size_t(b)];
-        if (std::find(c.begin(), c.end(), int(n)) != c.end())
-            continue;   // one byte for all
-        int at = 0;
-        for (int &x : c) {
-            const int k = x;
-            x = at;
+    const int passes = std::max(1, (bits + 10) / 11);
+    const int digit = (bits + passes - 1) / passes;
+    const std::uint64_t mask = (std::uint64_t(1) << digit) - 1;
+    std::vector<size_t> counts(size_t(passes) << digit, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const std::uint64_t v = a[i];
+        for (int p = 0; p < passes; ++p)
+            ++counts[(size_t(p) << digit) + ((v >> (p * digit)) & mask)];
+    }
+    std::uint64_t *from = a, *to = spare;
+    for (int p = 0; p < passes; ++p) {
+        size_t *c = counts.data() + (size_t(p) << digit);
+        if (std::find(c, c + (size_t(1) << digit), n) != c + (size_t(1) << digit))
+            continue;   // one digit for all
+        size_t at = 0;
+        for (size_t v = 0; v <= mask; ++v) {
+            const size_t k = c[v];
+            c[v] = at;
             at += k;
         }
-        for (const Keyed &k : a)
-            spare[size_t(c[(k.key >> (8 * b)) & 0xFF]++)] = k;
-        a.swap(spare);
+        const int shift = p * digit;
+        for (size_t i = 0; i < n; ++i)
+            to[c[(from[i] >> shift) & mask]++] = from[i];
+        std::swap(from, to);
     }
+    if (from != a)
+        std::memcpy(a, from, n * sizeof *a);
 }
 
 } // namespace
 
 // Only the byte positions where keys differ take part (keys often share a
-// long beginning, or blanks at the end); they are packed eight at a time
-// into whole numbers, whose order is the keys' byte order, and the rows are
-// sorted by the first eight, the rows tied there by the next eight, and so
-// on. Each sort is stable and the rows start in record order, so equal keys
-// stay in record order; a descending order sorts the complemented numbers.
+// long beginning, or blanks at the end), each by the rank of its byte among
+// the bytes found there, in as few bits as those take. They are packed,
+// first position highest, into whole numbers with room below for the
+// record number, so that each number sorts as (key, record number): the
+// rows are sorted by the numbers of the first positions, the rows tied
+// there by the next ones, and so on. A descending order sorts the
+// complemented key bits, record numbers still ascending.
 void Order::sortTextKeys()
 {
     const int n = int(m_textRows);
     const size_t width = stride();
     if (n < 2 || width == 0)
         return;
-    const unsigned char *first = keyBytes(1);
-    std::vector<char> differs(width, 0);
+    // The positions where some key differs from the first, a word at a time.
+    const size_t words = (width + 7) / 8;
+    std::vector<std::uint64_t> differs(words, 0), firstWords(words, 0);
+    std::memcpy(firstWords.data(), keyBytes(1), width);
+    const size_t whole = width / 8;
     for (int r = 2; r <= n; ++r) {
         const unsigned char *k = keyBytes(r);
-        for (size_t j = 0; j < width; ++j)
-            differs[j] |= char(k[j] != first[j]);
+        for (size_t w = 0; w < whole; ++w) {
+            std::uint64_t v;
+            std::memcpy(&v, k + 8 * w, 8);
+            differs[w] |= v ^ firstWords[w];
+        }
+        if (whole < words) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, k + 8 * whole, width - 8 * whole);
+            differs[whole] |= v ^ firstWords[whole];
+        }
     }
     std::vector<size_t> columns;
     for (size_t j = 0; j < width; ++j)
-        if (differs[j])
+        if (reinterpret_cast<const unsigned char *>(differs.data())[j])
             columns.push_back(j);
-    const size_t chunks = (columns.size() + 7) / 8;
-    if (chunks == 0)
+    if (columns.empty())
         return;
+    // The bytes found at each of those positions, and each byte's code there.
+    std::vector<std::array<std::uint64_t, 4>> seen(columns.size(), std::array<std::uint64_t, 4>{});
+    for (int r = 1; r <= n; ++r) {
+        const unsigned char *k = keyBytes(r);
+        for (size_t c = 0; c < columns.size(); ++c) {
+            const unsigned char b = k[columns[c]];
+            seen[c][b >> 6] |= std::uint64_t(1) << (b & 63);
+        }
+    }
+    const int rowBits = std::max(1, int(std::bit_width(unsigned(n - 1))));
+    const int room = 64 - rowBits;
+    std::vector<std::array<std::uint16_t, 256>> code(columns.size());
+    std::vector<int> bits(columns.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        int next = 0;
+        for (int b = 0; b < 256; ++b)
+            if (seen[c][size_t(b >> 6)] >> (b & 63) & 1)
+                code[c][size_t(b)] = std::uint16_t(next++);
+        bits[c] = int(std::bit_width(unsigned(next - 1)));
+    }
+    // Positions grouped into numbers of at most `room` bits.
+    struct Group {
+        size_t first, last;   // columns [first, last)
+        int bits;
+    };
+    std::vector<Group> groups;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        if (groups.empty() || groups.back().bits + bits[c] > room)
+            groups.push_back({c, c, 0});
+        groups.back().last = c + 1;
+        groups.back().bits += bits[c];
+    }
+    const size_t chunks = groups.size();
     std::vector<std::uint64_t> packed(size_t(n) * chunks);
     for (int r = 0; r < n; ++r) {
         const unsigned char *k = keyBytes(r + 1);
-        for (size_t c = 0; c < chunks; ++c) {
+        for (size_t g = 0; g < chunks; ++g) {
             std::uint64_t v = 0;
-            for (size_t j = 8 * c; j < 8 * c + 8; ++j)
-                v = (v << 8) | (j < columns.size() ? k[columns[j]] : 0);
-            packed[size_t(r) * chunks + c] = descending ? ~v : v;
+            for (size_t c = groups[g].first; c < groups[g].last; ++c)
+                v = (v << bits[c]) | code[c][k[columns[c]]];
+            if (descending)
+                v = ((std::uint64_t(1) << groups[g].bits) - 1) - v;
+            packed[size_t(r) * chunks + g] = v;
         }
     }
-    std::vector<Keyed> items, spare;
-    // Sorts m_sorted[from, from + count) by chunk c and on.
-    std::function<void(size_t, size_t, size_t)> sortRange = [&](size_t from, size_t count, size_t c) {
-        items.resize(count);
+    const std::uint64_t rowMask = (std::uint64_t(1) << rowBits) - 1;
+    std::vector<std::uint64_t> items(static_cast<size_t>(n)), spare(static_cast<size_t>(n));
+    // Sorts m_sorted[from, from + count) by group g and on.
+    std::function<void(size_t, size_t, size_t)> sortRange = [&](size_t from, size_t count, size_t g) {
+        std::uint64_t *it = items.data() + from;
         for (size_t i = 0; i < count; ++i) {
             const int row = m_sorted[from + i];
-            items[i] = {packed[size_t(row - 1) * chunks + c], row};
+            it[i] = packed[size_t(row - 1) * chunks + g] << rowBits | std::uint64_t(row - 1);
         }
-        radixSort(items, spare);
+        radixSort(it, spare.data() + from, count, groups[g].bits + rowBits);
         for (size_t i = 0; i < count; ++i)
-            m_sorted[from + i] = items[i].row;
-        if (c + 1 == chunks)
+            m_sorted[from + i] = int(it[i] & rowMask) + 1;
+        if (g + 1 == chunks)
             return;
-        // Runs tied on this chunk go on to the next one.
-        std::vector<std::pair<size_t, size_t>> runs;
+        // Runs tied on this group go on to the next one.
         for (size_t i = 0; i < count;) {
             size_t j = i + 1;
-            while (j < count && items[j].key == items[i].key)
+            while (j < count && (it[j] >> rowBits) == (it[i] >> rowBits))
                 ++j;
             if (j - i > 1)
-                runs.emplace_back(from + i, j - i);
+                sortRange(from + i, j - i, g + 1);
             i = j;
         }
-        for (const auto &[at, len] : runs)
-            sortRange(at, len, c + 1);
     };
     sortRange(0, size_t(n), 0);
 }

@@ -73,6 +73,7 @@ public:
     static std::optional<KeyBuilder> compile(const std::vector<expr::Expression::KeyPart> &parts,
                                              const FieldOf &fieldOf, int codePage);
     int width() const { return m_width; }          // characters of the widest key, as a rule
+    std::vector<Field> fields() const;             // what the key reads of a record
     int capacity() const { return 3 * m_room + 8; }   // code units build() may write
     int build(const char *record, char16_t *out) const;   // returns the key's length
     // The same key written straight as ranks of the code page (TextRanks),
@@ -130,6 +131,7 @@ public:
     // KeyBuilder to rank() into at textWidth(); nullptr otherwise.
     unsigned char *rankedKey(int recno);
     int textWidth() const { return m_width; }
+    int textRows() const { return int(m_textRows); }
     void finish();
     // The key of `recno` changed (or the record is new: recno == size()+1).
     void update(int recno, const Value &key);

@@ -15,6 +15,7 @@
 
 using namespace tbl;
 using namespace tbl::testing;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -477,7 +478,8 @@ TEST(OrderKeys, KeysFromTheRecordBytesAreTheExpressionsKeys)
     const QStringList keys = {
         "LEFT(beneficiar,40)+DTOS(scadenza)", "UPPER(ALLTRIM(deb_nome))", "ALLTRIM(deb_nome)", "deb_nome",
         "DTOS(scadenza)", "ALLTRIM(UPPER(LEFT(deb_nome, 5)))+DTOS(scadenza)+beneficiar", "LEFT(deb_nome,0)",
-        "UPPER(deb_nome)+LEFT(DTOS(scadenza),6)",
+        "UPPER(deb_nome)+LEFT(DTOS(scadenza),6)", "LEFT(UPPER(deb_nome),5)", "ALLTRIM(LEFT(deb_nome,30))",
+        "LEFT(ALLTRIM(beneficiar),10)+UPPER(deb_nome)", "UPPER(LEFT(ALLTRIM(deb_nome),12))+DTOS(scadenza)",
     };
     for (unsigned char mark : {0x03, 0x01}) {
         Tables t;
@@ -509,8 +511,9 @@ TEST(OrderKeys, KeysFromTheRecordBytesAreTheExpressionsKeys)
                 };
                 fill(benef, 50);
                 fill(debtor, 70);
-                const char *dates[] = {"20240229", "        ", "20230229", "2024 1 1", "19991231", "00000000"};
-                std::memcpy(rec + due, dates[r % 6], 8);
+                const char *dates[] = {"20240229", "        ", "20230229", "2024 1 1", "19991231", "00000000",
+                                       "00010101", "99991231", "21000229", "20000229", "19001301", "20240431"};
+                std::memcpy(rec + due, dates[r % 12], 8);
             }
             file.seek(0);
             file.write(all);
@@ -564,6 +567,51 @@ TEST(OrderKeys, KeysFromTheRecordBytesAreTheExpressionsKeys)
             EXPECT_EQ(c.visibleRecnos(), want) << key.toStdString();
         }
     }
+}
+
+// A table big enough to be read by several threads: both tags are built in
+// the one pass as their expressions order the rows; keys the page's ranks
+// cannot hold (UPPER of ß and of µ) come as texts, deleted rows stay
+// hidden, rows changed or added in the buffer sort by their new keys.
+TEST(Tags, BigTableBothTagsInOnePass)
+{
+    Tables t;
+    std::mt19937 rng(5);
+    const QString names[] = {u"rossi"_s, u"Rossi "_s, u"  BIANCHI"_s, u"stra\u00dfe"_s, u"\u00b5mol"_s, u"verdi"_s, QString(),
+                             u"\u00e9cole"_s};
+    QList<Record> rows;
+    QList<int> deleted;
+    for (int r = 1; r <= 3000; ++r) {
+        rows.append({Value(QStringLiteral("BENEF %1").arg(rng() % 30)),
+                     Value(r % 11 ? QDate(2024, 1, 1).addDays(int(rng() % 400)) : QDate()),
+                     Value(names[rng() % 8] + QString::number(rng() % 50)), Value(Decimal(r))});
+        if (r % 17 == 0)
+            deleted.append(r);
+    }
+    t.make(QStringLiteral("grande.dbf"), bills(), rows, deleted);
+    Cursor &c = t.session.open(QStringLiteral("grande"));
+    c.setBuffering(Buffering::Table);
+    c.go(10);
+    c.set(QStringLiteral("deb_nome"), Value("AAA"));
+    c.append(bill("BENEF 3", QDate(2024, 6, 1), "\xc2\xb5", 3001));
+    const QStringList keys = {u"LEFT(beneficiar,40)+DTOS(scadenza)"_s, u"UPPER(ALLTRIM(deb_nome))"_s};
+    c.addTag(QStringLiteral("wizard_1"), keys[0]);
+    c.addTag(QStringLiteral("nomedeb"), keys[1]);
+    for (int i : {0, 1}) {
+        c.setOrder(i == 0 ? QStringLiteral("wizard_1") : QStringLiteral("nomedeb"));
+        std::vector<QString> text(size_t(c.recordCount()) + 1);
+        std::vector<int> want;
+        for (int r = 1; r <= c.recordCount(); ++r) {
+            text[size_t(r)] = c.evalAt(r, keys[i]).toText();
+            if (!c.isDeletedAt(r))
+                want.push_back(r);
+        }
+        std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+            return detail::comparePadded(text[size_t(a)], text[size_t(b)]) < 0;
+        });
+        EXPECT_EQ(c.visibleRecnos(), want) << keys[i].toStdString();
+    }
+    EXPECT_EQ(c.count(), 3001 - 3000 / 17);
 }
 
 // Shapes the builder leaves to the expression.
