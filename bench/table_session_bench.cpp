@@ -265,14 +265,12 @@ public:
             if (median)
                 seenMedian.insert(name);
             const double ms = r.GetAdjustedRealTime();
-            const auto slash = name.find('/');
-            if (slash == std::string::npos)
+            const bool isRaw = name.rfind("BM_RawFileRead/", 0) == 0;
+            const bool isTags = name.rfind("BM_OpenAndBuildBothTags/", 0) == 0;
+            if (!isRaw && !isTags)
                 continue;
-            const int rows = std::stoi(name.substr(slash + 1));
-            if (name.rfind("BM_RawFileRead", 0) == 0)
-                raw[rows] = ms;
-            else if (name.rfind("BM_OpenAndBuildBothTags", 0) == 0)
-                tags[rows] = ms;
+            const int rows = std::stoi(name.substr(name.find('/') + 1));
+            (isRaw ? raw : tags)[rows] = ms;
         }
     }
     void Finalize() override

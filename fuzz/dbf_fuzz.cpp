@@ -66,7 +66,7 @@ void readAll(const tbl::DbfFile &t)
         std::atomic<unsigned> shared{0};
         t.visitRecordsInParallel(1, t.recordCount(), [&](int, const char *rec) {
             shared += static_cast<unsigned char>(rec[0]) + static_cast<unsigned char>(rec[len - 1]);
-        }, std::vector<DbfFile::Bytes>{{0, 1}, {len - 1, 1}}, 1);
+        }, std::vector<tbl::DbfFile::Bytes>{{0, 1}, {len - 1, 1}}, 1);
         (void)sum;
     }
 }
