@@ -10,6 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <malloc.h>
 #include <map>
 #include <set>
 #include <string>
@@ -59,6 +61,12 @@ void buildBothTags(Cursor &c)
     }
 }
 
+size_t heapInUse()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+}
+
 // The raw read of the same file: its bytes through read() into a reused buffer.
 void BM_RawFileRead(benchmark::State &state)
 {
@@ -96,12 +104,17 @@ void BM_OpenAndBuildBothTags(benchmark::State &state)
 {
     Fixture &fx = fixture(int(state.range(0)));
     Session s;
+    size_t kept = 0;
     for (auto _ : state) {
+        const size_t before = heapInUse();
         Cursor &c = s.open(fx.path, QStringLiteral("archcambiali"), OpenMode::Exclusive);
         addTags(c);
         buildBothTags(c);
+        kept = heapInUse() - before;
         s.close(QStringLiteral("archcambiali"));
     }
+    // The heap the open table holds with both tags built (their keys and orders).
+    state.counters["heap_MB"] = double(kept) / (1 << 20);
     state.counters["us_per_row"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_OpenAndBuildBothTags)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
@@ -294,6 +307,18 @@ private:
 
 int main(int argc, char **argv)
 {
+    // For timing whole processes beside other readers:
+    //   table_session_bench --tags FILE    opens FILE and builds both tags once
+    if (argc >= 3 && std::strcmp(argv[1], "--tags") == 0) {
+        Session s;
+        Cursor &c = s.open(QString::fromLocal8Bit(argv[2]), QStringLiteral("archcambiali"), OpenMode::Exclusive);
+        addTags(c);
+        for (const char *t : {"wizard_1", "nomedeb"}) {
+            c.setOrder(QString::fromLatin1(t));
+            std::printf("%s %zu\n", t, c.visibleRows().size());
+        }
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
