@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <exception>
 #include <map>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -324,31 +323,33 @@ struct Cursor::Impl {
                     reads.push_back({f.offset, f.length});
             }
             // A big table is read by several threads, each writing the keys
-            // of its own records; a key the page's ranks cannot hold (wider
-            // than the rule, or with a character outside the page) is noted
-            // and built as text afterwards, in this thread.
-            std::mutex failedLock;
-            std::vector<std::pair<int, size_t>> failed;   // record, order
+            // and marks of its own records; a record with a key the page's
+            // ranks cannot hold (wider than the rule, or with a character
+            // outside the page) is noted and its keys made again afterwards,
+            // in this thread, as text where they must be.
+            std::vector<char> noted(size_t(fileCount) + 1, 0);
             file->visitRecordsInParallel(1, fileCount, [&](int r, const char *rec) {
                 if (marks)
                     fileDeleted[size_t(r - 1)] = *rec == '*';
                 if (pendingRow(r))
                     return;
-                for (size_t i = 0; i < orders.size(); ++i) {
-                    Order *x = orders[i];
+                for (Order *x : orders) {
                     unsigned char *key = x->rankedKey(r);
-                    if (!key || !x->builder->rank(rec, key, x->textWidth())) {
-                        const std::lock_guard<std::mutex> lock(failedLock);
-                        failed.emplace_back(r, i);
-                    }
+                    if (!key || !x->builder->rank(rec, key, x->textWidth()))
+                        noted[size_t(r)] = 1;
                 }
             }, reads);
-            std::sort(failed.begin(), failed.end());
             std::vector<char16_t> units(static_cast<size_t>(room));
             QByteArray scratch;
-            for (const auto &[r, i] : failed) {
-                Order *x = orders[i];
-                x->setText(r, units.data(), x->builder->build(file->rawRecord(r, scratch), units.data()));
+            for (int r = 1; r <= fileCount; ++r) {
+                if (!noted[size_t(r)])
+                    continue;
+                const char *rec = file->rawRecord(r, scratch);
+                for (Order *x : orders) {
+                    unsigned char *key = x->rankedKey(r);
+                    if (!key || !x->builder->rank(rec, key, x->textWidth()))
+                        x->setText(r, units.data(), x->builder->build(rec, units.data()));
+                }
             }
             for (int r = 1; r <= n; ++r)
                 if (!inFile(r) || pendingRow(r))
