@@ -49,6 +49,7 @@
 #include "platform/table/dbf_format.h"
 #include "platform/table/dbf_map.h"
 #include "platform/table/files.h"
+#include "platform/table/side_by_side.h"
 #include "platform/text/codepage.h"
 
 #include <QDir>
@@ -61,7 +62,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -844,6 +844,8 @@ bool DbfFile::Impl::visitMapped(int from, int to, const std::function<void(int, 
                                 std::span<const Bytes> reads, detail::FileMapping::Run &run) const
 {
     const int len = layout.recordLength;
+    const Bytes whole{0, len};
+    const std::span<const Bytes> fetch = reads.empty() ? std::span<const Bytes>(&whole, 1) : reads;
     mapping.passed(run, recordOffset(from));
     mapping.willRead(recordOffset(from), qint64(to - from + 1) * len);
     try {
@@ -852,11 +854,7 @@ bool DbfFile::Impl::visitMapped(int from, int to, const std::function<void(int, 
             // while this one is used: the bytes `use` reads, or all of it.
             if (r + 2 <= to) {
                 const char *ahead = mapping.at(recordOffset(r + 2));
-                if (reads.empty()) {
-                    for (int k = 0; k < len; k += 64)
-                        __builtin_prefetch(ahead + k);
-                }
-                for (const Bytes &b : reads) {
+                for (const Bytes &b : fetch) {
                     const char *end = ahead + b.offset + b.length;
                     for (const char *at = ahead + b.offset; at < end; at += 64)
                         __builtin_prefetch(at);
@@ -921,48 +919,34 @@ void DbfFile::visitRecordsInParallel(int first, int last, const std::function<vo
         int from = 0, to = 0;
         int resume = -1;
         bool cut = false;
-        std::exception_ptr error;
     };
     std::vector<Share> shares(static_cast<size_t>(threads));
+    std::vector<std::function<void()>> jobs;
     for (int t = 0; t < threads; ++t) {
-        shares[size_t(t)].from = first + int(qint64(count) * t / threads);
-        shares[size_t(t)].to = first + int(qint64(count) * (t + 1) / threads) - 1;
-    }
-    const auto work = [&](Share &s) {
-        detail::FileMapping::Run run;
-        for (int b = s.from; b <= s.to; b += Impl::kVisitBatch) {
-            const int e = std::min(s.to, b + Impl::kVisitBatch - 1);
-            try {
-                if (!d->mappedRecord(e) || !d->visitMapped(b, e, use, reads, run)) {
-                    s.resume = b;
-                    s.cut = d->mappedRecord(e) != nullptr;
+        Share &s = shares[size_t(t)];
+        s.from = first + int(qint64(count) * t / threads);
+        s.to = first + int(qint64(count) * (t + 1) / threads) - 1;
+        jobs.push_back([&, share = &s] {
+            detail::FileMapping::Run run;
+            for (int b = share->from; b <= share->to; b += Impl::kVisitBatch) {
+                const int e = std::min(share->to, b + Impl::kVisitBatch - 1);
+                const bool mapped = d->mappedRecord(e) != nullptr;
+                if (!mapped || !d->visitMapped(b, e, use, reads, run)) {
+                    share->resume = b;
+                    share->cut = mapped;
                     return;
                 }
-            } catch (...) {
-                s.error = std::current_exception();
-                return;
             }
-        }
-    };
-    std::vector<std::thread> pool;
-    std::vector<Share *> here{&shares[0]};
-    for (size_t t = 1; t < shares.size(); ++t) {
-        try {
-            pool.emplace_back(work, std::ref(shares[t]));
-        } catch (const std::system_error &) {
-            here.push_back(&shares[t]);   // no thread to be had: done in this one
-        }
+        });
     }
-    for (Share *s : here)
-        work(*s);
-    for (std::thread &t : pool)
-        t.join();
+    const std::vector<std::exception_ptr> errors = detail::runSideBySide(jobs);
     const bool cut = std::any_of(shares.begin(), shares.end(), [](const Share &s) { return s.cut; });
     if (cut)
         d->unmapRecords();
-    for (const Share &s : shares) {
-        if (s.error)
-            std::rethrow_exception(s.error);
+    for (size_t t = 0; t < shares.size(); ++t) {
+        const Share &s = shares[t];
+        if (errors[t])
+            std::rethrow_exception(errors[t]);
         if (s.resume >= 0)
             for (int r = s.resume; r <= s.to; ++r)
                 use(r, d->recordPtr(r));

@@ -913,21 +913,11 @@ Value parseNumeric(const char *p, int length, int decimals)
     return Value(Decimal::fromUnits(static_cast<long long>(units), scale));
 }
 
-QDate parseDate(const char *p)
-{
-    int v[8];
-    for (int i = 0; i < 8; ++i) {
-        if (p[i] < '0' || p[i] > '9')
-            return {};
-        v[i] = p[i] - '0';
-    }
-    const int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-    const int m = v[4] * 10 + v[5];
-    const int d = v[6] * 10 + v[7];
-    return QDate(y, m, d);   // invalid (the empty date) for 00000000 and the like
-}
+namespace {
 
-bool isDateDigits(const char *p)
+// The year, month and day written by eight digits, whatever their values;
+// false when a byte is not a digit.
+bool dateDigits(const char *p, int &y, int &m, int &d)
 {
     int v[8];
     for (int i = 0; i < 8; ++i) {
@@ -935,14 +925,26 @@ bool isDateDigits(const char *p)
             return false;
         v[i] = p[i] - '0';
     }
-    const int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-    const int m = v[4] * 10 + v[5];
-    const int d = v[6] * 10 + v[7];
-    if (y < 1 || m < 1 || m > 12 || d < 1)
-        return false;
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-    return d <= kDays[m - 1] + (m == 2 && leap ? 1 : 0);
+    y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    m = v[4] * 10 + v[5];
+    d = v[6] * 10 + v[7];
+    return true;
+}
+
+} // namespace
+
+QDate parseDate(const char *p)
+{
+    int y, m, d;
+    if (!dateDigits(p, y, m, d))
+        return {};
+    return QDate(y, m, d);   // invalid (the empty date) for 00000000 and the like
+}
+
+bool isDateDigits(const char *p)
+{
+    int y, m, d;
+    return dateDigits(p, y, m, d) && QDate::isValid(y, m, d);
 }
 
 QDateTime parseDateTime(const char *p)

@@ -6,12 +6,10 @@
 #include "platform/expr/expr.h"
 #include "platform/table/session.h"
 #include "platform/table/session_order.h"
+#include "platform/table/side_by_side.h"
 
-#include <algorithm>
-#include <exception>
+#include <array>
 #include <map>
-#include <system_error>
-#include <thread>
 
 namespace tbl {
 
@@ -158,6 +156,7 @@ struct Cursor::Impl {
             return fileDeleted[size_t(recno - 1)];
         return file->isDeleted(recno);
     }
+    static constexpr std::array<DbfFile::Bytes, 1> kDeletedMark{{{0, 1}}};   // a record's first byte
     void readDeletedMarks() const
     {
         if (fileDeletedValid)
@@ -165,7 +164,7 @@ struct Cursor::Impl {
         fileDeleted.resize(size_t(fileCount));
         if (fileCount > 0)
             file->visitRecords(1, fileCount, [this](int r, const char *rec) { fileDeleted[size_t(r - 1)] = *rec == '*'; },
-                               std::vector<DbfFile::Bytes>{{0, 1}});
+                               kDeletedMark);
         fileDeletedValid = true;
     }
     // The file's record `recno` was marked or appended (recno fileCount + 1).
@@ -315,7 +314,7 @@ struct Cursor::Impl {
             if (marks)
                 fileDeleted.resize(size_t(fileCount));
             int room = 0;
-            std::vector<DbfFile::Bytes> reads{{0, 1}};   // the deleted mark
+            std::vector<DbfFile::Bytes> reads(kDeletedMark.begin(), kDeletedMark.end());
             for (Order *x : orders) {
                 x->start(n, x->builder->width());
                 room = std::max(room, x->builder->capacity());
@@ -327,17 +326,19 @@ struct Cursor::Impl {
             // ranks cannot hold (wider than the rule, or with a character
             // outside the page) is noted and its keys made again afterwards,
             // in this thread, as text where they must be.
+            const auto ranked = [](Order &x, int r, const char *rec) {
+                unsigned char *key = x.rankedKey(r);
+                return key && x.builder->rank(rec, key, x.textWidth());
+            };
             std::vector<char> noted(size_t(fileCount) + 1, 0);
             file->visitRecordsInParallel(1, fileCount, [&](int r, const char *rec) {
                 if (marks)
                     fileDeleted[size_t(r - 1)] = *rec == '*';
                 if (pendingRow(r))
                     return;
-                for (Order *x : orders) {
-                    unsigned char *key = x->rankedKey(r);
-                    if (!key || !x->builder->rank(rec, key, x->textWidth()))
+                for (Order *x : orders)
+                    if (!ranked(*x, r, rec))
                         noted[size_t(r)] = 1;
-                }
             }, reads);
             std::vector<char16_t> units(static_cast<size_t>(room));
             QByteArray scratch;
@@ -345,18 +346,16 @@ struct Cursor::Impl {
                 if (!noted[size_t(r)])
                     continue;
                 const char *rec = file->rawRecord(r, scratch);
-                for (Order *x : orders) {
-                    unsigned char *key = x->rankedKey(r);
-                    if (!key || !x->builder->rank(rec, key, x->textWidth()))
+                for (Order *x : orders)
+                    if (!ranked(*x, r, rec))
                         x->setText(r, units.data(), x->builder->build(rec, units.data()));
-                }
             }
             for (int r = 1; r <= n; ++r)
                 if (!inFile(r) || pendingRow(r))
                     for (Order *x : orders)
                         x->store(r, rowKey(*x, r));
             fileDeletedValid = true;
-            finishAll(orders);
+            finishAll(orders, n);
             return;
         }
         std::vector<Value> keys;
@@ -365,40 +364,19 @@ struct Cursor::Impl {
             keys.push_back(rowKey(o, r));
         o.build(std::move(keys));
     }
-    // The orders sorted, side by side when they are big.
-    static void finishAll(const std::vector<Order *> &orders)
+    // The orders of `rows` rows sorted, side by side when they are big.
+    static void finishAll(const std::vector<Order *> &orders, int rows)
     {
         constexpr int kSideBySide = 1024;
-        std::vector<std::thread> pool;
-        std::vector<std::exception_ptr> errors(orders.size());
-        std::vector<size_t> here;
-        for (size_t i = 0; i < orders.size(); ++i) {
-            if (i == 0 || orders[i]->textRows() < kSideBySide) {
-                here.push_back(i);
-                continue;
-            }
-            try {
-                pool.emplace_back([&, i] {
-                    try {
-                        orders[i]->finish();
-                    } catch (...) {
-                        errors[i] = std::current_exception();
-                    }
-                });
-            } catch (const std::system_error &) {
-                here.push_back(i);
-            }
+        if (orders.size() < 2 || rows < kSideBySide) {
+            for (Order *x : orders)
+                x->finish();
+            return;
         }
-        for (size_t i : here) {
-            try {
-                orders[i]->finish();
-            } catch (...) {
-                errors[i] = std::current_exception();
-            }
-        }
-        for (std::thread &t : pool)
-            t.join();
-        for (const std::exception_ptr &e : errors)
+        std::vector<std::function<void()>> jobs;
+        for (Order *x : orders)
+            jobs.push_back([x] { x->finish(); });
+        for (const std::exception_ptr &e : detail::runSideBySide(jobs))
             if (e)
                 std::rethrow_exception(e);
     }

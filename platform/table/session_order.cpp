@@ -4,13 +4,13 @@
 #include "platform/text/codepage.h"
 
 #include <algorithm>
+#include <bit>
 #include <functional>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
 #include <numeric>
-#include <bit>
 
 namespace tbl::detail {
 namespace {

@@ -131,7 +131,6 @@ public:
     // KeyBuilder to rank() into at textWidth(); nullptr otherwise.
     unsigned char *rankedKey(int recno);
     int textWidth() const { return m_width; }
-    int textRows() const { return int(m_textRows); }
     void finish();
     // The key of `recno` changed (or the record is new: recno == size()+1).
     void update(int recno, const Value &key);
