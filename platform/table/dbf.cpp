@@ -43,12 +43,22 @@
 //     new memo file alone) never reached a rename, and its files are
 //     removed, keeping the old table. A table someone holds open is left
 //     alone: its own pack may be under way.
+//
+// (8) While the handle belongs to a transaction (setJournal), every write
+//     and cut of its table and memo file is announced to the transaction's
+//     journal before it is made (journal.cpp, rules 1-3), and pack is
+//     refused. Every open first plays back a journal left in the table's
+//     folder by a transaction that was cut off (journal.cpp, rule 6), so a
+//     table is never read half changed. All file access goes through the
+//     file system of fileio.h.
 
 #include "platform/table/dbf.h"
 
 #include "platform/table/dbf_format.h"
 #include "platform/table/dbf_map.h"
+#include "platform/table/fileio.h"
 #include "platform/table/files.h"
+#include "platform/table/journal.h"
 #include "platform/table/side_by_side.h"
 #include "platform/text/codepage.h"
 
@@ -75,27 +85,7 @@ using namespace dbfformat;
 
 namespace {
 
-QString errnoText(int err)
-{
-    return QString::fromLocal8Bit(std::strerror(err));
-}
-
-[[noreturn]] void throwOsError(int err, const QString &what, const QString &path)
-{
-    const QString name = QFileInfo(path).fileName();
-    switch (err) {
-    case ENOENT:
-        throw TableError(TableError::Kind::Missing, QStringLiteral("File \"%1\" non trovato.").arg(name));
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        throw TableError(TableError::Kind::Permission,
-                         QStringLiteral("Accesso negato al file \"%1\" (%2).").arg(name, errnoText(err)));
-    default:
-        throw TableError(TableError::Kind::Io,
-                         QStringLiteral("Errore di %1 sul file \"%2\": %3.").arg(what, name, errnoText(err)));
-    }
-}
+using io::throwOsError;
 
 [[noreturn]] void damaged(const QString &path, const QString &why)
 {
@@ -120,19 +110,7 @@ void adviseLargeBuffer(QByteArray &data)
 // Reads up to `size` bytes at `offset`; returns how many the file had.
 qsizetype readAt(int fd, char *bytes, qsizetype size, qint64 offset, const QString &path)
 {
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes + done, size_t(size - done), off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwOsError(errno, QStringLiteral("lettura"), path);
-        }
-        if (n == 0)
-            break;
-        done += n;
-    }
-    return done;
+    return io::files().readAt(fd, bytes, size, offset, path);
 }
 
 [[noreturn]] void cutShort(const QString &path)
@@ -163,26 +141,14 @@ RecordBytes windowOnFile(int fd, const QString &path)
 
 void writeAt(int fd, const char *bytes, qsizetype size, qint64 offset, const QString &path)
 {
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = ::pwrite(fd, bytes + done, size_t(size - done), off_t(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throwOsError(errno, QStringLiteral("scrittura"), path);
-        }
-        done += n;
-    }
+    io::files().writeAt(fd, bytes, size, offset, path);
 }
 
 // Reads the whole file behind fd.
 QByteArray readAll(int fd, const QString &path)
 {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throwOsError(errno, QStringLiteral("lettura"), path);
     QByteArray data;
-    data.resize(qsizetype(st.st_size));
+    data.resize(qsizetype(io::files().size(fd, path)));
     adviseLargeBuffer(data);
     data.resize(readAt(fd, data.data(), data.size(), 0, path));
     return data;
@@ -198,10 +164,15 @@ const char kPackSuffix[] = ".nuovo";
 
 void syncDir(const QString &dir)
 {
-    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
+    io::files().syncFolder(dir);
+}
+
+// For the paths that clean up after a failure: what cannot be removed stays.
+void removeQuietly(const QString &path) noexcept
+{
+    try {
+        io::files().remove(path);
+    } catch (...) {
     }
 }
 
@@ -523,6 +494,24 @@ struct DbfFile::Impl {
     QDate today() const;
     void touchHeader();
     void writeHeader();
+    void loadTable();   // the header and records as the file holds them now
+    void loadMemo();
+
+    // The transaction this file's writes belong to: each write and cut is
+    // announced to its journal first, which keeps what it overwrites.
+    Journal *journal = nullptr;
+    void put(int toFd, const QString &toPath, const char *bytes, qsizetype size, qint64 offset)
+    {
+        if (journal)
+            journal->beforeWrite(toPath, offset, size);
+        writeAt(toFd, bytes, size, offset, toPath);
+    }
+    void cut(int toFd, const QString &toPath, qint64 size)
+    {
+        if (journal)
+            journal->beforeTruncate(toPath, size);
+        io::files().truncate(toFd, size, toPath);
+    }
 };
 
 // ---------------------------------------------------------------------------
@@ -532,31 +521,20 @@ namespace {
 
 void lockFile(int fd, LockMode mode, const QString &path)
 {
-    const int op = (mode == LockMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    while (::flock(fd, op) != 0) {
-        if (errno == EINTR)
-            continue;
-        if (errno == EWOULDBLOCK)
-            throw TableError(TableError::Kind::Locked,
-                             mode == LockMode::Exclusive
-                                 ? QStringLiteral("La tabella \"%1\" è in uso da un altro programma e non può essere aperta in modo esclusivo.")
-                                       .arg(QFileInfo(path).fileName())
-                                 : QStringLiteral("La tabella \"%1\" è aperta in modo esclusivo da un altro programma.")
-                                       .arg(QFileInfo(path).fileName()));
-        throwOsError(errno, QStringLiteral("blocco"), path);
-    }
+    if (!io::files().lock(fd, mode == LockMode::Exclusive ? io::Lock::Exclusive : io::Lock::Shared, path))
+        throw TableError(TableError::Kind::Locked,
+                         mode == LockMode::Exclusive
+                             ? QStringLiteral("La tabella \"%1\" è in uso da un altro programma e non può essere aperta in modo esclusivo.")
+                                   .arg(QFileInfo(path).fileName())
+                             : QStringLiteral("La tabella \"%1\" è aperta in modo esclusivo da un altro programma.")
+                                   .arg(QFileInfo(path).fileName()));
 }
+
+enum : int { kCreate = 1, kTruncate = 2 };
 
 int openFd(const QString &path, bool readOnly, int extraFlags = 0)
 {
-    const QByteArray native = QFile::encodeName(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | extraFlags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        throwOsError(errno, QStringLiteral("apertura"), path);
-    return fd;
+    return io::files().open(path, !readOnly, (extraFlags & kCreate) != 0, (extraFlags & kTruncate) != 0);
 }
 
 // The extensions a table's memo file may have: the caller's own, or .fpt
@@ -604,7 +582,7 @@ void finishInterruptedPack(const QString &path, const QString &memo, const QStri
     const QFileInfo fi(path);
     if (!QFileInfo::exists(newTable)) {
         for (const QString &m : newMemos)
-            QFile::remove(m);
+            removeQuietly(m);
         return;
     }
     bool tableWithMemo = false;
@@ -619,13 +597,13 @@ void finishInterruptedPack(const QString &path, const QString &memo, const QStri
         }
     }
     if (tableWithMemo && newMemos.isEmpty() && !memo.isEmpty()) {
-        renameOver(newTable, path);
+        io::files().rename(newTable, path);
         syncDir(fi.absolutePath());
         return;
     }
-    QFile::remove(newTable);
+    removeQuietly(newTable);
     for (const QString &m : newMemos)
-        QFile::remove(m);
+        removeQuietly(m);
 }
 
 } // namespace
@@ -636,22 +614,29 @@ void finishInterruptedPackIfIdle(const QString &path, const QString &ownExtensio
 {
     if (!QFileInfo::exists(path + QLatin1String(kPackSuffix)) && newMemoFiles(path, ownExtension).isEmpty())
         return;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    io::FileSystem &fs = io::files();
+    int fd = -1;
+    try {
+        fd = fs.open(path, false);
+    } catch (const TableError &) {
         return;
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-        finishInterruptedPack(path, findMemoFile(path, 0x30, ownExtension), ownExtension);
-    ::close(fd);
+    }
+    try {
+        if (fs.lock(fd, io::Lock::Exclusive, path))
+            finishInterruptedPack(path, findMemoFile(path, 0x30, ownExtension), ownExtension);
+    } catch (...) {
+        fs.close(fd);
+        throw;
+    }
+    fs.close(fd);
 }
 
 DbfFile::DbfFile() : d(std::make_unique<Impl>()) {}
 
 DbfFile::~DbfFile()
 {
-    if (d->memoFd >= 0)
-        ::close(d->memoFd);
-    if (d->fd >= 0)
-        ::close(d->fd);   // releases the lock
+    io::files().close(d->memoFd);
+    io::files().close(d->fd);   // releases the lock
 }
 
 std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions &options)
@@ -669,6 +654,14 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
         path = found;
     }
     path = QFileInfo(path).absoluteFilePath();
+    // A change of a transaction cut off in this folder is undone before
+    // anything is read (a reader that may not write reads what is there).
+    try {
+        recoverJournal(QFileInfo(path).absolutePath());
+    } catch (const TableError &) {
+        if (!options.readOnly)
+            throw;
+    }
     if (!options.readOnly)
         finishInterruptedPackIfIdle(path, options.memoExtension);
     std::unique_ptr<DbfFile> f(new DbfFile);
@@ -684,18 +677,7 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
         d.fd = openFd(d.path, true);
     }
     lockFile(d.fd, options.lock, d.path);
-    if (::fstat(d.fd, &st) != 0)
-        throwOsError(errno, QStringLiteral("lettura"), d.path);
-    // Any header fits in the first 64 KiB and a little (its length is a
-    // 16-bit number).
-    QByteArray head(qsizetype(std::min<qint64>(st.st_size, (64 << 10) + 1024)), Qt::Uninitialized);
-    head.resize(readAt(d.fd, head.data(), head.size(), 0, d.path));
-    d.layout = parseLayout(head, std::max<qint64>(st.st_size, head.size()), d.path, windowOnFile(d.fd, d.path));
-    d.header = head.left(d.layout.headerLength);
-    d.schema = Schema(d.layout.visibleDefs());
-    d.resetRecent();
-    d.resetPages();
-    d.mapRecords(st.st_size);
+    d.loadTable();
 
     if (d.layout.needsMemo) {
         d.memoPath = findMemoFile(d.path, d.layout.version, options.memoExtension);
@@ -708,16 +690,47 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
             d.readOnly = true;
         } else {
             d.memoFd = openFd(d.memoPath, d.readOnly);
-            const QByteArray memoBytes = readAll(d.memoFd, d.memoPath);
-            const bool fpt = options.memoExtension.isEmpty()
-                                 ? d.memoPath.endsWith(QLatin1String(".fpt"), Qt::CaseInsensitive)
-                                 : isFoxFamily(d.layout.version);
-            d.memo = parseMemo(memoBytes, fpt, d.layout.version, d.memoPath);
-            validateMemoPointers(d.layout, windowOnFile(d.fd, d.path), d.memo, d.path);
+            d.loadMemo();
         }
     }
     return f;
 }
+
+void DbfFile::Impl::loadTable()
+{
+    unmapRecords();
+    const qint64 size = io::files().size(fd, path);
+    // Any header fits in the first 64 KiB and a little (its length is a
+    // 16-bit number).
+    QByteArray head(qsizetype(std::min<qint64>(size, (64 << 10) + 1024)), Qt::Uninitialized);
+    head.resize(readAt(fd, head.data(), head.size(), 0, path));
+    layout = parseLayout(head, std::max<qint64>(size, head.size()), path, windowOnFile(fd, path));
+    header = head.left(layout.headerLength);
+    schema = Schema(layout.visibleDefs());
+    dateTimes.clear();
+    resetRecent();
+    resetPages();
+    mapRecords(size);
+}
+
+void DbfFile::Impl::loadMemo()
+{
+    const QByteArray memoBytes = readAll(memoFd, memoPath);
+    const bool fpt = options.memoExtension.isEmpty() ? memoPath.endsWith(QLatin1String(".fpt"), Qt::CaseInsensitive)
+                                                     : isFoxFamily(layout.version);
+    memo = parseMemo(memoBytes, fpt, layout.version, memoPath);
+    validateMemoPointers(layout, windowOnFile(fd, path), memo, path);
+}
+
+void DbfFile::reload()
+{
+    d->loadTable();
+    if (d->memoFd >= 0)
+        d->loadMemo();
+}
+
+void DbfFile::setJournal(Journal *journal) { d->journal = journal; }
+Journal *DbfFile::journal() const { return d->journal; }
 
 // ---------------------------------------------------------------------------
 // Creating
@@ -729,11 +742,11 @@ std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &sc
 
     // Replace the file in place once we hold it exclusively, so that a
     // table in use elsewhere is never trampled.
-    const int fd = openFd(path, false, O_CREAT);
+    const int fd = openFd(path, false, kCreate);
     try {
         lockFile(fd, LockMode::Exclusive, path);
     } catch (...) {
-        ::close(fd);
+        io::files().close(fd);
         throw;
     }
     std::unique_ptr<DbfFile> f(new DbfFile);
@@ -748,8 +761,7 @@ std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &sc
     d.resetPages();
     d.header = newHeader(layout);
 
-    if (::ftruncate(fd, 0) != 0)
-        throwOsError(errno, QStringLiteral("scrittura"), path);
+    io::files().truncate(fd, 0, path);
     QByteArray file = d.header;
     file.append(char(0x1A));
     writeAt(fd, file.constData(), file.size(), 0, path);
@@ -759,14 +771,14 @@ std::unique_ptr<DbfFile> DbfFile::create(const QString &pathIn, const Schema &sc
     const QStringList exts = memoExtensions(options.memoExtension, 0x30);
     for (const QString &ext : exts)
         for (const QString &old : caseVariants(fi.absolutePath(), fi.completeBaseName() + QLatin1Char('.') + ext))
-            QFile::remove(old);
+            io::files().remove(old);
     if (layout.needsMemo) {
         const bool upper = fi.suffix() == fi.suffix().toUpper() && !fi.suffix().isEmpty()
                            && fi.suffix() != fi.suffix().toLower();
         const QString ext = options.memoExtension.isEmpty() ? QStringLiteral("fpt") : exts.first();
         d.memoPath = QDir(fi.absolutePath()).filePath(fi.completeBaseName() + QLatin1Char('.')
                                                       + (upper && options.memoExtension.isEmpty() ? ext.toUpper() : ext));
-        d.memoFd = openFd(d.memoPath, false, O_CREAT | O_TRUNC);
+        d.memoFd = openFd(d.memoPath, false, kCreate | kTruncate);
         d.memo = newFptMemo();
         writeAt(d.memoFd, d.memo.bytes.constData(), d.memo.bytes.size(), 0, d.memoPath);
     }
@@ -809,7 +821,7 @@ const char *DbfFile::Impl::recordPtr(int recno) const
 
 void DbfFile::Impl::storeRecord(int recno, const char *bytes)
 {
-    writeAt(fd, bytes, layout.recordLength, recordOffset(recno), path);
+    put(fd, path, bytes, layout.recordLength, recordOffset(recno));
     columnsStored(recno, bytes);
     const int index = recno - 1;
     Page &p = pageSlot(index / recordsPerPage);
@@ -1343,10 +1355,10 @@ void DbfFile::Impl::writeHeader()
     if (layout.version == 0x02) {
         h[1] = char(layout.recordCount & 0xFF);
         h[2] = char((layout.recordCount >> 8) & 0xFF);
-        writeAt(fd, h, 8, 0, path);
+        put(fd, path, h, 8, 0);
     } else {
         writeLE32(h + 4, quint32(layout.recordCount));
-        writeAt(fd, h, 32, 0, path);
+        put(fd, path, h, 32, 0);
     }
 }
 
@@ -1358,9 +1370,9 @@ quint32 DbfFile::Impl::writeMemo(quint32 oldBlock, const QByteArray &bytes, bool
     if (bytes.isEmpty())
         return 0;
     const MemoWrite w = placeMemo(memo, oldBlock, bytes, text);
-    writeAt(memoFd, memo.bytes.constData() + w.offset, w.length, w.offset, memoPath);
+    put(memoFd, memoPath, memo.bytes.constData() + w.offset, w.length, w.offset);
     if (w.headerChanged)
-        writeAt(memoFd, memo.bytes.constData(), memoHeaderBytes(memo), 0, memoPath);
+        put(memoFd, memoPath, memo.bytes.constData(), memoHeaderBytes(memo), 0);
     return w.block;
 }
 
@@ -1466,9 +1478,9 @@ int DbfFile::append(const Record &record)
     // between leaves a table that opens with the records it had.
     QByteArray tail = rec;
     tail.append(char(0x1A));
-    writeAt(d->fd, tail.constData(), tail.size(), end, d->path);
+    d->put(d->fd, d->path, tail.constData(), tail.size(), end);
     if (descriptorsChanged)
-        writeAt(d->fd, d->header.constData(), d->layout.headerLength, 0, d->path);
+        d->put(d->fd, d->path, d->header.constData(), d->layout.headerLength, 0);
     d->writeHeader();
     return d->layout.recordCount;
 }
@@ -1488,15 +1500,18 @@ void DbfFile::pack()
 {
     d->checkWritable();
     d->checkExclusive("La compattazione");
+    if (d->journal)
+        throw TableError(TableError::Kind::Usage,
+                         QStringLiteral("La tabella \"%1\" non può essere compattata durante una modifica in corso.")
+                             .arg(QFileInfo(d->path).fileName()));
     const Layout &L = d->layout;
     // Nothing to remove: a table without memo file, every record live, exactly
     // as long as its header says and ending in its end-of-file byte, is left
     // as it is (rewriting it would give the same bytes, the header's date aside).
     if (d->memoFd < 0) {
-        struct stat st {};
         const qint64 expected = qint64(L.headerLength) + qint64(L.recordCount) * L.recordLength + 1;
         char last = 0;
-        if (::fstat(d->fd, &st) == 0 && qint64(st.st_size) == expected
+        if (io::files().size(d->fd, d->path) == expected
             && readAt(d->fd, &last, 1, expected - 1, d->path) == 1 && last == char(0x1A)) {
             bool anyDeleted = false;
             for (int r = 1; r <= L.recordCount && !anyDeleted; ++r)
@@ -1567,47 +1582,44 @@ void DbfFile::pack()
     // Write both new files completely, then rename the memo file, then the
     // table (see finishInterruptedPack for a crash in between).
     int memoFd = -1, tableFd = -1;
+    io::FileSystem &fs = io::files();
     auto cleanup = [&] {
-        if (memoFd >= 0)
-            ::close(memoFd);
-        if (tableFd >= 0)
-            ::close(tableFd);
-        QFile::remove(newTable);
+        fs.close(memoFd);
+        fs.close(tableFd);
+        removeQuietly(newTable);
         if (!newMemo.isEmpty())
-            QFile::remove(newMemo);
+            removeQuietly(newMemo);
     };
     try {
         if (withMemo) {
-            memoFd = openFd(newMemo, false, O_CREAT | O_TRUNC);
+            memoFd = openFd(newMemo, false, kCreate | kTruncate);
             writeAt(memoFd, memo.bytes.constData(), memo.bytes.size(), 0, newMemo);
-            if (::fsync(memoFd) != 0)
-                throwOsError(errno, QStringLiteral("scrittura"), newMemo);
+            fs.sync(memoFd, newMemo);
         }
-        tableFd = openFd(newTable, false, O_CREAT | O_TRUNC);
+        tableFd = openFd(newTable, false, kCreate | kTruncate);
         lockFile(tableFd, LockMode::Exclusive, newTable);
         writeAt(tableFd, tableFile.constData(), tableFile.size(), 0, newTable);
-        if (::fsync(tableFd) != 0)
-            throwOsError(errno, QStringLiteral("scrittura"), newTable);
+        fs.sync(tableFd, newTable);
         syncDir(QFileInfo(d->path).absolutePath());
-        if (withMemo && !renameOver(newMemo, d->memoPath))
-            throwOsError(errno, QStringLiteral("scrittura"), d->memoPath);
+        if (withMemo)
+            fs.rename(newMemo, d->memoPath);
     } catch (...) {
         cleanup();
         throw;
     }
-    if (!renameOver(newTable, d->path)) {
+    try {
+        fs.rename(newTable, d->path);
+    } catch (...) {
         // The memo file is already the new one: finish on the next open.
-        const int err = errno;
-        ::close(tableFd);
-        if (memoFd >= 0)
-            ::close(memoFd);
-        throwOsError(err, QStringLiteral("scrittura"), d->path);
+        fs.close(tableFd);
+        fs.close(memoFd);
+        throw;
     }
     syncDir(QFileInfo(d->path).absolutePath());
-    ::close(d->fd);
+    fs.close(d->fd);
     d->fd = tableFd;
     if (withMemo) {
-        ::close(d->memoFd);
+        fs.close(d->memoFd);
         d->memoFd = memoFd;
         d->memo = memo;
     }
@@ -1634,9 +1646,8 @@ void DbfFile::zap()
         writeLE32(file.data() + 4, 0);
     }
     file.append(char(0x1A));
-    writeAt(d->fd, file.constData(), file.size(), 0, d->path);
-    if (::ftruncate(d->fd, off_t(file.size())) != 0)
-        throwOsError(errno, QStringLiteral("scrittura"), d->path);
+    d->put(d->fd, d->path, file.constData(), file.size(), 0);
+    d->cut(d->fd, d->path, file.size());
     d->header = file.left(d->layout.headerLength);
     if (d->memoFd >= 0) {
         Memo &m = d->memo;
@@ -1648,9 +1659,8 @@ void DbfFile::zap()
             writeBE32(m.bytes.data(), m.nextFree);
         else
             writeLE32(m.bytes.data(), m.nextFree);
-        writeAt(d->memoFd, m.bytes.constData(), m.bytes.size(), 0, d->memoPath);
-        if (::ftruncate(d->memoFd, off_t(m.bytes.size())) != 0)
-            throwOsError(errno, QStringLiteral("scrittura"), d->memoPath);
+        d->put(d->memoFd, d->memoPath, m.bytes.constData(), m.bytes.size(), 0);
+        d->cut(d->memoFd, d->memoPath, m.bytes.size());
     }
 }
 
@@ -1658,9 +1668,9 @@ void DbfFile::flush()
 {
     if (d->readOnly)
         return;
-    ::fdatasync(d->fd);
+    io::files().sync(d->fd, d->path);
     if (d->memoFd >= 0)
-        ::fdatasync(d->memoFd);
+        io::files().sync(d->memoFd, d->memoPath);
 }
 
 } // namespace tbl

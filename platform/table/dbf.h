@@ -40,6 +40,7 @@
 
 namespace tbl {
 
+class Journal;
 using text::Decimal;
 using text::Value;
 using Record = QList<Value>;   // one value per visible field, in field order
@@ -153,6 +154,15 @@ public:
     // Every write also clears the header's structural-index flag: we keep
     // no compound index file up to date.
     void flush();
+
+    // The transaction this file's changes belong to (null: none). While one
+    // is set, each write first hands the journal what it overwrites, and
+    // pack is refused (Usage).
+    void setJournal(Journal *journal);
+    Journal *journal() const;
+    // Reads the header, records and memo file again as the files hold them
+    // now (after a rollback put them back).
+    void reload();
 
     // The value `field` would hold after storing `value`: text cut to the
     // field's width, numbers rounded half away from zero to its decimals,

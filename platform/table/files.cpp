@@ -1,5 +1,7 @@
 #include "platform/table/files.h"
 
+#include "platform/table/fileio.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -43,13 +45,14 @@ QStringList caseVariants(const QString &folder, const QString &name)
 
 bool renameOver(const QString &from, const QString &to, QString *error)
 {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+    try {
+        io::files().rename(from, to);
         return true;
-    const int err = errno;
-    if (error)
-        *error = QString::fromLocal8Bit(std::strerror(err));
-    errno = err;
-    return false;
+    } catch (const TableError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
 }
 
 QStringList tableFileSet(const QString &tablePath)

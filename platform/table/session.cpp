@@ -42,6 +42,7 @@
 #include "platform/table/session.h"
 
 #include "platform/table/files.h"
+#include "platform/table/journal.h"
 #include "platform/table/session_impl.h"
 
 #include <QDir>
@@ -171,6 +172,12 @@ struct Session::Impl {
     std::vector<std::pair<QString, std::unique_ptr<Cursor>>> cursors;   // in opening order
     VariableResolver resolver;
 
+    // The transaction under way (see the end of this file).
+    std::unique_ptr<Journal> journal;
+    int depth = 0;                  // begins not yet matched by a commit
+    bool aborted = false;           // rolled back while inner guards were still open
+    bool failed = false;            // a rollback failed: no new transaction until the tables are reopened
+
     int indexOf(const QString &alias) const
     {
         const QString a = lowerAlias(alias);
@@ -191,6 +198,13 @@ Session::Session() : d(std::make_unique<Impl>()) {}
 
 Session::~Session()
 {
+    // A transaction still under way is undone, as a crash would have it.
+    if (d->journal) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+    }
     // Write what is pending; a failure here can no longer be shown.
     for (auto &c : d->cursors) {
         try {
@@ -274,6 +288,8 @@ Cursor &Session::open(const QString &nameOrPath, const QString &aliasIn, OpenMod
     ci.alias = alias;
     ci.path = path;
     ci.file = DbfFile::open(path, options);
+    if (d->journal && !ci.file->isReadOnly())
+        ci.file->setJournal(d->journal.get());
     ci.exclusive = mode == OpenMode::Exclusive;
     ci.schema = ci.file->schema();
     for (int i = 0; i < ci.schema.size(); ++i) {
@@ -353,6 +369,8 @@ void Session::closeAll()
     }
     if (first)
         throw *first;
+    if (d->depth == 0)
+        d->failed = false;
 }
 
 void Session::setVariableResolver(VariableResolver r) { d->resolver = std::move(r); }
@@ -368,5 +386,149 @@ bool Session::textEquals(const QString &left, const QString &right) const
 {
     return expr::textEquals(left, right, d->settings.exact);
 }
+
+// ---------------------------------------------------------------------------
+// Transactions
+//
+// The session's side of the rules of journal.cpp: every writable file of the
+// session belongs to the journal from begin() to the end (open ones at
+// begin, the ones opened meanwhile at their open), so no write of the
+// transaction reaches a file unjournaled; the pending rows of every cursor
+// are written before the journal commits; after a rollback every cursor on
+// a touched file reads the files afresh.
+
+namespace {
+
+TableError transactionError(const QString &what)
+{
+    return TableError(TableError::Kind::Usage, what);
+}
+
+} // namespace
+
+void Session::begin()
+{
+    if (d->failed)
+        throw transactionError(QStringLiteral("Una modifica precedente non è stata annullata: chiudere le tabelle "
+                                              "(o il programma) prima di continuare."));
+    if (d->journal) {
+        ++d->depth;
+        return;
+    }
+    d->journal = std::make_unique<Journal>(QString());
+    d->depth = 1;
+    d->aborted = false;
+    for (auto &c : d->cursors)
+        if (!c.second->d->file->isReadOnly())
+            c.second->d->file->setJournal(d->journal.get());
+}
+
+bool Session::inTransaction() const { return d->journal != nullptr; }
+
+void Session::commit()
+{
+    if (!d->journal) {
+        if (d->aborted) {
+            // An inner guard committing after the whole was rolled back.
+            if (--d->depth <= 0) {
+                d->depth = 0;
+                d->aborted = false;
+            }
+            throw transactionError(QStringLiteral("La modifica è stata annullata."));
+        }
+        throw transactionError(QStringLiteral("Nessuna modifica in corso da confermare."));
+    }
+    if (d->depth > 1) {
+        --d->depth;
+        return;
+    }
+    try {
+        for (auto &c : d->cursors)
+            c.second->commit();
+        d->journal->commit();
+    } catch (...) {
+        try {
+            rollback();
+        } catch (...) {
+        }
+        d->aborted = false;
+        d->depth = 0;
+        throw;
+    }
+    for (auto &c : d->cursors)
+        c.second->d->file->setJournal(nullptr);
+    d->journal.reset();
+    d->depth = 0;
+}
+
+void Session::rollback()
+{
+    if (!d->journal) {
+        // A guard of a whole already rolled back leaves its level.
+        if (d->aborted && --d->depth <= 0) {
+            d->depth = 0;
+            d->aborted = false;
+        }
+        return;
+    }
+    std::unique_ptr<Journal> journal = std::move(d->journal);
+    const QStringList touched = journal->touched();
+    const int depth = d->depth;
+    d->depth = depth > 1 ? depth - 1 : 0;
+    d->aborted = d->depth > 0;
+    for (auto &c : d->cursors)
+        c.second->d->file->setJournal(nullptr);
+    std::optional<TableError> failure;
+    try {
+        journal->rollback();
+    } catch (const TableError &e) {
+        failure = e;
+        d->failed = true;
+    }
+    // The cursors on the touched files read them afresh; what was pending
+    // in them belonged to the change.
+    for (auto &c : d->cursors) {
+        Cursor::Impl &ci = *c.second->d;
+        const QString memo = ci.file->memoPath();
+        if (!touched.contains(ci.file->path()) && (memo.isEmpty() || !touched.contains(memo)))
+            continue;
+        ci.pending.clear();
+        ci.newCount = 0;
+        try {
+            ci.file->reload();
+        } catch (const TableError &e) {
+            if (!failure)
+                failure = e;
+        }
+        ci.fileCount = ci.file->recordCount();
+        ci.rebuildOrders();
+        ci.changed();
+        if (ci.atEof || ci.cur > ci.fileCount)
+            ci.moveToEof();
+    }
+    if (failure)
+        throw *failure;
+}
+
+Transaction::Transaction(Session &session) : m_session(session) { m_session.begin(); }
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        m_session.rollback();
+    } catch (...) {
+        // Reported by the next use of the session (it refuses new changes).
+    }
+}
+
+void Transaction::commit()
+{
+    m_done = true;
+    m_session.commit();
+}
+
+QStringList recoverTransactions(const QString &folder) { return recoverJournal(folder); }
 
 } // namespace tbl

@@ -221,9 +221,49 @@ public:
     // Texts compared as the exact setting says (see Settings::exact).
     bool textEquals(const QString &left, const QString &right) const;
 
+    // --- transactions
+    // A change of several rows, of several tables, or of a record and its
+    // memo, is whole or none: begin() starts a transaction (or joins the one
+    // under way: begins nest and are counted), and from then on every write
+    // of every table of the session, open now or opened later, keeps what it
+    // overwrites in a rollback journal beside the tables first. The
+    // outermost commit() writes the rows pending in every cursor, makes
+    // every touched file durable and removes the journal: that removal is
+    // the commit point. rollback(), at any depth, puts every touched file
+    // back as it was at begin() and reloads the cursors open on them (their
+    // pending rows go); inner guards that commit afterwards then throw. A
+    // transaction cut off by a crash is rolled back by the next open of any
+    // table in the journal's folder (the folder of the first file it
+    // changed). Pack is refused inside a transaction.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// A transaction for the length of a scope: begins (or joins) on
+// construction; commit() ends it; leaving the scope without commit() rolls
+// the whole transaction back (an exception on the way out, say).
+class Transaction {
+public:
+    explicit Transaction(Session &session);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Session &m_session;
+    bool m_done = false;
+};
+
+// Plays back a transaction cut off in `folder` (see Session::begin), if
+// there is one; the start-up calls it before it tests the tables. Returns
+// the files put back.
+QStringList recoverTransactions(const QString &folder);
 
 } // namespace tbl

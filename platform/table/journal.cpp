@@ -1,0 +1,519 @@
+// The rollback journal. A transaction changes table and memo files in place,
+// write by write; before any byte of a file changes, the journal holds what
+// the byte was. The rules, in the order the writes and syncs happen:
+//
+// (1) Before the first change of a file in a transaction, the journal names
+//     the file and its size at that moment (or that it did not exist).
+//
+// (2) Before a byte the file held at that moment changes, the journal holds
+//     its original value. Each byte is kept once, the first time it is
+//     about to change; bytes past the original size are not kept (a
+//     rollback cuts the file back to that size, and a truncation keeps the
+//     bytes it cuts off).
+//
+// (3) What (1) and (2) add is written and synced before the write it covers
+//     is issued; the first time, the folder is synced too, so that the
+//     journal's name is on disk before any table changes.
+//
+// (4) Commit: every touched file is synced, then the journal is removed and
+//     the folder synced. The removal is the commit point: before it a crash
+//     rolls the change back, after it the change stays.
+//
+// (5) Rollback (in the program, or at the next open after a crash): the
+//     original bytes are written back, latest entry first; each file is cut
+//     back to its original size (one that did not exist is removed), and a
+//     pack's leftovers beside it go; the files are synced; then the journal
+//     is removed and the folder synced.
+//
+// (6) A journal is hot while its file exists and nobody holds the lock its
+//     writer takes on it for as long as the transaction lives (locks go with
+//     the process, so a killed writer leaves it hot). Any open of a table in
+//     its folder plays a hot journal back first. An entry cut short or with
+//     a wrong check ends the journal: its write was never issued (3). A
+//     journal without its whole magic number covers nothing and is removed.
+//
+// (7) After a failed write, sync or rollback the journal is in error: only a
+//     rollback is allowed; a rollback that fails leaves the journal hot and
+//     releases its lock, so that the next open tries again.
+//
+// (8) No file is renamed, replaced or packed inside a transaction: the table
+//     layer refuses pack there (a pack is all or nothing on its own).
+//
+// The file: the magic "CMBJRNL1", then entries, each a 32-bit little-endian
+// payload length, a type byte, the payload and a 64-bit check (FNV-1a of the
+// type byte and the payload). Type 'F': a file's number (32 bits), its
+// original size (64 bits, -1 when it did not exist), its path (UTF-8,
+// relative to the journal's folder when inside it). Type 'R': a file's
+// number, an offset (64 bits) and the original bytes there.
+
+#include "platform/table/journal.h"
+
+#include "platform/table/errors.h"
+#include "platform/table/fileio.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace tbl {
+
+namespace {
+
+constexpr char kMagic[] = "CMBJRNL1";
+constexpr int kMagicLength = 8;
+constexpr char kFileEntry = 'F';
+constexpr char kRangeEntry = 'R';
+constexpr const char *kPackLeftover = ".nuovo";
+
+quint64 check(const char *bytes, qsizetype length)
+{
+    quint64 h = 14695981039346656037ull;
+    for (qsizetype i = 0; i < length; ++i) {
+        h ^= quint8(bytes[i]);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+void putLE(QByteArray &out, quint64 v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((v >> (8 * i)) & 0xFF));
+}
+
+quint64 getLE(const char *p, int bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= quint64(quint8(p[i])) << (8 * i);
+    return v;
+}
+
+QByteArray entry(char type, const QByteArray &payload)
+{
+    QByteArray e;
+    e.reserve(payload.size() + 13);
+    putLE(e, quint64(payload.size()), 4);
+    e.append(type);
+    e.append(payload);
+    putLE(e, check(e.constData() + 4, payload.size() + 1), 8);
+    return e;
+}
+
+QString storedPath(const QString &folder, const QString &path)
+{
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    const QString rel = QDir(folder).relativeFilePath(abs);
+    return rel.startsWith(QLatin1String("..")) ? abs : rel;
+}
+
+QString usage(const QString &what)
+{
+    return QStringLiteral("Transazione: %1.").arg(what);
+}
+
+struct Parsed {
+    struct File {
+        QString path;
+        qint64 originalSize = -1;
+    };
+    struct Range {
+        quint32 file = 0;
+        qint64 offset = 0;
+        QByteArray bytes;
+    };
+    bool magic = false;
+    std::map<quint32, File> files;
+    std::vector<Range> ranges;
+};
+
+Parsed parse(const QByteArray &data, const QString &folder)
+{
+    Parsed p;
+    if (data.size() < kMagicLength || std::memcmp(data.constData(), kMagic, kMagicLength) != 0)
+        return p;
+    p.magic = true;
+    qsizetype at = kMagicLength;
+    while (at + 4 + 1 + 8 <= data.size()) {
+        const qint64 length = qint64(getLE(data.constData() + at, 4));
+        if (at + 4 + 1 + length + 8 > data.size())
+            break;   // cut short: its write was never issued
+        const char *body = data.constData() + at + 4;
+        if (check(body, length + 1) != getLE(body + 1 + length, 8))
+            break;
+        const char type = body[0];
+        const char *payload = body + 1;
+        if (type == kFileEntry && length >= 12) {
+            Parsed::File f;
+            f.originalSize = qint64(getLE(payload + 4, 8));
+            const QString name = QString::fromUtf8(payload + 12, int(length - 12));
+            f.path = QDir::isAbsolutePath(name) ? name : QDir(folder).filePath(name);
+            p.files[quint32(getLE(payload, 4))] = f;
+        } else if (type == kRangeEntry && length >= 12) {
+            Parsed::Range r;
+            r.file = quint32(getLE(payload, 4));
+            r.offset = qint64(getLE(payload + 4, 8));
+            r.bytes = QByteArray(payload + 12, int(length - 12));
+            p.ranges.push_back(std::move(r));
+        } else {
+            break;
+        }
+        at += 4 + 1 + length + 8;
+    }
+    return p;
+}
+
+// Rule (5) on a parsed journal. `lockTables`: each file is taken exclusively
+// first (at recovery; a rollback in the program already owns its files).
+QStringList playBack(const Parsed &p, bool lockTables)
+{
+    io::FileSystem &fs = io::files();
+    std::map<quint32, int> fds;
+    auto closeAll = [&] {
+        for (auto &[id, fd] : fds)
+            fs.close(fd);
+        fds.clear();
+    };
+    QStringList out;
+    try {
+        for (const auto &[id, f] : p.files) {
+            if (f.originalSize < 0) {
+                fds[id] = -1;
+                continue;
+            }
+            const int fd = fs.open(f.path, true, true);
+            fds[id] = fd;
+            if (lockTables && !fs.lock(fd, io::Lock::Exclusive, f.path))
+                throw TableError(TableError::Kind::Locked,
+                                 QStringLiteral("La tabella \"%1\" è in uso: la modifica interrotta non può "
+                                                "essere annullata.").arg(QFileInfo(f.path).fileName()));
+        }
+        for (auto it = p.ranges.rbegin(); it != p.ranges.rend(); ++it) {
+            const auto fd = fds.find(it->file);
+            if (fd == fds.end() || fd->second < 0)
+                continue;
+            const Parsed::File &f = p.files.at(it->file);
+            fs.writeAt(fd->second, it->bytes.constData(), it->bytes.size(), it->offset, f.path);
+        }
+        QStringList folders;
+        for (const auto &[id, f] : p.files) {
+            const int fd = fds[id];
+            if (fd < 0) {
+                fs.remove(f.path);
+            } else {
+                fs.truncate(fd, f.originalSize, f.path);
+                fs.sync(fd, f.path);
+            }
+            fs.remove(f.path + QLatin1String(kPackLeftover));
+            out << f.path;
+            const QString dir = QFileInfo(f.path).absolutePath();
+            if (!folders.contains(dir))
+                folders << dir;
+        }
+        for (const QString &dir : folders)
+            fs.syncFolder(dir);
+    } catch (...) {
+        closeAll();
+        throw;
+    }
+    closeAll();
+    return out;
+}
+
+QByteArray readWhole(int fd, const QString &path)
+{
+    io::FileSystem &fs = io::files();
+    QByteArray data(qsizetype(fs.size(fd, path)), Qt::Uninitialized);
+    data.resize(fs.readAt(fd, data.data(), data.size(), 0, path));
+    return data;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+struct Journal::File {
+    QString path;
+    quint32 id = 0;
+    int fd = -1;                    // our own descriptor: originals are read and syncs made through it
+    qint64 originalSize = -1;       // -1: it did not exist
+    std::map<qint64, qint64> kept;  // ranges [start, end) whose originals are in the journal
+
+    // The parts of [from, to) within the original size not kept yet.
+    std::vector<std::pair<qint64, qint64>> missing(qint64 from, qint64 to) const
+    {
+        std::vector<std::pair<qint64, qint64>> out;
+        to = std::min(to, originalSize);
+        if (from >= to)
+            return out;
+        auto it = kept.upper_bound(from);
+        if (it != kept.begin() && std::prev(it)->second > from)
+            from = std::prev(it)->second;
+        while (from < to) {
+            if (it == kept.end() || it->first >= to) {
+                out.emplace_back(from, to);
+                break;
+            }
+            if (it->first > from)
+                out.emplace_back(from, it->first);
+            from = std::max(from, it->second);
+            ++it;
+        }
+        return out;
+    }
+    void keep(qint64 from, qint64 to)
+    {
+        auto it = kept.upper_bound(from);
+        if (it != kept.begin() && std::prev(it)->second >= from) {
+            --it;
+            from = it->first;
+            to = std::max(to, it->second);
+            it = kept.erase(it);
+        }
+        while (it != kept.end() && it->first <= to) {
+            to = std::max(to, it->second);
+            it = kept.erase(it);
+        }
+        kept.emplace(from, to);
+    }
+};
+
+QString Journal::fileName() { return QStringLiteral("transazione.giornale"); }
+
+QString Journal::pathIn(const QString &folder) { return QDir(folder).filePath(fileName()); }
+
+Journal::Journal(const QString &folder)
+    : m_folder(QDir(folder).absolutePath()), m_path(pathIn(m_folder))
+{
+}
+
+Journal::~Journal() { closeAll(); }
+
+void Journal::checkState(const char *where) const
+{
+    // The guarantees of each state, checked at every entry.
+    bool sound = true;
+    switch (m_state) {
+    case State::Idle:
+        sound = m_fd < 0 && m_files.empty() && m_end == 0;
+        break;
+    case State::Synced:
+        sound = m_fd >= 0 && m_end >= kMagicLength && !m_files.empty();
+        break;
+    case State::Finished:
+        sound = m_fd < 0;
+        break;
+    case State::Error:
+        break;
+    }
+    if (!sound)
+        throw TableError(TableError::Kind::Usage,
+                         usage(QStringLiteral("stato incoerente del giornale in %1").arg(QString::fromLatin1(where))));
+}
+
+void Journal::open()
+{
+    io::FileSystem &fs = io::files();
+    if (fs.exists(m_path))
+        throw TableError(TableError::Kind::Usage,
+                         QStringLiteral("Nella cartella c'è già una modifica in corso (%1).").arg(fileName()));
+    m_fd = fs.open(m_path, true, true, true);
+    if (!fs.lock(m_fd, io::Lock::Exclusive, m_path)) {
+        fs.close(m_fd);
+        m_fd = -1;
+        throw TableError(TableError::Kind::Locked, usage(QStringLiteral("giornale in uso")));
+    }
+    m_end = 0;
+}
+
+void Journal::append(const QByteArray &bytes)
+{
+    io::files().writeAt(m_fd, bytes.constData(), bytes.size(), m_end, m_path);
+    m_end += bytes.size();
+}
+
+Journal::File &Journal::fileFor(const QString &pathIn)
+{
+    const QString path = QFileInfo(pathIn).absoluteFilePath();
+    const auto found = m_byPath.find(path);
+    if (found != m_byPath.end())
+        return *m_files[found->second];
+    io::FileSystem &fs = io::files();
+    auto f = std::make_unique<File>();
+    f->path = path;
+    f->id = quint32(m_files.size() + 1);
+    if (fs.exists(path)) {
+        f->fd = fs.open(path, false);
+        f->originalSize = fs.size(f->fd, path);
+    }
+    m_byPath[path] = m_files.size();
+    m_files.push_back(std::move(f));
+    return *m_files.back();
+}
+
+void Journal::beforeWrite(const QString &path, qint64 offset, qint64 length)
+{
+    checkState("beforeWrite");
+    if (m_state == State::Error || m_state == State::Finished)
+        throw TableError(TableError::Kind::Usage,
+                         usage(QStringLiteral("la modifica non può proseguire dopo un errore o la sua fine")));
+    const qint64 end = length < 0 ? std::numeric_limits<qint64>::max() : offset + length;
+    const bool first = m_state == State::Idle;
+    try {
+        QByteArray out;
+        if (first) {
+            open();
+            out.append(kMagic, kMagicLength);
+        }
+        const bool known = m_byPath.count(QFileInfo(path).absoluteFilePath()) > 0;
+        File &f = fileFor(path);
+        if (!known) {
+            QByteArray payload;
+            putLE(payload, f.id, 4);
+            putLE(payload, quint64(f.originalSize), 8);
+            payload.append(storedPath(m_folder, f.path).toUtf8());
+            out.append(entry(kFileEntry, payload));
+        }
+        for (const auto &[from, to] : f.missing(offset, end)) {
+            QByteArray payload;
+            putLE(payload, f.id, 4);
+            putLE(payload, quint64(from), 8);
+            const qsizetype n = qsizetype(to - from);
+            const qsizetype head = payload.size();
+            payload.resize(head + n);
+            const qsizetype got = io::files().readAt(f.fd, payload.data() + head, n, from, f.path);
+            payload.resize(head + got);
+            out.append(entry(kRangeEntry, payload));
+            f.keep(from, to);
+        }
+        if (out.isEmpty())
+            return;
+        append(out);
+        io::files().sync(m_fd, m_path);
+        if (first)
+            io::files().syncFolder(m_folder);
+        m_state = State::Synced;
+    } catch (...) {
+        m_state = m_fd >= 0 ? State::Error : State::Idle;
+        if (m_state == State::Idle)
+            closeAll();
+        throw;
+    }
+}
+
+QStringList Journal::touched() const
+{
+    QStringList out;
+    for (const auto &f : m_files)
+        out << f->path;
+    return out;
+}
+
+void Journal::commit()
+{
+    checkState("commit");
+    if (m_state == State::Idle || m_state == State::Finished) {
+        m_state = State::Finished;
+        return;
+    }
+    if (m_state == State::Error)
+        throw TableError(TableError::Kind::Usage, usage(QStringLiteral("dopo un errore la modifica va annullata")));
+    io::FileSystem &fs = io::files();
+    try {
+        for (const auto &f : m_files) {
+            if (f->fd < 0 && fs.exists(f->path))
+                f->fd = fs.open(f->path, false);
+            if (f->fd >= 0)
+                fs.sync(f->fd, f->path);
+        }
+        fs.remove(m_path);   // the commit point
+    } catch (...) {
+        m_state = State::Error;
+        throw;
+    }
+    closeAll();
+    m_state = State::Finished;
+    try {
+        fs.syncFolder(m_folder);
+    } catch (...) {
+        // Committed: the change stays whether or not the removal reached the disk.
+    }
+}
+
+void Journal::rollback()
+{
+    checkState("rollback");
+    if (m_state == State::Idle || m_state == State::Finished) {
+        closeAll();
+        m_state = State::Finished;
+        return;
+    }
+    io::FileSystem &fs = io::files();
+    try {
+        const Parsed p = parse(readWhole(m_fd, m_path), m_folder);
+        playBack(p, false);
+        fs.remove(m_path);
+    } catch (...) {
+        m_state = State::Error;
+        closeAll();   // releases the lock: the journal is hot for the next open
+        throw;
+    }
+    closeAll();
+    m_state = State::Finished;
+    try {
+        fs.syncFolder(m_folder);
+    } catch (...) {
+    }
+}
+
+void Journal::closeAll() noexcept
+{
+    io::FileSystem &fs = io::files();
+    for (const auto &f : m_files)
+        fs.close(f->fd);
+    m_files.clear();
+    m_byPath.clear();
+    if (m_fd >= 0)
+        fs.close(m_fd);
+    m_fd = -1;
+    m_end = 0;
+}
+
+QStringList recoverJournal(const QString &folderIn)
+{
+    io::FileSystem &fs = io::files();
+    const QString folder = QDir(folderIn).absolutePath();
+    const QString path = Journal::pathIn(folder);
+    if (!fs.exists(path))
+        return {};
+    int fd = -1;
+    try {
+        fd = fs.open(path, true);
+    } catch (const TableError &e) {
+        if (e.kind() == TableError::Kind::Missing)
+            return {};
+        throw;
+    }
+    QStringList out;
+    try {
+        if (!fs.lock(fd, io::Lock::Exclusive, path)) {
+            fs.close(fd);
+            return {};   // its transaction is alive
+        }
+        const Parsed p = parse(readWhole(fd, path), folder);
+        if (p.magic)
+            out = playBack(p, true);
+        fs.remove(path);
+        fs.syncFolder(folder);
+    } catch (...) {
+        fs.close(fd);
+        throw;
+    }
+    fs.close(fd);
+    return out;
+}
+
+} // namespace tbl

@@ -1,0 +1,90 @@
+#pragma once
+// The rollback journal of a transaction: what every file a transaction
+// changes held before it, kept in one file beside the tables, so that a
+// change cut off at any moment (a kill, a failed write, a power cut) is put
+// back whole at the next open. The rules and the file's layout are at the
+// top of journal.cpp.
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tbl {
+
+class Journal {
+public:
+    // The journal's name in its folder. Its extension is none of those the
+    // table test, the backup and the cleanup of temporary files look at.
+    static QString fileName();
+    static QString pathIn(const QString &folder);
+
+    // A transaction's journal in `folder`; nothing is written until the
+    // first change.
+    explicit Journal(const QString &folder);
+    // A journal neither committed nor rolled back stays on disk, hot: the
+    // next open of a table in its folder plays it back.
+    ~Journal();
+    Journal(const Journal &) = delete;
+    Journal &operator=(const Journal &) = delete;
+
+    QString folder() const { return m_folder; }
+
+    // Called before bytes [offset, offset + length) of `path` change (a
+    // length of -1: to the end of the file, as a truncation to `offset`
+    // does): the bytes among them that the file held at the start of the
+    // transaction, and that are not in the journal yet, go into it, with the
+    // file's original size the first time the file is touched; the journal
+    // is synced before this returns. A file that does not exist yet is
+    // removed by a rollback. Throws TableError when the journal cannot be
+    // written (the change must not go ahead then).
+    void beforeWrite(const QString &path, qint64 offset, qint64 length);
+    void beforeTruncate(const QString &path, qint64 newSize) { beforeWrite(path, newSize, -1); }
+
+    // The files touched so far, as given.
+    QStringList touched() const;
+    bool isEmpty() const { return m_files.empty(); }
+
+    // Makes the change durable: every touched file synced, then the journal
+    // removed (the commit point) and its folder synced. Throws TableError;
+    // before the journal is removed a failure leaves it hot.
+    void commit();
+    // Puts every touched file back as it was and removes the journal.
+    // Throws TableError when that fails: the journal then stays, hot, for
+    // the next open to try again.
+    void rollback();
+
+    enum class State {
+        Idle,      // nothing written: no journal file
+        Synced,    // the journal holds, on disk, the original of every byte changed so far
+        Finished,  // committed or rolled back: the journal is gone
+        Error,     // a write, sync or rollback failed; only rollback is allowed
+    };
+    State state() const { return m_state; }
+
+private:
+    struct File;
+    void checkState(const char *where) const;
+    File &fileFor(const QString &path);
+    void append(const QByteArray &entry);
+    void open();
+    void closeAll() noexcept;
+
+    QString m_folder;
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_end = 0;                 // bytes of the journal file written
+    State m_state = State::Idle;
+    std::vector<std::unique_ptr<File>> m_files;
+    std::map<QString, size_t> m_byPath;
+};
+
+// Plays back a hot journal in `folder`, if there is one: one left by a
+// transaction that neither committed nor rolled back, whose writer is gone
+// (it holds a lock on its journal for as long as it lives). Returns the
+// files it put back (empty when there was nothing to do). Throws TableError
+// when the journal cannot be played back; it then stays for the next try.
+QStringList recoverJournal(const QString &folder);
+
+} // namespace tbl
