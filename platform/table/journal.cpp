@@ -286,8 +286,11 @@ QString Journal::fileName() { return QStringLiteral("transazione.giornale"); }
 QString Journal::pathIn(const QString &folder) { return QDir(folder).filePath(fileName()); }
 
 Journal::Journal(const QString &folder)
-    : m_folder(QDir(folder).absolutePath()), m_path(pathIn(m_folder))
 {
+    if (!folder.isEmpty()) {
+        m_folder = QDir(folder).absolutePath();
+        m_path = pathIn(m_folder);
+    }
 }
 
 Journal::~Journal() { closeAll(); }
@@ -365,6 +368,10 @@ void Journal::beforeWrite(const QString &path, qint64 offset, qint64 length)
     try {
         QByteArray out;
         if (first) {
+            if (m_folder.isEmpty()) {
+                m_folder = QFileInfo(path).absolutePath();
+                m_path = pathIn(m_folder);
+            }
             open();
             out.append(kMagic, kMagicLength);
         }

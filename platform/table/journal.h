@@ -20,8 +20,8 @@ public:
     static QString fileName();
     static QString pathIn(const QString &folder);
 
-    // A transaction's journal in `folder`; nothing is written until the
-    // first change.
+    // A transaction's journal in `folder` (empty: the folder of the first
+    // file it keeps anything of); nothing is written until the first change.
     explicit Journal(const QString &folder);
     // A journal neither committed nor rolled back stays on disk, hot: the
     // next open of a table in its folder plays it back.
