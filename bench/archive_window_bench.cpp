@@ -70,6 +70,7 @@ void BM_SelectSeries(benchmark::State &state)
         o.w.selezionaSerie();
         k = (k + 7919) % count + 1;
     }
+    benchdata::memoryCounters(state);
 }
 BENCHMARK(BM_SelectSeries)->Apply(sizes);
 
@@ -81,6 +82,7 @@ void BM_SearchKeystroke(benchmark::State &state)
     int k = 0;
     for (auto _ : state)
         o.w.cerca(typed[k++ % typed.size()]);
+    benchdata::memoryCounters(state);
 }
 BENCHMARK(BM_SearchKeystroke)->Apply(sizes);
 

@@ -212,6 +212,39 @@ inline qint64 rawRead(const QString &path)
     return total;
 }
 
+// This process's private memory in MB, as /proc/self/smaps_rollup counts
+// it: "private" every page only this process maps (its heap, and the pages
+// of a mapped file no other process maps), "anon" its anonymous pages alone.
+struct PrivateMemory {
+    double privateMB = 0;
+    double anonMB = 0;
+};
+inline PrivateMemory privateMemory()
+{
+    PrivateMemory m;
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() < 2)
+            continue;
+        const double mb = w[1].toDouble() / 1024;
+        if (w[0] == "Private_Clean:" || w[0] == "Private_Dirty:")
+            m.privateMB += mb;
+        else if (w[0] == "Anonymous:")
+            m.anonMB = mb;
+    }
+    return m;
+}
+
+inline void memoryCounters(benchmark::State &state)
+{
+    const PrivateMemory m = privateMemory();
+    state.counters["private_MB"] = m.privateMB;
+    state.counters["anon_MB"] = m.anonMB;
+}
+
 // The benchmarks of windows: run under an application object, offscreen
 // unless told otherwise.
 inline int runWithApplication(int argc, char **argv)

@@ -335,6 +335,7 @@ struct DbfFile::Impl {
     };
     mutable std::vector<std::unique_ptr<Column>> columns;   // by visible field
     mutable int columnLimit = 0;
+    detail::FileMapping::Proof columnProof;   // that the file still holds records 1..columnLimit
     // What a field's value is decoded from: its bytes, and the null flags
     // when they say whether it is null or how long it is.
     int columnKeyLength(const FieldLayout &f) const
@@ -376,7 +377,7 @@ struct DbfFile::Impl {
             return nullptr;
         // The page after the last record held is touched: there only while
         // the file has not been cut short.
-        if (!mapping.covers(recordOffset(columnLimit), layout.recordLength)) {
+        if (!mapping.covers(columnProof)) {
             unmapRecords();
             return nullptr;
         }
@@ -1044,8 +1045,10 @@ bool DbfFile::Impl::keepColumn(int visibleIndex)
     QByteArray key;
     const char *last = nullptr;
     quint32 lastId = 0;
+    detail::FileMapping::Run run;   // the pages passed are let go
     for (int r = 1; r <= limit; ++r) {
         // Neighbouring records often share the value (the bills of a series).
+        mapping.passed(run, recordOffset(r));
         const char *rec = mapping.at(recordOffset(r));
         if (last && c->keyLength == f.length && std::memcmp(last + f.offset, rec + f.offset, size_t(f.length)) == 0) {
             c->ids[size_t(r - 1)] = lastId;
@@ -1065,6 +1068,7 @@ bool DbfFile::Impl::keepColumn(int visibleIndex)
         columns.resize(size_t(layout.visible.size()));
     columns[v] = std::move(c);
     columnLimit = limit;
+    columnProof = mapping.proofOf(recordOffset(limit), layout.recordLength);
     return true;
 }
 
