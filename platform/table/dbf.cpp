@@ -443,9 +443,9 @@ struct DbfFile::Impl {
     Record readRecord(const char *rec) const;
 
     // Date-times decoded so far, by their 8 bytes: making a local date-time
-    // costs a time-zone lookup in the C library (with a check of the zone
-    // file every time), and a table's date-times repeat (the bills of one
-    // print run share theirs).
+    // costs a conversion in the C library (in the process: the zone is
+    // resolved once, text::fixLocalTimeZone), and a table's date-times
+    // repeat (the bills of one print run share theirs).
     struct DateTimeSlot {
         quint64 key = 0;
         bool used = false;
