@@ -254,6 +254,8 @@ TEST(DbfDateTime, AFullReadMakesNoStatPerRow)
     env.insert(QString::fromLatin1(kChildTable), path);
     const QString log = dir.filePath(QStringLiteral("strace.txt"));
     const Child c = runChild(QStringLiteral("DbfDateTimeChild.ReadsEveryRow"), env, log);
+    if (c.exitCode != 0 && c.output.startsWith(QLatin1String("strace:")))
+        GTEST_SKIP() << "strace cannot trace here: " << c.output.toStdString();
     ASSERT_EQ(c.exitCode, 0) << c.output.toStdString();
     ASSERT_TRUE(c.output.contains(QLatin1String("[  PASSED  ] 1 test"))) << c.output.toStdString();
     QFile f(log);
