@@ -1,9 +1,9 @@
-// The search window "Ricerche" over 100,000 archived bills (the whole
-// archive record, bench_archive.h): opening it with its first activation
+// The search window "Ricerche" over 10,000, 100,000 and 1,000,000 archived
+// bills in series of 10, every field filled (bench_folder.h): opening it with its first activation
 // (the totals), a title-click sort, a "Contiene" filter, the distinct values
 // of the debtor column and jumping to the last row, each with the grid's
 // first page painted.
-#include "bench_archive.h"
+#include "bench/bench_folder.h"
 
 #include "archive/archextra.h"
 #include "core/cartella.h"
@@ -22,36 +22,24 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-
-struct Folder {
-    QTemporaryDir dir, prefs;
-    Folder()
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, prefs.path());
-        core::creaCartella(dir.path());
-        const QString path = QDir(dir.path()).filePath(core::tabelle::archcambiali + QStringLiteral(".dbf"));
-        const tbl::Schema schema = tbl::DbfFile::open(path, {})->schema();
-        QFile::remove(path);
-        benchdata::writeArchive(path, schema, kRows);
-        QDir::setCurrent(dir.path());
-        core::globals().lavoro = dir.path() + QLatin1Char('/');
-        forms::session().settings().defaultFolder = dir.path();
-    }
-};
-
-Folder &folder()
+void sizes(benchmark::internal::Benchmark *b)
 {
-    static Folder *f = new Folder;
-    return *f;
+    b->ArgName("bills")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
+void folder(int rows)
+{
+    static QTemporaryDir prefs;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, prefs.path());
+    benchdata::useProgramFolder(rows);
 }
 
 struct Open {
     std::unique_ptr<archive::ArchExtra> window;
     forms::Grid *grid = nullptr;
-    Open()
+    explicit Open(int rows)
     {
-        folder();
+        folder(rows);
         window = std::make_unique<archive::ArchExtra>();
         window->resize(1100, 700);
         window->showWindow();
@@ -71,30 +59,33 @@ struct Open {
 void BM_OpenWithTotals(benchmark::State &state)
 {
     for (auto _ : state) {
-        auto o = std::make_unique<Open>();
+        auto o = std::make_unique<Open>(int(state.range(0)));
         state.PauseTiming();
         o.reset();
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenWithTotals)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenWithTotals)->Apply(sizes)->Iterations(5);
 
+// range(1): the column clicked, 3 "Debitore" (text) or 2 "Importo" (number);
+// each click in turn ascending, descending, none.
 void BM_TitleClickSort(benchmark::State &state)
 {
-    Open o;
-    const int columns[] = {3, 2};   // "Debitore" (text), "Importo" (number)
-    int k = 0;
+    Open o(int(state.range(0)));
+    const int column = int(state.range(1));
     for (auto _ : state) {
-        const int column = columns[(k++ / 3) % 2];
-        emit o.grid->horizontalHeader()->sectionClicked(column);   // ascending, descending, none
+        emit o.grid->horizontalHeader()->sectionClicked(column);
         o.grid->viewport()->grab();
     }
 }
-BENCHMARK(BM_TitleClickSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleClickSort)
+    ->ArgsProduct({{10000, 100000, 1000000}, {3, 2}})
+    ->ArgNames({"bills", "column"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FilterContains(benchmark::State &state)
 {
-    Open o;
+    Open o(int(state.range(0)));
     forms::GridExtra extra;
     extra.setup(o.grid, {});
     bool on = false;
@@ -107,21 +98,21 @@ void BM_FilterContains(benchmark::State &state)
         o.grid->viewport()->grab();
     }
 }
-BENCHMARK(BM_FilterContains)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FilterContains)->Apply(sizes);
 
 void BM_DistinctDebtors(benchmark::State &state)
 {
-    Open o;
+    Open o(int(state.range(0)));
     forms::GridExtra extra;
     extra.setup(o.grid, {});
     for (auto _ : state)
         benchmark::DoNotOptimize(extra.distinctValues(3).size());
 }
-BENCHMARK(BM_DistinctDebtors)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DistinctDebtors)->Apply(sizes);
 
 void BM_ScrollToLastRow(benchmark::State &state)
 {
-    Open o;
+    Open o(int(state.range(0)));
     tbl::Cursor &c = forms::session().cursor(core::tabelle::archcambiali);
     bool bottom = false;
     for (auto _ : state) {
@@ -131,8 +122,12 @@ void BM_ScrollToLastRow(benchmark::State &state)
         o.grid->viewport()->grab();
     }
 }
-BENCHMARK(BM_ScrollToLastRow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScrollToLastRow)->Apply(sizes);
 
 } // namespace
 
-int main(int argc, char **argv) { return benchdata::runWithApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    qunsetenv("TZ");   // as on a desktop
+    return benchdata::runWithApplication(argc, argv);
+}

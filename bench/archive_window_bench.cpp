@@ -1,82 +1,38 @@
-// The archive window over 100,000 archived bills in 20,000 series: opening
-// it (pack of nothing, buffering, the first focus with its series filter),
-// selecting a series, and one keystroke of "Cerca Debitore:", beside a raw
-// read of the same two files.
-#include "bench/bench_archive.h"
+// The archive window over 10,000, 100,000 and 1,000,000 archived bills in
+// series of 10 (bench_folder.h): opening it (pack of nothing, buffering, the
+// first focus with its series filter), selecting a series, and one
+// keystroke of "Cerca Debitore:", beside a raw read of the same two files.
+#include "bench/bench_folder.h"
 
 #include "archive/archcambiali.h"
 #include "archive/cercadebitore.h"
-#include "core/cartella.h"
-#include "core/datamodel.h"
-#include "core/globals.h"
-#include "platform/forms/binding.h"
-
-#include <QDir>
-#include <QTemporaryDir>
 
 namespace {
 
 namespace t = core::tabelle;
-namespace f = core::campi;
 
-constexpr int kBills = 100000;
-constexpr int kPerSeries = 5;
-
-// A program folder whose archive holds the bills, five a series, and one
-// header per series, as the bill window's archiving writes them.
-struct Folder {
-    QTemporaryDir dir;
-    Folder()
-    {
-        core::creaCartella(dir.path());
-        auto open = [&](const QString &table) {
-            return tbl::DbfFile::open(QDir(dir.path()).filePath(table + QStringLiteral(".dbf")));
-        };
-        auto bills = open(t::archcambiali);
-        auto series = open(t::archbendeb);
-        const tbl::Schema &bs = bills->schema();
-        const tbl::Schema &ss = series->schema();
-        const QDateTime run(QDate(2023, 1, 1), QTime(9, 0));
-        for (int i = 0; i < kBills; ++i) {
-            tbl::Record r = core::blankRecord(bs);
-            const int s = i / kPerSeries;
-            r[bs.indexOf(f::beneficiar)] = QStringLiteral("BENEFICIARIO %1").arg(s % 40);
-            r[bs.indexOf(f::deb_nome)] = benchdata::debtorName(s % 5000);
-            r[bs.indexOf(f::codicecamb)] = run.addSecs(60 * s);
-            r[bs.indexOf(f::scadenza)] = QDate(2023, 1, 31).addMonths(i % kPerSeries);
-            r[bs.indexOf(f::imp_cifre)] = text::Decimal::fromUnits(100000 + i % 900000, 2);
-            bills->append(r);
-            if (i % kPerSeries == 0) {
-                tbl::Record h = core::blankRecord(ss);
-                for (const QString &name : {f::beneficiar, f::deb_nome, f::codicecamb, f::imp_cifre})
-                    h[ss.indexOf(name)] = r[bs.indexOf(name)];
-                series->append(h);
-            }
-        }
-    }
-    QString path(const QString &table) const { return QDir(dir.path()).filePath(table + QStringLiteral(".dbf")); }
-};
-
-Folder &folder()
+void sizes(benchmark::internal::Benchmark *b)
 {
-    static Folder f;
-    QDir::setCurrent(f.dir.path());
-    core::globals().lavoro = f.dir.path() + QLatin1Char('/');
-    forms::session().settings().defaultFolder = f.dir.path();
-    return f;
+    b->ArgName("bills")->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+}
+
+QString tablePath(const QString &folder, const QString &table)
+{
+    return QDir(folder).filePath(table + QStringLiteral(".dbf"));
 }
 
 void BM_RawReadOfTheArchive(benchmark::State &state)
 {
-    Folder &f = folder();
+    const QString folder = benchdata::useProgramFolder(int(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(benchdata::rawRead(f.path(t::archcambiali)) + benchdata::rawRead(f.path(t::archbendeb)));
+        benchmark::DoNotOptimize(benchdata::rawRead(tablePath(folder, t::archcambiali))
+                                 + benchdata::rawRead(tablePath(folder, t::archbendeb)));
 }
-BENCHMARK(BM_RawReadOfTheArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawReadOfTheArchive)->Apply(sizes);
 
 void BM_OpenArchiveWindow(benchmark::State &state)
 {
-    folder();
+    benchdata::useProgramFolder(int(state.range(0)));
     for (auto _ : state) {
         archive::ArchCambiali w;
         w.showWindow();
@@ -88,14 +44,14 @@ void BM_OpenArchiveWindow(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_OpenArchiveWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenArchiveWindow)->Apply(sizes)->Iterations(5);
 
 // An open window for the per-action benchmarks.
 struct OpenWindow {
     archive::ArchCambiali w;
-    OpenWindow()
+    explicit OpenWindow(int rows)
     {
-        folder();
+        benchdata::useProgramFolder(rows);
         w.showWindow();
         while (w.gotFocusCount() < 1)
             QCoreApplication::processEvents();
@@ -105,28 +61,35 @@ struct OpenWindow {
 
 void BM_SelectSeries(benchmark::State &state)
 {
-    OpenWindow o;
+    OpenWindow o(int(state.range(0)));
     tbl::Cursor &series = forms::session().cursor(t::archbendeb);
+    const int count = series.recordCount();
     int k = 1;
     for (auto _ : state) {
         series.go(k);
         o.w.selezionaSerie();
-        k = (k + 7919) % (kBills / kPerSeries) + 1;
+        k = (k + 7919) % count + 1;
     }
+    benchdata::memoryCounters(state);
 }
-BENCHMARK(BM_SelectSeries)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectSeries)->Apply(sizes);
 
 void BM_SearchKeystroke(benchmark::State &state)
 {
-    OpenWindow o;
+    OpenWindow o(int(state.range(0)));
     const QStringList typed{QStringLiteral("d"), QStringLiteral("debitore 0"), QStringLiteral("debitore 01"),
                             QStringLiteral("debitore 012"), QStringLiteral("debitore 0123"), QStringLiteral("debitore 04999")};
     int k = 0;
     for (auto _ : state)
         o.w.cerca(typed[k++ % typed.size()]);
+    benchdata::memoryCounters(state);
 }
-BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Apply(sizes);
 
 } // namespace
 
-int main(int argc, char **argv) { return benchdata::runWithApplication(argc, argv); }
+int main(int argc, char **argv)
+{
+    qunsetenv("TZ");   // as on a desktop
+    return benchdata::runWithApplication(argc, argv);
+}

@@ -6,9 +6,11 @@
 #include "platform/table/dbf.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -94,6 +96,109 @@ inline void writeArchive(const QString &path, const Schema &schema, int rows)
     }
 }
 
+// The print run of series `s` of the filled archive: one every four
+// minutes of the working day (8:00 to 18:00), from 09/01/2023 on, so that a
+// big archive spans years and both changes of daylight-saving time, and no
+// print run falls in the night hours they move.
+inline QDateTime printRunOf(int s)
+{
+    constexpr int kPerDay = 10 * 60 / 4;
+    return QDateTime(QDate(2023, 1, 9).addDays(s / kPerDay), QTime(8, 0).addSecs(240 * (s % kPerDay) + 17 * (s % 7)));
+}
+
+// Writes `rows` archived bills in series of 10 into a new table at `path`
+// with `schema`, every field filled (texts, dates, amounts, status fields,
+// the print run), as a user's archive holds them after years of printing:
+// 100,000 series of 10 at 1,000,000 bills, 40 beneficiaries, 5,000 debtors.
+// With `seriesPath`, also the archive of series: one header per series,
+// each with the fields it shares by name with its first bill.
+inline void writeFilledArchive(const QString &path, const Schema &schema, int rows, const QString &seriesPath = {},
+                               const Schema &seriesSchema = {})
+{
+    auto f = DbfFile::create(path, schema);
+    std::unique_ptr<DbfFile> headers = seriesPath.isEmpty() ? nullptr : DbfFile::create(seriesPath, seriesSchema);
+    std::mt19937 rng(42);
+    auto cut = [](const QString &s, int width) { return s.left(width); };
+    const QString street[] = {QStringLiteral("VIA ROMA"), QStringLiteral("CORSO ITALIA"), QStringLiteral("VIALE MAZZINI"),
+                              QStringLiteral("PIAZZA GARIBALDI"), QStringLiteral("VIA DANTE ALIGHIERI")};
+    const QString city[] = {QStringLiteral("MILANO"), QStringLiteral("ROMA"), QStringLiteral("TORINO"),
+                            QStringLiteral("NAPOLI"), QStringLiteral("BOLOGNA"), QStringLiteral("FIRENZE")};
+    const QString prov[] = {QStringLiteral("MI"), QStringLiteral("RM"), QStringLiteral("TO"), QStringLiteral("NA"),
+                            QStringLiteral("BO"), QStringLiteral("FI")};
+    for (int r = 0; r < rows; ++r) {
+        const int series = r / 10, nr = r % 10;
+        const int debtor = int((series * 7919u) % 5000u), benef = series % 40, bank = series % 25;
+        const QDateTime run = printRunOf(series);
+        const QDate issued = run.date();
+        const QDate due = issued.addMonths(nr + 1).addDays(-issued.day() + 1).addDays(27);
+        const int cents = 50000 + int(rng() % 4950000);
+        Record rec;
+        for (const FieldDef &fd : schema.fields()) {
+            const QString n = fd.name.toLower();
+            auto text = [&](const QString &s) { rec.append(cut(s, fd.length)); };
+            if (n == QLatin1String("firma1nc") || n == QLatin1String("firma2nc"))
+                text(QStringLiteral("FIRMATARIO %1 %2").arg(n.at(5)).arg(series % 300));
+            else if (n.endsWith(QLatin1String("cf")) || n == QLatin1String("pariva"))
+                text(QStringLiteral("RSSMRA%1A01F205X").arg(debtor % 100, 2, 10, QLatin1Char('0')));
+            else if (n.startsWith(QLatin1String("avallo")))
+                text(QStringLiteral("AVALLANTE %1 %2").arg(n.at(6)).arg(series % 150));
+            else if (n == QLatin1String("beneficiar"))
+                text(QStringLiteral("BENEFICIARIO %1 SPA").arg(benef));
+            else if (n == QLatin1String("luogodata"))
+                text(city[benef % 6] + QStringLiteral(", ") + issued.toString(QStringLiteral("dd/MM/yyyy")));
+            else if (n == QLatin1String("imp_lett"))
+                text(QStringLiteral("%1/%2-----------").arg(cents / 100).arg(cents % 100, 2, 10, QLatin1Char('0')));
+            else if (n == QLatin1String("dom_nome") || n == QLatin1String("bancainca"))
+                text(QStringLiteral("BANCA %1 DI CREDITO COOPERATIVO").arg(bank));
+            else if (n.endsWith(QLatin1String("_ind")))
+                text(street[debtor % 5] + QLatin1Char(' ') + QString::number(debtor % 200 + 1));
+            else if (n.endsWith(QLatin1String("citta")))
+                text(city[debtor % 6]);
+            else if (n.endsWith(QLatin1String("_cap")))
+                text(QStringLiteral("%1").arg(20100 + debtor % 80, 5, 10, QLatin1Char('0')));
+            else if (n.endsWith(QLatin1String("prov")))
+                text(prov[debtor % 6]);
+            else if (n == QLatin1String("deb_nome"))
+                text(QStringLiteral("DEBITORE %1 SRL").arg(debtor, 5, 10, QLatin1Char('0')));
+            else if (n == QLatin1String("pagare"))
+                text(QStringLiteral("A VISTA"));
+            else if (n == QLatin1String("abi") || n == QLatin1String("cab"))
+                text(QStringLiteral("%1").arg(3000 + bank * 7 + (n == QLatin1String("cab") ? debtor % 50 : 0), 5, 10, QLatin1Char('0')));
+            else if (n.startsWith(QLatin1String("cod_")))
+                text(n.mid(4).toUpper() + QString::number(n == QLatin1String("cod_debi") ? debtor : benef));
+            else if (fd.type == 'C')
+                text(n.toUpper() + QLatin1Char(' ') + QString::number((series + nr) % 97));
+            else if (n == QLatin1String("imp_cifre"))
+                rec.append(Decimal::fromUnits(cents, 2));
+            else if (n == QLatin1String("nr_record"))
+                rec.append(Decimal(nr + 1));
+            else if (fd.type == 'N')
+                rec.append(Decimal(series % 1000));
+            else if (n == QLatin1String("scadenza"))
+                rec.append(due);
+            else if (n == QLatin1String("dataemis"))
+                rec.append(issued);
+            else if (fd.type == 'D')
+                rec.append(due.addDays(n == QLatin1String("datapresen") ? -20 : 3));
+            else if (fd.type == 'T')
+                rec.append(run);
+            else if (fd.type == 'L')
+                rec.append(n == QLatin1String("incasso") ? bool(rng() % 2) : (r % 97) == 0);
+            else
+                rec.append(DbfFile::emptyValue(fd));
+        }
+        f->append(rec);
+        if (headers && nr == 0) {
+            Record h;
+            for (const FieldDef &fd : seriesSchema.fields()) {
+                const int i = schema.indexOf(fd.name);
+                h.append(i >= 0 ? DbfFile::storeValue(fd, rec[i]) : DbfFile::emptyValue(fd));
+            }
+            headers->append(h);
+        }
+    }
+}
+
 // The raw read: the whole file through read() into one reused buffer.
 inline qint64 rawRead(const QString &path)
 {
@@ -105,6 +210,39 @@ inline qint64 rawRead(const QString &path)
     for (qint64 got; (got = f.read(buffer.data(), qint64(buffer.size()))) > 0;)
         total += got;
     return total;
+}
+
+// This process's private memory in MB, as /proc/self/smaps_rollup counts
+// it: "private" every page only this process maps (its heap, and the pages
+// of a mapped file no other process maps), "anon" its anonymous pages alone.
+struct PrivateMemory {
+    double privateMB = 0;
+    double anonMB = 0;
+};
+inline PrivateMemory privateMemory()
+{
+    PrivateMemory m;
+    QFile f(QStringLiteral("/proc/self/smaps_rollup"));
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() < 2)
+            continue;
+        const double mb = w[1].toDouble() / 1024;
+        if (w[0] == "Private_Clean:" || w[0] == "Private_Dirty:")
+            m.privateMB += mb;
+        else if (w[0] == "Anonymous:")
+            m.anonMB = mb;
+    }
+    return m;
+}
+
+inline void memoryCounters(benchmark::State &state)
+{
+    const PrivateMemory m = privateMemory();
+    state.counters["private_MB"] = m.privateMB;
+    state.counters["anon_MB"] = m.anonMB;
 }
 
 // The benchmarks of windows: run under an application object, offscreen

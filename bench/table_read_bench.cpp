@@ -1,19 +1,20 @@
-// Reading the archive-of-bills table at 10,000, 100,000 and 1,000,000 rows,
-// each beside a raw read of the same file in the same run (read() into one
+// Reading the archive-of-bills table at 10,000, 100,000 and 1,000,000 rows
+// (bills in series of 10, every field filled: bench_archive.h), TZ unset as
+// on a desktop, each beside a raw read of the same file in the same run (read() into one
 // reused buffer, as cat does): every field decoded, a few fields, and the
 // heap in use at the read's peak above what it was before the open; and
 // beside cat through a pipe too.
 // Counters: ms (median of the runs), raw_ms, x_raw (ms / raw_ms), pipe_ms,
 // x_pipe (ms / pipe_ms), heap_MB.
-// Aims: every field within 2.5x the raw read, a few fields within 1.5x,
-// the heap the same at every size.
+// Aims: every field within 2x cat through a pipe, a few fields within 1.5x
+// the raw read, the heap the same at every size.
 //
 // The tables are made once in $TABLE_BENCH_DIR (default: the temporary
 // folder's cambiali_bench) and kept for the next run. For timing whole
 // processes beside other readers:
 //   table_read_bench --make ROWS FILE    writes the table
 //   table_read_bench --read FILE [few]   reads it once, every field or a few
-#include "bench/archcambiali_bench.h"
+#include "bench/bench_archive.h"
 #include "platform/table/dbf.h"
 
 #include <QDir>
@@ -47,9 +48,7 @@ size_t heapInUse()
 
 void makeTable(const QString &path, int rows)
 {
-    auto t = DbfFile::create(path, benchdata::archcambiali());
-    for (int i = 0; i < rows; ++i)
-        t->append(benchdata::bill(i));
+    benchdata::writeFilledArchive(path, benchdata::archcambiali(), rows);
 }
 
 QString tableOf(int rows)
@@ -61,7 +60,7 @@ QString tableOf(int rows)
     const QByteArray env = qgetenv("TABLE_BENCH_DIR");
     const QString dir = env.isEmpty() ? QDir::temp().filePath(QStringLiteral("cambiali_bench")) : QString::fromLocal8Bit(env);
     QDir().mkpath(dir);
-    const QString path = QDir(dir).filePath(QStringLiteral("archcambiali_%1.dbf").arg(rows));
+    const QString path = QDir(dir).filePath(QStringLiteral("archcambiali_pieno_%1.dbf").arg(rows));
     bool ok = false;
     try {
         OpenOptions o;
@@ -178,6 +177,7 @@ BENCHMARK(BM_TableRead)
 
 int main(int argc, char **argv)
 {
+    qunsetenv("TZ");
     if (argc >= 4 && std::strcmp(argv[1], "--make") == 0) {
         makeTable(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
         return 0;

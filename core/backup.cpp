@@ -9,6 +9,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
 namespace core {
 namespace {
 
@@ -43,6 +49,54 @@ QString rinominaSopra(const QString &from, const QString &to)
     return error;
 }
 
+// Copies what is left of `in` from its position to its end into `out` at
+// its position: by the kernel's copy call, which moves the bytes inside the
+// system (and shares them, on a file system that can), else, where the
+// system has no such call for these two files, by reading and writing. The
+// system's reason on failure, else empty.
+QString copiaByte(int in, int out)
+{
+    bool kernel = true, copied = false;
+    std::vector<char> buffer;
+    for (;;) {
+        if (kernel) {
+            const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n > 0) {
+                copied = true;
+                continue;
+            }
+            if (n == 0 && copied)
+                return {};
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != ENOSYS && errno != EXDEV && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM)
+                return qt_error_string(errno);
+            // Refused, or nothing at all (an empty file, or one whose system
+            // copies none this way): read and write, on from where the copy
+            // got to.
+            kernel = false;
+            buffer.resize(size_t(1) << 20);
+        }
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n == 0)
+            return {};
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return qt_error_string(errno);
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer.data() + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return qt_error_string(errno);
+            }
+            done += w;
+        }
+    }
+}
+
 } // namespace
 
 QStringList filesWithExtension(const QString &folder, const QStringList &extensions)
@@ -65,35 +119,25 @@ QString copiaFileSicura(const QString &source, const QString &target)
     const QString tmp = nomeTemporaneo(target);
     QFile::remove(tmp);
     QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return in.errorString();
     QFile out(tmp);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
         return out.errorString();
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (out.write(chunk) != chunk.size()) {
-            const QString e = out.errorString();
-            out.close();
-            QFile::remove(tmp);
-            return e;
-        }
-    }
-    if (in.error() != QFileDevice::NoError) {
-        const QString e = in.errorString();
-        out.close();
-        QFile::remove(tmp);
-        return e;
-    }
-    if (!out.flush()) {
-        const QString e = out.errorString();
-        out.close();
-        QFile::remove(tmp);
-        return e;
-    }
+    // The copy's room is taken at once: besides sparing the file system
+    // the block-by-block allocation, a file whose blocks are all there is
+    // not written out first when it is renamed over the old copy (ext4 does
+    // that for a file still waiting for its blocks, and it costs as much
+    // as the copy itself). The file keeps its size as it is written.
+    struct stat st {};
+    if (::fstat(in.handle(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        (void)::fallocate(out.handle(), FALLOC_FL_KEEP_SIZE, 0, st.st_size);
+    const QString copied = copiaByte(in.handle(), out.handle());
     out.close();
+    if (!copied.isEmpty()) {
+        QFile::remove(tmp);
+        return copied;
+    }
     const QString e = rinominaSopra(tmp, target);
     if (!e.isEmpty())
         QFile::remove(tmp);

@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <thread>
+
 namespace {
 
 void write(const QString &path, const QByteArray &content)
@@ -143,4 +146,58 @@ TEST(CopiaTabelleVecchia, TabelleIndiciEIlSoloMemoDeiDebitori)
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copia/ruecktext.fpt"))));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copia/vecchia.dbt"))));
     }
+}
+
+namespace {
+
+// Bytes that show a shifted, dropped or doubled block: every 4-byte word
+// holds its own offset.
+QByteArray numbered(qsizetype size)
+{
+    QByteArray b(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        b[i] = char((i / 4 >> (8 * (i % 4))) & 0xFF);
+    return b;
+}
+
+} // namespace
+
+// The copy is byte for byte whatever the size (the kernel's copy call moves
+// it in pieces, the read-and-write path in 1 MiB blocks), replaces a longer
+// old copy whole, and leaves no temporary file behind.
+TEST(CopiaFileSicura, CopiesEveryByteAtAnySize)
+{
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    for (const qsizetype size : {qsizetype(0), qsizetype(1), qsizetype(4095), qsizetype(1) << 20,
+                                 (qsizetype(3) << 20) + 17}) {
+        const QString source = dir.filePath(QStringLiteral("sorgente.dbf"));
+        const QString target = dir.filePath(QStringLiteral("copia.dbf"));
+        write(source, numbered(size));
+        write(target, numbered(size + 5000));
+        EXPECT_EQ(core::copiaFileSicura(source, target), QString()) << size;
+        EXPECT_TRUE(read(target) == numbered(size)) << size;
+        EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden).size(), 2) << size;
+    }
+}
+
+// A source the kernel cannot copy from (a pipe, as a file system without
+// the call would be) is read and written instead, every byte.
+TEST(CopiaFileSicura, WithoutTheKernelsCopyReadsAndWrites)
+{
+    QTemporaryDir tmp;
+    const QDir dir(tmp.path());
+    const QString fifo = dir.filePath(QStringLiteral("tubo.dbf"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray bytes = numbered((qsizetype(2) << 20) + 333);
+    std::thread writer([&] {
+        QFile f(fifo);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+    });
+    const QString target = dir.filePath(QStringLiteral("copia.dbf"));
+    const QString e = core::copiaFileSicura(fifo, target);
+    writer.join();
+    EXPECT_EQ(e, QString());
+    EXPECT_TRUE(read(target) == bytes);
 }

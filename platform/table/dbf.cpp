@@ -283,17 +283,65 @@ struct DbfFile::Impl {
     mutable QList<Recent> recent;       // per field of layout.fields
     // The fields kept by keepColumn: for each of the records 1..columnLimit
     // the index of its value among the field's distinct values, found by
-    // the bytes it is decoded from.
+    // the bytes it is decoded from. However many distinct values a field
+    // has (a print-run timestamp per series of an archive of a million
+    // bills), it is kept: its memory is the bytes and the value of each
+    // distinct one, and four bytes a record.
     struct Column {
         std::vector<quint32> ids;
         std::vector<Value> values;
-        QHash<QByteArray, quint32> byBytes;
+        // The bytes of each value (keyLength apiece, in value order), and an
+        // open table of value indexes + 1 (0: a free slot) by their hash.
+        int keyLength = 0;
+        std::vector<char> keys;
+        std::vector<quint32> table;
+        size_t mask = 0;
+        static size_t hashOf(const char *key, int length)
+        {
+            quint64 h = 0xcbf29ce484222325ull;
+            int i = 0;
+            for (; i + 8 <= length; i += 8) {
+                quint64 w;
+                std::memcpy(&w, key + i, 8);
+                h = (h ^ w) * 0x100000001b3ull;
+                h ^= h >> 29;
+            }
+            for (; i < length; ++i)
+                h = (h ^ quint8(key[i])) * 0x100000001b3ull;
+            return size_t((h ^ (h >> 32)) * 0x9E3779B97F4A7C15ull);
+        }
+        // The slot holding the value of these bytes, or the free slot where
+        // it goes.
+        quint32 &slotOf(const char *key, size_t hash)
+        {
+            for (size_t i = hash & mask;; i = (i + 1) & mask) {
+                quint32 &slot = table[i];
+                if (slot == 0
+                    || std::memcmp(keys.data() + size_t(slot - 1) * size_t(keyLength), key, size_t(keyLength)) == 0)
+                    return slot;
+            }
+        }
+        void grow()
+        {
+            std::vector<quint32> old = std::move(table);
+            table.assign(old.empty() ? size_t(1024) : old.size() * 2, 0);
+            mask = table.size() - 1;
+            for (const quint32 id : old)
+                if (id != 0) {
+                    const char *key = keys.data() + size_t(id - 1) * size_t(keyLength);
+                    slotOf(key, hashOf(key, keyLength)) = id;
+                }
+        }
     };
-    static constexpr int kColumnValues = 1 << 16;
     mutable std::vector<std::unique_ptr<Column>> columns;   // by visible field
     mutable int columnLimit = 0;
+    detail::FileMapping::Proof columnProof;   // that the file still holds records 1..columnLimit
     // What a field's value is decoded from: its bytes, and the null flags
     // when they say whether it is null or how long it is.
+    int columnKeyLength(const FieldLayout &f) const
+    {
+        return f.length + (layout.nullFlagsOffset >= 0 && (f.nullBit >= 0 || f.varBit >= 0) ? layout.nullFlagsLength : 0);
+    }
     void columnKey(const char *rec, const FieldLayout &f, QByteArray &key) const
     {
         key.resize(0);
@@ -301,22 +349,25 @@ struct DbfFile::Impl {
         if (layout.nullFlagsOffset >= 0 && (f.nullBit >= 0 || f.varBit >= 0))
             key.append(rec + layout.nullFlagsOffset, layout.nullFlagsLength);
     }
-    // The value's index in the column, a new one when it is new; false when
-    // the column would hold too many values.
-    bool columnId(Column &c, const char *rec, int visibleIndex, QByteArray &key, quint32 &id) const
+    // The value's index in the column, a new one when it is new.
+    quint32 columnId(Column &c, const char *rec, int visibleIndex, QByteArray &key) const
     {
-        columnKey(rec, layout.fields[layout.visible[visibleIndex]], key);
-        const auto it = c.byBytes.constFind(key);
-        if (it != c.byBytes.constEnd()) {
-            id = *it;
-            return true;
+        const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
+        const char *k = rec + f.offset;
+        if (c.keyLength != f.length) {   // the null flags come along
+            columnKey(rec, f, key);
+            k = key.constData();
         }
-        if (c.values.size() >= size_t(kColumnValues))
-            return false;
-        id = quint32(c.values.size());
+        if ((c.values.size() + 1) * 2 > c.table.size())
+            c.grow();
+        quint32 &slot = c.slotOf(k, Column::hashOf(k, c.keyLength));
+        if (slot != 0)
+            return slot - 1;
+        const quint32 id = quint32(c.values.size());
         c.values.push_back(decodeField(rec, visibleIndex, false));
-        c.byBytes.insert(key, id);
-        return true;
+        c.keys.insert(c.keys.end(), k, k + c.keyLength);
+        slot = id + 1;
+        return id;
     }
     bool keepColumn(int visibleIndex);
     // The kept value of the field in record recno, or null.
@@ -326,7 +377,7 @@ struct DbfFile::Impl {
             return nullptr;
         // The page after the last record held is touched: there only while
         // the file has not been cut short.
-        if (!mapping.covers(recordOffset(columnLimit), layout.recordLength)) {
+        if (!mapping.covers(columnProof)) {
             unmapRecords();
             return nullptr;
         }
@@ -337,15 +388,9 @@ struct DbfFile::Impl {
     void columnsStored(int recno, const char *rec)
     {
         QByteArray key;
-        for (size_t v = 0; v < columns.size(); ++v) {
-            if (!columns[v] || recno > columnLimit)
-                continue;
-            quint32 id;
-            if (columnId(*columns[v], rec, int(v), key, id))
-                columns[v]->ids[size_t(recno - 1)] = id;
-            else
-                columns[v].reset();
-        }
+        for (size_t v = 0; v < columns.size(); ++v)
+            if (columns[v] && recno <= columnLimit)
+                columns[v]->ids[size_t(recno - 1)] = columnId(*columns[v], rec, int(v), key);
     }
 
     void resetRecent()
@@ -398,9 +443,9 @@ struct DbfFile::Impl {
     Record readRecord(const char *rec) const;
 
     // Date-times decoded so far, by their 8 bytes: making a local date-time
-    // costs a time-zone lookup in the C library (with a check of the zone
-    // file every time), and a table's date-times repeat (the bills of one
-    // print run share theirs).
+    // costs a conversion in the C library (in the process: the zone is
+    // resolved once, text::fixLocalTimeZone), and a table's date-times
+    // repeat (the bills of one print run share theirs).
     struct DateTimeSlot {
         quint64 key = 0;
         bool used = false;
@@ -995,14 +1040,26 @@ bool DbfFile::Impl::keepColumn(int visibleIndex)
     if (limit == 0)
         return false;
     auto c = std::make_unique<Column>();
+    c->keyLength = columnKeyLength(f);
     c->ids.resize(size_t(limit));
     QByteArray key;
+    const char *last = nullptr;
+    quint32 lastId = 0;
+    detail::FileMapping::Run run;   // the pages passed are let go
     for (int r = 1; r <= limit; ++r) {
-        quint32 id;
-        if (!columnId(*c, mapping.at(recordOffset(r)), visibleIndex, key, id))
-            return false;
-        c->ids[size_t(r - 1)] = id;
+        // Neighbouring records often share the value (the bills of a series).
+        mapping.passed(run, recordOffset(r));
+        const char *rec = mapping.at(recordOffset(r));
+        if (last && c->keyLength == f.length && std::memcmp(last + f.offset, rec + f.offset, size_t(f.length)) == 0) {
+            c->ids[size_t(r - 1)] = lastId;
+        } else {
+            lastId = columnId(*c, rec, visibleIndex, key);
+            c->ids[size_t(r - 1)] = lastId;
+        }
+        last = rec;
     }
+    c->keys.shrink_to_fit();
+    c->values.shrink_to_fit();
     if (!mapping.covers(recordOffset(limit), layout.recordLength)) {
         unmapRecords();
         return false;
@@ -1011,6 +1068,7 @@ bool DbfFile::Impl::keepColumn(int visibleIndex)
         columns.resize(size_t(layout.visible.size()));
     columns[v] = std::move(c);
     columnLimit = limit;
+    columnProof = mapping.proofOf(recordOffset(limit), layout.recordLength);
     return true;
 }
 

@@ -129,8 +129,8 @@ public:
     // table is open exclusively (nobody else can change it), only for
     // records the file held at open, and only while the file still holds
     // them all; every write of this handle keeps it current, pack and zap
-    // drop it. A field with too many distinct values, or a memo field, is
-    // not kept. Returns whether the field is kept.
+    // drop it. A memo field is not kept; any other is, however many
+    // distinct values it has. Returns whether the field is kept.
     bool keepColumn(int field);
     bool keepsColumn(int field) const;
     // The stored bytes of a visible field of record `recno` (as many as the

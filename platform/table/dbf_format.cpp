@@ -1,6 +1,7 @@
 #include "platform/table/dbf_format.h"
 
 #include "platform/text/codepage.h"
+#include "platform/text/localtime.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -986,6 +987,8 @@ void writeBEDouble(char *p, double d)
 
 QDateTime dateTimeOfDay(qint64 julianDay, qint64 msOfDay)
 {
+    // A local date-time: the zone resolved once, not at every value.
+    text::fixLocalTimeZone();
     QDate date = QDate::fromJulianDay(julianDay);
     if (!date.isValid() || msOfDay < 0 || msOfDay > 86400000)
         return {};
@@ -1154,6 +1157,7 @@ Value storeRule(const FieldDef &f, const Value &v, int version, int codePage)
     }
     case FieldKind::DateTime:
     case FieldKind::Timestamp7: {
+        text::fixLocalTimeZone();
         QDateTime t;
         if (v.kind() == Value::Kind::Date || v.kind() == Value::Kind::DateTime)
             t = v.toDateTime();

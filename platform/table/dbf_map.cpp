@@ -68,6 +68,10 @@ bool FileMapping::map(int fd, qint64 size)
 {
     unmap();
     m_page = ::sysconf(_SC_PAGESIZE);
+    m_pageShift = 0;
+    while ((qint64(1) << (m_pageShift + 1)) <= m_page)
+        ++m_pageShift;
+    m_page = qint64(1) << m_pageShift;
     if (size <= 0 || sizeof(void *) < 8)
         return false;
     int slot = -1;
@@ -133,12 +137,16 @@ void FileMapping::willRead(qint64 offset, qint64 length) const
 
 bool FileMapping::covers(qint64 offset, qint64 length) const
 {
+    return covers(proofOf(offset, length));
+}
+
+bool FileMapping::covers(const Proof &proof) const
+{
     // The reads of the range happen before the probe, and the probe before
     // the look at the flag: a fault during either has set it by then.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     std::atomic_thread_fence(std::memory_order_acquire);
-    const volatile char *probe = m_base + probeOffset(offset + length);
-    (void)*probe;
+    (void)*proof.probe;
     std::atomic_signal_fence(std::memory_order_seq_cst);
     return g_slots[m_slot].faulted.load(std::memory_order_acquire) == 0;
 }

@@ -40,6 +40,13 @@ public:
     // the file's content, false when the file was cut short under it (the
     // bytes read may then be zeros; read them from the file instead).
     bool covers(qint64 offset, qint64 length) const;
+    // The same proof for a range checked again and again (the records a
+    // kept column stands on): the page to touch found once.
+    struct Proof {
+        const volatile char *probe = nullptr;
+    };
+    Proof proofOf(qint64 offset, qint64 length) const { return {m_base + probeOffset(offset + length)}; }
+    bool covers(const Proof &proof) const;
     // A read at `offset` was made. Reads going forward through the file
     // make a run; once a run is long, the pages it has left behind are let
     // go (they stay in the system's cache, and read again when touched), so
@@ -71,10 +78,13 @@ private:
     void dropBehind(Run &run) const;
     Run m_run;
 
-    qint64 probeOffset(qint64 end) const { return ((end - 1) / m_page + 1) * m_page; }
+    // The start of the page after the one holding byte end - 1 (pages are a
+    // power of two long: a shift, not a division, on every read).
+    qint64 probeOffset(qint64 end) const { return (((end - 1) >> m_pageShift) + 1) << m_pageShift; }
     char *m_base = nullptr;
     qint64 m_size = 0;
     qint64 m_page = 4096;
+    int m_pageShift = 12;
     int m_slot = -1;
 };
 
