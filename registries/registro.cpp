@@ -39,7 +39,7 @@ void Registro::salvaRiga()
     // What the row holds as typed: a rollback takes the row's buffer back
     // to the file, and the typing must not be lost with it.
     const int recno = c->recno();
-    const bool nuova = recno > c->file().recordCount();
+    const int righe = c->recordCount();   // a new row pending among them
     const tbl::Record valori = c->snapshot();
     try {
         tbl::Transaction tx(s);
@@ -48,7 +48,8 @@ void Registro::salvaRiga()
     } catch (...) {
         try {
             if (s.isOpen(m_d.alias) && !c->hasPending()) {
-                if (nuova) {
+                // The rollback took a new row away with its buffer.
+                if (c->recordCount() < righe) {
                     c->appendBlank();
                     c->copyByPosition(valori);
                 } else if (recno <= c->recordCount()) {
