@@ -203,10 +203,21 @@ void ArchCambiali::eliminaSerie()
     if (serie.eof())
         return;
     const QDateTime codicecamb = serie.get(f::codicecamb).toDateTime();
-    serie.deleteRow();
-    serie.commit();
-    // The bills go by the print run's date and time alone, whoever they name.
-    core::rimuoviCambialiSerie(s.cursor(t::archcambiali), codicecamb);
+    try {
+        // The header and its bills go together or not at all: a series
+        // whose header is gone and whose bills stay could never be reached
+        // from this window again.
+        tbl::Transaction tx(s);
+        serie.deleteRow();
+        serie.commit();
+        // The bills go by the print run's date and time alone, whoever they name.
+        core::rimuoviCambialiSerie(s.cursor(t::archcambiali), codicecamb);
+        tx.commit();
+    } catch (...) {
+        // Rolled back: the series is shown again as it is in the tables.
+        ridisegna();
+        throw;
+    }
     ridisegna();
 }
 
@@ -233,9 +244,18 @@ void ArchCambiali::stampe()
 
 void ArchCambiali::commitCambiali()
 {
-    if (tbl::Cursor *c = forms::session().find(t::archcambiali)) {
-        if (!c->eof())
+    tbl::Session &s = forms::session();
+    if (tbl::Cursor *c = s.find(t::archcambiali); c && !c->eof() && c->hasPending()) {
+        try {
+            // The table is buffered as a whole: whatever rows are pending
+            // are written together.
+            tbl::Transaction tx(s);
             c->commit();
+            tx.commit();
+        } catch (...) {
+            ridisegna();
+            throw;
+        }
     }
     ridisegna();
 }

@@ -9,7 +9,9 @@
 // table buffering, and `stascadenze` exclusively without, for its whole
 // life; the windows opened from it work on them as they find them. Rows
 // marked deleted are removed (the table layer's pack, on temporary files)
-// when it opens and when "Chiudi" closes it.
+// when it opens and when "Chiudi" closes it; a pack is whole or none on its
+// own and never runs inside a transaction. Deleting a series (its header
+// and its bills) and each commit of the status fields are one transaction.
 //
 // The bills list is filtered on a series key held in the shared globals
 // (`dstbenef`/`dstdebit`/`dstcodcamb` at the focus, `benef`/`debit`/

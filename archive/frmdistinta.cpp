@@ -58,6 +58,9 @@ QString piazzaPagamento(const QString &abi, const QString &cab)
 
 int preparaDistinta(tbl::Session &session, const QString &banca, const QDate &data)
 {
+    // One change: every bill presented has its line, and every line the
+    // total of all of them, or nothing of the preparation is in the tables.
+    tbl::Transaction tx(session);
     tbl::Cursor &cambiali = session.cursor(t::archcambiali);
     tbl::Cursor &righe = session.cursor(t::distinta);
     const int inpresent = cambiali.fieldIndex(f::inpresent), presentato = cambiali.fieldIndex(f::presentato);
@@ -94,6 +97,7 @@ int preparaDistinta(tbl::Session &session, const QString &banca, const QDate &da
         if (!righe.isDeletedAt(recno))
             totale = totale + righe.valueAt(recno, importo).toDecimal();
     scriviInOgniRiga(righe, f::sommaval, text::Value(totale));
+    tx.commit();
     return aggiunte;
 }
 
@@ -263,11 +267,20 @@ void FrmDistinta::segna()
         && forms::MessageBox::ask(this, QStringLiteral("ATTENZIONE!"),
                                   QStringLiteral("Questa cambiale risulta già presentata in banca!\n\r"
                                                  "Si desidera anullare la presentazione precedente?"))) {
-        cambiale.set(f::presentato, text::Value(false));
-        cambiale.set(f::inpresent, text::Value(true));
-        cambiale.set(f::bancainca, text::Value(QString()));
-        cambiale.set(f::datapresen, text::Value(QDate()));
-        cambiale.commit();
+        try {
+            // The undo as one change of the bill: marked again, with no
+            // bank and no date of presentation.
+            tbl::Transaction tx(s);
+            cambiale.set(f::presentato, text::Value(false));
+            cambiale.set(f::inpresent, text::Value(true));
+            cambiale.set(f::bancainca, text::Value(QString()));
+            cambiale.set(f::datapresen, text::Value(QDate()));
+            cambiale.commit();
+            tx.commit();
+        } catch (...) {
+            ridisegna();
+            throw;
+        }
         const core::Globals &g = core::globals();
         cambiale.setFilter(chiaveSerie(cambiale, g.dstbenef, g.dstdebit, g.dstcodcamb));
     }
@@ -280,14 +293,23 @@ void FrmDistinta::prepara()
                                 QStringLiteral("La banca di e la data di presentazione sono corretti - Vuoi continuare?")))
         return;
     tbl::Session &s = forms::session();
-    preparaDistinta(s, text15->text().trimmed(), text16->value().toDate());
     // The series on show and its first bill stay current: the visit over
-    // the whole archive must not leave another series' bill under the mark box.
-    const core::Globals &g = core::globals();
-    tbl::Cursor &cambiali = s.cursor(t::archcambiali);
-    cambiali.setFilter(chiaveSerie(cambiali, g.dstbenef, g.dstdebit, g.dstcodcamb));
-    primaCambiale(cambiali);
-    ridisegna();
+    // the whole archive must not leave another series' bill under the mark
+    // box. So also after a preparation that failed and was rolled back.
+    auto mostraSerieCorrente = [&] {
+        const core::Globals &g = core::globals();
+        tbl::Cursor &cambiali = s.cursor(t::archcambiali);
+        cambiali.setFilter(chiaveSerie(cambiali, g.dstbenef, g.dstdebit, g.dstcodcamb));
+        primaCambiale(cambiali);
+        ridisegna();
+    };
+    try {
+        preparaDistinta(s, text15->text().trimmed(), text16->value().toDate());
+    } catch (...) {
+        mostraSerieCorrente();
+        throw;
+    }
+    mostraSerieCorrente();
 }
 
 void FrmDistinta::mostraDistinta()

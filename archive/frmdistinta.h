@@ -38,7 +38,8 @@ QString piazzaPagamento(const QString &abi, const QString &cab);
 // bordereau, of whatever series and in record order, becomes presented at
 // `banca` on `data` and a new line of `distinta`, numbered on from the rows
 // the table held; then the total of every line goes into `sommaval` of
-// each. All committed. Returns the lines added.
+// each. All in one transaction: a preparation cut off at any write leaves
+// the bills and the lines as they were before it. Returns the lines added.
 int preparaDistinta(tbl::Session &session, const QString &banca, const QDate &data);
 
 // "Elimina i dati dalla distinta": every line goes at once; the bills keep

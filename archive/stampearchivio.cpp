@@ -59,18 +59,22 @@ void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &v
 
 int riempiStarchivio(tbl::Session &session, const tbl::Filter &scelta)
 {
+    // The rows and their total in every row, as one change.
+    tbl::Transaction tx(session);
     const text::Decimal totale =
         riempi(session, t::starchivio, scelta, [](tbl::Cursor &w, tbl::Cursor &archivio, int recno) {
             w.copyByName(archivio.recordAt(recno), archivio.schema());
         });
     tbl::Cursor &w = session.cursor(t::starchivio);
     scriviInOgniRiga(w, f::riserva02, text::Value(totaleTesto(totale)));
+    tx.commit();
     w.goTop();
     return w.recordCount();
 }
 
 int riempiStascadenze(tbl::Session &session, const tbl::Filter &scelta)
 {
+    tbl::Transaction tx(session);
     const text::Decimal totale =
         riempi(session, t::stascadenze, scelta, [](tbl::Cursor &w, tbl::Cursor &archivio, int recno) {
             for (const QString &campo : {f::deb_nome, f::beneficiar, f::scadenza, f::imp_cifre})
@@ -78,6 +82,7 @@ int riempiStascadenze(tbl::Session &session, const tbl::Filter &scelta)
         });
     tbl::Cursor &w = session.cursor(t::stascadenze);
     scriviInOgniRiga(w, f::riserva01, text::Value(totale));
+    tx.commit();
     w.goTop();
     return w.recordCount();
 }

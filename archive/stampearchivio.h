@@ -4,8 +4,9 @@
 // Each fill empties its work table, writes one row per chosen bill of
 // `archcambiali` (the whole archive, in record order, whatever the bills
 // list's filter and order show; rows marked deleted never), then writes the
-// total of the amounts into every row. The tables must be open (exclusively:
-// emptying needs it).
+// total of the amounts into every row, all in one transaction: a fill cut
+// off leaves the work table as it was before. The tables must be open
+// (exclusively: emptying needs it).
 #include "platform/table/session.h"
 #include "platform/text/decimal.h"
 

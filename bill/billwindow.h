@@ -87,7 +87,10 @@
 // Tables (aliases in the shared session): `modulocambiale` (the bill
 // record, always on record 1), `scadenze`, `stacambiale` exclusive and
 // `config` shared, all with table buffering; cursoreCambiale() and
-// cursoreSerie() give the first two.
+// cursoreSerie() give the first two. What writes several rows (the series
+// of "Calcola Rate", the words of an edited series, the plan panel's plan
+// and series, the emptying of the work tables at the load) does so in one
+// transaction of the session.
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/window.h"
@@ -123,7 +126,9 @@ public:
     tbl::Cursor &cursoreSerie() const;   // `scadenze`
     void registraCambiale();                   // commits the bill record
     // The amount field's leaving step (also the hidden "ImpCifre"): commit,
-    // the amount in words into "Importo lettere:", commit again.
+    // the amount in words into "Importo lettere:", commit again; one
+    // transaction, so the record never holds an amount with another
+    // amount's words. A failure leaves the record's values pending as typed.
     void impCifre();
     // "Tolate:" and "Bollo:" show an amount (pictures "9,999,999,999.99" and
     // "9,999,999.99"); read them back with text::readNumber(text1->text()).

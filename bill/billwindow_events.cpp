@@ -12,6 +12,7 @@
 #include "core/uscita.h"
 #include "platform/forms/application.h"
 #include "platform/forms/messagebox.h"
+#include "platform/table/session.h"
 #include "platform/text/picture.h"
 
 #include <QCoreApplication>
@@ -176,8 +177,12 @@ void BillWindow::onLoad()
     s.open(kStampa, kStampa, tbl::OpenMode::Exclusive);
     s.open(kCambiale, kCambiale, tbl::OpenMode::Exclusive);
 
-    s.cursor(kSerie).zap();
-    s.cursor(kStampa).zap();
+    {
+        tbl::Transaction tx(s);
+        s.cursor(kSerie).zap();
+        s.cursor(kStampa).zap();
+        tx.commit();
+    }
 
     for (const QString &alias : {kSerie, kCambiale, kStampa, kConfig})
         s.cursor(alias).setBuffering(tbl::Buffering::Table);
@@ -383,9 +388,32 @@ void BillWindow::registraCambiale()
 
 void BillWindow::impCifre()
 {
-    registraCambiale();
-    impLett1->setText(core::importo_lettere(impCifre1->value().toDecimal()));
-    registraCambiale();
+    tbl::Session &s = forms::session();
+    tbl::Cursor *bill = s.find(kCambiale);
+    // The record as typed: a rollback drops what is pending in it. Inside
+    // a larger change (the plan panel's) the whole change goes back instead.
+    const bool propria = !s.inTransaction();
+    const tbl::Record scritta = bill && !bill->eof() && propria ? bill->snapshot() : tbl::Record();
+    try {
+        tbl::Transaction tx(s);
+        registraCambiale();
+        impLett1->setText(core::importo_lettere(impCifre1->value().toDecimal()));
+        registraCambiale();
+        tx.commit();
+    } catch (...) {
+        try {
+            if (s.isOpen(kCambiale) && !scritta.empty()) {
+                tbl::Cursor &b = s.cursor(kCambiale);
+                if (!b.hasPending() && !b.eof())
+                    for (int i = 0; i < int(scritta.size()); ++i)
+                        if (!(b.get(i) == scritta[size_t(i)]))
+                            b.set(i, scritta[size_t(i)]);
+            }
+        } catch (...) {
+        }
+        refresh();
+        throw;
+    }
 }
 
 bool BillWindow::eventFilter(QObject *watched, QEvent *event)
@@ -475,7 +503,15 @@ void BillWindow::calcolaRate()
         return;
     }
 
-    core::scrivi_serie(s.cursor(kSerie), serie, importo, parole);
+    try {
+        // The series wholly replaced, or left as it was.
+        tbl::Transaction tx(s);
+        core::scrivi_serie(s.cursor(kSerie), serie, importo, parole);
+        tx.commit();
+    } catch (...) {
+        grid1->refresh();
+        throw;
+    }
     g.clcrt = 1;
     if (serie.regolaCambiata || scadenzaTipo->value() != serie.regola)
         scadenzaTipo->setValue(serie.regola);
@@ -491,9 +527,20 @@ void BillWindow::calcolaRate()
 void BillWindow::ricalcolaSerie()
 {
     // The series may be gone already (the exit closed every table).
-    if (!forms::session().isOpen(kSerie))
+    tbl::Session &s = forms::session();
+    if (!s.isOpen(kSerie))
         return;
-    mostraTolate(core::ricalcola_serie(cursoreSerie()));
+    Decimal totale(0);
+    try {
+        // The edited rows and every row's words as one change.
+        tbl::Transaction tx(s);
+        totale = core::ricalcola_serie(cursoreSerie());
+        tx.commit();
+    } catch (...) {
+        grid1->refresh();
+        throw;
+    }
+    mostraTolate(totale);
     grid1->viewport()->update();
 }
 

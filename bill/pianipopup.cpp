@@ -3,6 +3,7 @@
 #include "bill/billwindow.h"
 #include "core/globals.h"
 #include "platform/forms/popupmenu.h"
+#include "platform/table/session.h"
 
 namespace bill {
 
@@ -68,8 +69,13 @@ void PianiPopup::ripresaPianoFisso()
     metti();
     if (g.crc3 != 5)
         return;
-    w.impCifre();
-    w.calcolaRate();
+    {
+        // The amount with its words and the series it gives, as one change.
+        tbl::Transaction tx(forms::session());
+        w.impCifre();
+        w.calcolaRate();
+        tx.commit();
+    }
     metti();
 }
 

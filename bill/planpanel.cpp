@@ -13,6 +13,8 @@
 
 #include <QDateTime>
 
+#include <array>
+
 namespace bill {
 
 using text::Decimal;
@@ -53,31 +55,51 @@ void PlanPanel::calcolaPiano()
         return;
     }
 
-    // The instalment becomes the bill's amount, with its words.
-    w.text2->setValue(QString::number(piano.rate));
-    w.impCifre1->setValue(piano.rata);
-    w.impCifre();
-    w.command7->setFocus();
+    // The bill's amount, the plan and the series as one change: one that
+    // fails leaves the tables as they were, and the window shows them so.
+    const int clcrt = core::globals().clcrt;
+    const std::array<forms::Value, 4> risultati{w.text1->value(), w.text2->value(), w.text4->value(),
+                                                w.txtBollo->value()};
+    try {
+        tbl::Transaction tx(s);
+        // The instalment becomes the bill's amount, with its words.
+        w.text2->setValue(QString::number(piano.rate));
+        w.impCifre1->setValue(piano.rata);
+        w.impCifre();
+        w.command7->setFocus();
 
-    Chiudi chiudi(s, kPiano, true);
-    tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
-    piani::scriviPiano(plan, piano);
-    core::globals().clcrt = 1;
+        Chiudi chiudi(s, kPiano, true);
+        tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
+        piani::scriviPiano(plan, piano);
+        core::globals().clcrt = 1;
 
-    // The series as "Calcola Rate" builds it, but for its total: the count
-    // times the unrounded instalment.
-    w.calcolaRate();
-    w.text1->setValue(text::formatPicture(piano.totale, QStringLiteral("9,999,999,999.99")).trimmed());
+        // The series as "Calcola Rate" builds it, but for its total: the count
+        // times the unrounded instalment.
+        w.calcolaRate();
+        w.text1->setValue(text::formatPicture(piano.totale, QStringLiteral("9,999,999,999.99")).trimmed());
 
-    piani::scriviScadenze(plan, core::riepilogo_serie(w.cursoreSerie()).scadenze);
-    piani::calcola_quote(plan);
+        piani::scriviScadenze(plan, core::riepilogo_serie(w.cursoreSerie()).scadenze);
+        piani::calcola_quote(plan);
+        tx.commit();
+    } catch (...) {
+        core::globals().clcrt = clcrt;
+        w.text1->setValue(risultati[0]);
+        w.text2->setValue(risultati[1]);
+        w.text4->setValue(risultati[2]);
+        w.txtBollo->setValue(risultati[3]);
+        w.refresh();
+        w.grid1->refresh();
+        throw;
+    }
 }
 
 void PlanPanel::calcola_quote()
 {
     tbl::Session &s = forms::session();
     Chiudi chiudi(s, kPiano, false);
+    tbl::Transaction tx(s);
     piani::calcola_quote(piani::apriEsclusiva(s, kPiano));
+    tx.commit();
 }
 
 void PlanPanel::stampaPiano()
@@ -120,6 +142,8 @@ void PlanPanel::stampaPiano()
     const QDateTime run(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
     tbl::Cursor &bill = w.cursoreCambiale();
     tbl::Cursor &print = s.cursor(core::tabelle::stacambiale);
+    // The print rows and the plan print table as one change, before the print dialog.
+    tbl::Transaction tx(s);
     piani::preparaRighePiano(bill, series, print, o, run);
     bill.go(1);
 
@@ -135,6 +159,7 @@ void PlanPanel::stampaPiano()
         tbl::Cursor &pa = piani::apriEsclusiva(s, kStampaPiano);
         tbl::Cursor &plan = s.use(kPiano, kPiano, tbl::OpenMode::Shared);
         piani::riempiPianoammort(pa, print, plan, r);
+        tx.commit();
     }
     w.refresh();
     emit apriStampaPiano();

@@ -17,6 +17,7 @@
 #include "platform/report/layout.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
+#include "platform/table/session.h"
 #include "platform/text/picture.h"
 
 #include "ui_oldbill_c1.h"
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <array>
 
 namespace bill_older {
 
@@ -304,7 +306,9 @@ void OldBillWindow::collega()
     command3->onClick([this] {
         tbl::Session &s = forms::session();
         piani::ChiudiAllaFine chiudi(s, t::ammortamento, false);
+        tbl::Transaction tx(s);
         piani::calcola_quote(piani::apriEsclusiva(s, t::ammortamento));
+        tx.commit();
     });
     salvaEStampa->onClick([this] { salvaEStampaClic(); });
     resetta->onClick([this] {
@@ -366,8 +370,12 @@ void OldBillWindow::onLoad()
     s.open(t::scadenze, t::scadenze, tbl::OpenMode::Exclusive);
     s.open(t::stacambiale, t::stacambiale, tbl::OpenMode::Exclusive);
     s.open(t::modulocambiale, t::modulocambiale, tbl::OpenMode::Exclusive);
-    s.cursor(t::scadenze).zap();
-    s.cursor(t::stacambiale).zap();
+    {
+        tbl::Transaction tx(s);
+        s.cursor(t::scadenze).zap();
+        s.cursor(t::stacambiale).zap();
+        tx.commit();
+    }
     for (const QString &a : {t::scadenze, t::modulocambiale, t::stacambiale, t::config})
         s.cursor(a).setBuffering(tbl::Buffering::Table);
     if (cambiale().recordCount() >= 1)
@@ -457,18 +465,44 @@ void OldBillWindow::rifiuta(const QString &testo, const QString &titolo)
 
 void OldBillWindow::esceImporto()
 {
-    registraCambiale();
+    tbl::Session &s = forms::session();
     const Decimal importo = impCifre1->value().toDecimal();
     const core::RifiutoImporto r = core::controllaImportoVecchio(importo);
+    // The amount and its words reach the record together; a refused amount
+    // is stored as typed before the notice, as it always was.
+    tbl::Cursor *bill = s.find(t::modulocambiale);
+    // Inside a larger change (the quick plan's) the whole change goes back instead.
+    const bool propria = !s.inTransaction();
+    const tbl::Record scritta = bill && !bill->eof() && propria ? bill->snapshot() : tbl::Record();
+    try {
+        tbl::Transaction tx(s);
+        registraCambiale();
+        if (!r.rifiutato()) {
+            impLett1->setText(core::lettere_vecchie(importo).value_or(QString()));
+            registraCambiale();
+        }
+        tx.commit();
+    } catch (...) {
+        // The rollback dropped what was pending: the record as typed again.
+        try {
+            if (s.isOpen(t::modulocambiale) && !scritta.empty()) {
+                tbl::Cursor &b = cambiale();
+                if (!b.hasPending() && !b.eof())
+                    for (int i = 0; i < int(scritta.size()); ++i)
+                        if (!(b.get(i) == scritta[size_t(i)]))
+                            b.set(i, scritta[size_t(i)]);
+            }
+        } catch (...) {
+        }
+        refresh();
+        throw;
+    }
     if (r.rifiutato()) {
         rifiuta(r.testo, r.titolo);
         nerr = 1;
         impCifre1->setValue(Decimal(0));
         impCifre1->setFocus(Qt::OtherFocusReason);
-        return;
     }
-    impLett1->setText(core::lettere_vecchie(importo).value_or(QString()));
-    registraCambiale();
 }
 
 void OldBillWindow::ricalcolaSerie()
@@ -478,6 +512,8 @@ void OldBillWindow::ricalcolaSerie()
     tbl::Cursor &s = serie();
     const int fImporto = s.fieldIndex(f::importo), fLettere = s.fieldIndex(f::implett);
     Decimal totale(0);
+    // Every row's amount and words as one change.
+    tbl::Transaction tx(forms::session());
     for (int recno : s.visibleRecnos(true)) {
         Decimal importo = s.valueAt(recno, fImporto).toDecimal();
         // An amount the words cannot say (0 or less, above 100.999) is not
@@ -492,6 +528,7 @@ void OldBillWindow::ricalcolaSerie()
         s.commit();
         totale = totale + importo;
     }
+    tx.commit();
     text1->setValue(picture(totale, "9,999,999,999.99"));
     grid1->refresh();
 }
@@ -530,7 +567,12 @@ void OldBillWindow::calcolaRate()
         forms::MessageBox::notice(this, s.messaggio());
         return;
     }
-    core::scrivi_serie(serie(), s, importo, impLett1->text());
+    {
+        // The series wholly replaced, or left as it was.
+        tbl::Transaction tx(forms::session());
+        core::scrivi_serie(serie(), s, importo, impLett1->text());
+        tx.commit();
+    }
     g.clcrt = 1;
     if (s.regolaCambiata || scadenzaTipo->value() != s.regola)
         scadenzaTipo->setValue(s.regola);
@@ -565,20 +607,42 @@ void OldBillWindow::calcolaPiano()
         forms::MessageBox::notice(this, serieNuova.messaggio());
         return;
     }
-    text2->setValue(QString::number(piano.rate));
-    impCifre1->setValue(piano.rata);
-    esceImporto();
-    command7->setFocus();
+    // The bill's amount, the plan, the series and the plan's breakdown as
+    // one change: one that fails leaves the tables as they were.
+    const int clcrt = core::globals().clcrt;
+    const std::array<forms::Value, 4> risultati{text1->value(), text2->value(), text4->value(), txtBollo->value()};
+    try {
+        tbl::Transaction tx(s);
+        text2->setValue(QString::number(piano.rate));
+        impCifre1->setValue(piano.rata);
+        esceImporto();
+        command7->setFocus();
 
-    piani::ChiudiAllaFine chiudi(s, t::ammortamento, true);
-    tbl::Cursor &plan = piani::apriEsclusiva(s, t::ammortamento);
-    piani::scriviPiano(plan, piano);
-    core::globals().clcrt = 1;
-    calcolaRate();
-    text1->setValue(picture(piano.totale, "9,999,999,999.99"));
-    piani::scriviScadenze(plan, core::riepilogo_serie(serie()).scadenze);
-    // The breakdown is the hidden "Piano Ammortamento"'s work.
-    command3->click();
+        piani::ChiudiAllaFine chiudi(s, t::ammortamento, true);
+        tbl::Cursor &plan = piani::apriEsclusiva(s, t::ammortamento);
+        piani::scriviPiano(plan, piano);
+        core::globals().clcrt = 1;
+        calcolaRate();
+        text1->setValue(picture(piano.totale, "9,999,999,999.99"));
+        piani::scriviScadenze(plan, core::riepilogo_serie(serie()).scadenze);
+        // The breakdown is the hidden "Piano Ammortamento"'s work (its
+        // error boundary would show a failure and go on: called here so
+        // that a failure rolls the whole plan back).
+        {
+            piani::ChiudiAllaFine chiudiQuote(s, t::ammortamento, false);
+            piani::calcola_quote(piani::apriEsclusiva(s, t::ammortamento));
+        }
+        tx.commit();
+    } catch (...) {
+        core::globals().clcrt = clcrt;
+        text1->setValue(risultati[0]);
+        text2->setValue(risultati[1]);
+        text4->setValue(risultati[2]);
+        txtBollo->setValue(risultati[3]);
+        refresh();
+        grid1->refresh();
+        throw;
+    }
 }
 
 void OldBillWindow::stampaPiano()
@@ -613,6 +677,8 @@ void OldBillWindow::stampaPiano()
     o.nonScadenza = nonStampare[2]->isChecked();
     o.cancelletti = true;
     tbl::Cursor &print = s.cursor(t::stacambiale);
+    // The print rows and the plan print table as one change, before the print dialog.
+    tbl::Transaction tx(s);
     piani::preparaRighePiano(cambiale(), serie(), print, o, core::nuovoTimestamp(nullptr));
     cambiale().go(1);
     piani::Riepilogo r;
@@ -627,6 +693,7 @@ void OldBillWindow::stampaPiano()
         tbl::Cursor &pa = piani::apriEsclusiva(s, t::pianoammort);
         tbl::Cursor &plan = s.use(t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
         piani::riempiPianoammort(pa, print, plan, r);
+        tx.commit();
     }
     refresh();
     emit stampaPianoRichiesta();

@@ -17,6 +17,7 @@
 #include "ui_ammortamento01.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 namespace calculators {
 
@@ -187,6 +188,12 @@ void Ammortamento01::calcolaPiano()
     mostra(impCifre1, piano.rata, kImporto);
 
     Chiudi chiudiPiano(s, kPiano, true);
+    // The plan, the series and the plan's due dates and shares as one
+    // change: one that fails leaves both tables as they were (the grid
+    // shows them again), and a plan to compute again before it is printed.
+    m_calcolato = false;
+    const auto mostraSerie = qScopeGuard([this] { grid1->refresh(); });
+    tbl::Transaction tx(s);
     tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
     piani::scriviPiano(plan, piano);
     g.clcrt = 1;
@@ -225,6 +232,7 @@ void Ammortamento01::calcolaPiano()
 
     piani::scriviScadenze(plan, core::riepilogo_serie(series).scadenze);
     piani::calcola_quote(plan);
+    tx.commit();
     m_calcolato = true;
 }
 
@@ -241,7 +249,9 @@ void Ammortamento01::pianoAmmortamento()
 {
     tbl::Session &s = forms::session();
     Chiudi chiudi(s, kPiano);
+    tbl::Transaction tx(s);
     piani::calcola_quote(piani::apriEsclusiva(s, kPiano));
+    tx.commit();
 }
 
 void Ammortamento01::stampaPiano() { stampa(false); }
@@ -279,6 +289,8 @@ void Ammortamento01::stampa(bool annuale)
     o.calcolatore = true;
     const QDateTime now = QDateTime::currentDateTime();
     const QDateTime run(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    // The print rows and the plan print tables as one change, before the print dialog.
+    tbl::Transaction tx(s);
     piani::preparaRighePiano(*bill, aperta(s, kSerie), print, o, run);
     bill->go(1);
 
@@ -300,6 +312,7 @@ void Ammortamento01::stampa(bool annuale)
         if (annuale)
             piani::riempiPianoammort01(aperta(s, core::tabelle::pianoammort01), pa,
                                        {r.totale, r.capitale, r.totale - r.capitale});
+        tx.commit();
     }
     emit tabelleStampaPronte();
     StaPianoAmmort dialogo(this, annuale ? StaPianoAmmort::Configurazione::stapianoammort01

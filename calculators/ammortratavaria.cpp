@@ -16,6 +16,8 @@
 
 #include "ui_ammortratavaria.h"
 
+#include <tuple>
+
 namespace calculators {
 
 using text::Decimal;
@@ -320,16 +322,36 @@ void Ammortratavaria::calcolaRate()
     tbl::Cursor &plan = piani::apriEsclusiva(forms::session(), kPiano);
     const bool vuoto = plan.visibleRecnos(true).empty();
     const int rimanenti = (vuoto ? contoRate() : m_rimanenti) - k;
+    // The batch and the series loaded from the plan are one change; one
+    // that fails is rolled back whole, and the window shows the plan as the
+    // tables hold it again.
+    const auto prima = std::tuple{m_residuo, m_rimanenti, m_ultRate, m_totaleRate, m_totaleInteressi};
+    const forms::Value ultimaScadenza = text4->value();
+    const int clcrt = core::globals().clcrt;
     command8->setEnabled(false);
-    // A refused batch leaves the remaining count and gives the button back.
-    if (vuoto ? primoCalcolo() : calcoloSuccessivo()) {
-        m_rimanenti = rimanenti;
-        m_ultRate = rimanenti;
-    } else {
+    try {
+        tbl::Transaction tx(forms::session());
+        // A refused batch leaves the remaining count and gives the button back.
+        if (vuoto ? primoCalcolo() : calcoloSuccessivo()) {
+            m_rimanenti = rimanenti;
+            m_ultRate = rimanenti;
+        } else {
+            command8->setEnabled(true);
+        }
+        mostraValori();
+        caricaScadenze();
+        tx.commit();
+    } catch (...) {
+        std::tie(m_residuo, m_rimanenti, m_ultRate, m_totaleRate, m_totaleInteressi) = prima;
+        text4->setValue(ultimaScadenza);
+        core::globals().clcrt = clcrt;
+        timer1->stop();
         command8->setEnabled(true);
+        mostraValori();
+        grid1->refresh();
+        refresh();
+        throw;
     }
-    mostraValori();
-    caricaScadenze();
     refresh();
 }
 
@@ -383,6 +405,7 @@ void Ammortratavaria::scriviRate(const QList<QDate> &scadenze, int primo)
     const Decimal tasso = txtInteresse->value().toDecimal();
     const int p = rateAnno();
     int n = primo;
+    tbl::Transaction tx(forms::session());
     for (const QDate &d : scadenze) {
         plan.appendBlank();
         plan.set(core::campi::nrata, n++);
@@ -393,12 +416,15 @@ void Ammortratavaria::scriviRate(const QList<QDate> &scadenze, int primo)
         plan.commit();
         text4->setValue(d);
     }
+    tx.commit();
     grid1->refresh();
 }
 
 void Ammortratavaria::pianoPrimo()
 {
+    tbl::Transaction tx(forms::session());
     m_residuo = piani::scomponiRate(piani::apriEsclusiva(forms::session(), kPiano), 1, m_daAmmortizzare);
+    tx.commit();
     grid1->refresh();
 }
 
@@ -409,7 +435,9 @@ void Ammortratavaria::pianoSuccessivo()
     if (rows.size() < 2)
         return;
     const Decimal primo = plan.valueAt(rows.front(), plan.fieldIndex(core::campi::capitale)).toDecimal();
+    tbl::Transaction tx(forms::session());
     m_residuo = piani::scomponiRate(plan, 2, primo);
+    tx.commit();
     grid1->refresh();
 }
 
@@ -431,6 +459,8 @@ void Ammortratavaria::caricaScadenze()
     tbl::Session &s = forms::session();
     tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
     tbl::Cursor &serie = piani::apriEsclusiva(s, kSerie);
+    // The series wholly replaced, its words and total with it.
+    tbl::Transaction tx(s);
     svuota(serie);
     const int fNrata = plan.fieldIndex(core::campi::nrata), fData = plan.fieldIndex(core::campi::scadenza);
     const int fRata = plan.fieldIndex(core::campi::imprata);
@@ -442,6 +472,7 @@ void Ammortratavaria::caricaScadenze()
         serie.commit();
     }
     core::ricalcola_serie(serie);
+    tx.commit();
     serie.goTop();
 }
 
@@ -498,6 +529,8 @@ void Ammortratavaria::stampa()
         bill = &s.open(core::tabelle::modulocambiale, core::tabelle::modulocambiale, tbl::OpenMode::Shared);
         bill->setBuffering(tbl::Buffering::Table);
     }
+    // The bill record and the print tables as one change, before the print dialog.
+    tbl::Transaction tx(s);
     bill->commit();
     bill->go(1);
     bill->set(core::campi::pagare, QString());
@@ -519,6 +552,7 @@ void Ammortratavaria::stampa()
         tbl::Cursor &pa01 = piani::apriEsclusiva(s, core::tabelle::pianoammort01);
         piani::riempiPianoammort01(pa01, pa, {m_totaleRate, r.capitale, m_totaleRate - r.capitale});
         piani::datiCambialePrimaRiga(pa01, *bill);
+        tx.commit();
     }
     emit tabelleStampaPronte();
     StaPianoAmmort dialogo(this, StaPianoAmmort::Configurazione::stapianoammort01);

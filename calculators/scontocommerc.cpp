@@ -183,7 +183,16 @@ void ScontoCommerc::calcola()
     }
 
     tbl::Cursor &sconto = forms::session().cursor(kSconto);
-    core::scrivi_sconto(sconto, s);
+    try {
+        // The rows all written, or the table left empty as the emptying
+        // above left it (a value its field cannot hold, say).
+        tbl::Transaction tx(forms::session());
+        core::scrivi_sconto(sconto, s);
+        tx.commit();
+    } catch (...) {
+        refresh();
+        throw;
+    }
     text8->setValue(s.totaleEffetti);
     text10->setValue(s.speseIncasso);
     text12->setValue(s.totaleInteressi);
@@ -220,7 +229,9 @@ void ScontoCommerc::stampa()
 
     tbl::Session &s = forms::session();
     tbl::Cursor &piano = piani::apriEsclusiva(s, core::tabelle::pianoammort);
+    tbl::Transaction tx(s);
     core::riempi_pianoammort_sconto(piano, s.cursor(kSconto), r);
+    tx.commit();
     s.close(core::tabelle::pianoammort);
     emit apriStampaSconto();
 }

@@ -170,12 +170,14 @@ bool AnagraficaClie::preparaScheda()
         g.d_lav[size_t(k - 1)] = riga(k);
     auto testo = [&](int k) { return k <= core::Globals::kDLav ? g.d_lav[size_t(k - 1)] : riga(k); };
 
-    clienti.commit();
+    salvaRiga();
     const QString scheda = core::tabelle::staclieana;
     if (s.isOpen(scheda))
         s.close(scheda);
     tbl::Cursor &card = s.open(scheda, scheda, tbl::OpenMode::Exclusive);
     const ChiudiAllaFine chiudi{s, scheda};
+    // The card's rows as one change: a card cut off leaves the one before.
+    tbl::Transaction tx(s);
     card.setBuffering(tbl::Buffering::None);
     card.zap();
     card.appendBlank();
@@ -187,6 +189,7 @@ bool AnagraficaClie::preparaScheda()
         card.appendBlank();
         card.set(c::riserva05, testo(k));
     }
+    tx.commit();
     return true;
 }
 

@@ -35,10 +35,7 @@ Banche::Banche(QWidget *parent)
     // The code shows in a box 15 characters wide.
     ui.ba_cod->setFixedWidth(ui.ba_cod->fontMetrics().averageCharWidth() * 15 + 14);
     // Leaving "CAB:" stores the row at once.
-    ui.ba_cab->onLostFocus([this] {
-        if (tbl::Cursor *t = forms::session().find(m_d.alias))
-            t->commit();
-    });
+    ui.ba_cab->onLostFocus([this] { salvaRiga(); });
 }
 
 void Banche::consegna(const tbl::Cursor &riga)

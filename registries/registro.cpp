@@ -2,12 +2,14 @@
 
 #include "core/avvio.h"
 #include "core/datamodel.h"
+#include "platform/forms/application.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/messagebox.h"
 #include "platform/table/session.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QTextDocument>
 
@@ -26,6 +28,58 @@ tbl::Cursor &Registro::tabella() const
 QString Registro::valore(const tbl::Cursor &riga, const QString &campo)
 {
     return riga.get(campo).toText().trimmed();
+}
+
+void Registro::salvaRiga()
+{
+    tbl::Session &s = forms::session();
+    tbl::Cursor *c = s.find(m_d.alias);
+    if (!c || !c->hasPending())
+        return;
+    // What the row holds as typed: a rollback takes the row's buffer back
+    // to the file, and the typing must not be lost with it.
+    const int recno = c->recno();
+    const int righe = c->recordCount();   // a new row pending among them
+    const tbl::Record valori = c->snapshot();
+    try {
+        tbl::Transaction tx(s);
+        c->commit();
+        tx.commit();
+    } catch (...) {
+        try {
+            if (s.isOpen(m_d.alias) && !c->hasPending()) {
+                // The rollback took a new row away with its buffer.
+                if (c->recordCount() < righe) {
+                    c->appendBlank();
+                    c->copyByPosition(valori);
+                } else if (recno <= c->recordCount()) {
+                    c->go(recno);
+                    for (int i = 0; i < int(valori.size()); ++i)
+                        if (!(c->get(i) == valori[size_t(i)]))
+                            c->set(i, valori[size_t(i)]);
+                }
+            }
+        } catch (...) {
+            // The table's state is as before the save; the typing is what is lost.
+        }
+        refresh();
+        throw;
+    }
+}
+
+bool Registro::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_c.lista && (watched == m_c.lista || watched == m_c.lista->viewport())) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress) {
+            // Before the list moves off the row (the table layer would store
+            // it on its own, field by field): a failed save keeps the list
+            // where it is.
+            if (!forms::guard([this] { salvaRiga(); }, this))
+                return true;
+        }
+    }
+    return forms::Window::eventFilter(watched, event);
 }
 
 void Registro::prepara(const ControlliRegistro &controlli, const QList<Inserimento> &inserimenti)
@@ -80,6 +134,8 @@ void Registro::prepara(const ControlliRegistro &controlli, const QList<Inserimen
     lista->setReadOnly(true);
     lista->setCellSelection(false);
     lista->horizontalHeader()->setStretchLastSection(true);
+    lista->installEventFilter(this);
+    lista->viewport()->installEventFilter(this);
     // Every change of the current row redraws the details, by mouse or by
     // keyboard: typing after a move always goes into the row the list shows.
     lista->onRowChanged([this] { refresh(); });
@@ -101,6 +157,7 @@ void Registro::prepara(const ControlliRegistro &controlli, const QList<Inserimen
 
 void Registro::ordina(const QString &tag)
 {
+    salvaRiga();
     tabella().setOrder(tag);
 }
 
@@ -134,6 +191,7 @@ void Registro::aggiungi()
     }
     if (!forms::MessageBox::ask(this, m_d.titoloConferma, m_d.testoConferma + QStringLiteral("\n\rVuoi continuare ?")))
         return;
+    salvaRiga();
     forms::session().settings().exact = true;
     tbl::Cursor &c = tabella();
     ordina(m_d.tagCodice);
@@ -157,7 +215,7 @@ void Registro::compilaCambiale()
         forms::MessageBox::notice(this, m_d.testoVuoto);
         return;
     }
-    c.commit();
+    salvaRiga();
     consegna(c);
     forms::session().close(m_d.alias);
     closeWindow();
@@ -166,8 +224,10 @@ void Registro::compilaCambiale()
 void Registro::fine()
 {
     tbl::Session &s = forms::session();
-    if (s.isOpen(m_d.alias))
+    if (s.isOpen(m_d.alias)) {
+        salvaRiga();
         s.close(m_d.alias);
+    }
     core::globals().*m_d.pronto = 0;
     closeWindow();
 }

@@ -14,6 +14,14 @@
 //
 // The detail fields are named after the fields they show (the form's
 // objectNames are the table's field names) and are bound by those names.
+//
+// The row being edited is stored in one transaction, the record and its
+// notes memo together, at every point where it is left: before the list
+// moves (a click or a key in it), before a caption orders the list, before
+// an add looks its code up, before a card is printed, before "Compila
+// Cambiale" and "Fine" close the table, and when the bank registry's
+// "CAB:" is left. A save that fails leaves the table as it was and the
+// typing in the row, for the user to try again.
 #include "core/globals.h"
 #include "platform/forms/window.h"
 
@@ -61,6 +69,11 @@ public:
 
     tbl::Cursor &tabella() const;
 
+    // Stores the pending change of the current row, if there is one, in one
+    // transaction. Throws what the table layer throws, after the rollback;
+    // the row's values are then pending again as they were typed.
+    void salvaRiga();
+
 protected:
     Registro(QWidget *parent, DescrizioneRegistro descrizione);
 
@@ -74,6 +87,8 @@ protected:
     virtual void apertura() {}
 
     void onLoad() override;
+    // The list's own moves (a click, a key) store the row first.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // A field of the current row without leading and trailing blanks.
     static QString valore(const tbl::Cursor &riga, const QString &campo);

@@ -1,0 +1,172 @@
+// The older bill window's changes of more than one write, each failing at a
+// write half way (as a full disk does): an error, the tables as before,
+// and the same change made again goes through.
+#include "bill_older/oldbillwindow.h"
+
+#include "bill/print_test_support.h"
+#include "bill/transaction_test_support.h"
+#include "bill/window_test_support.h"
+#include "core/globals.h"
+#include "platform/forms/application.h"
+#include "platform/forms/testing.h"
+#include "platform/forms/testing_app.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using bill::testing::differenze;
+using bill::testing::FileTabelle;
+using bill::testing::fileTabelle;
+using bill::testing::find;
+using bill::testing::rimettiFile;
+using bill::testing::scrittureDi;
+using forms::testing::MessageScript;
+using forms::testing::waitFor;
+using text::Decimal;
+
+const QStringList kTabelle{QStringLiteral("modulocambiale"), QStringLiteral("scadenze"), QStringLiteral("ammortamento")};
+
+class OldBillTransazioni : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        forms::testing::ensureApplication("bill_older_tests");
+        ASSERT_TRUE(m_dir.isValid());
+        m_folder = m_dir.path();
+        bill::testing::layOutFolder(m_folder);
+        m_old = bill::testing::enterProgramFolder(m_folder);
+        forms::session().settings() = tbl::Settings{};
+        forms::session().settings().defaultFolder = m_folder;
+        core::globals().tipoprg = 0;
+        m_iniziali = fileTabelle(m_folder, kTabelle);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        forms::session().closeAll();
+        QDir::setCurrent(m_old);
+    }
+    // The window over the folder as it was laid out, with a bill of 100 in
+    // three bills computed.
+    void apri()
+    {
+        w.reset();
+        forms::session().closeAll();
+        rimettiFile(m_folder, m_iniziali);
+        core::globals().clcrt = 0;
+        w = std::make_unique<bill_older::OldBillWindow>();
+        EXPECT_TRUE(w->showWindow());
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), 3000));
+        digita("C1/IMP_CIFRE1", QStringLiteral("100"));
+        digita("C1/SCADENZA1", QStringLiteral("28/04/2025"));
+        digita("C1/Text2", QStringLiteral("3"));
+        ctl<forms::Button>("C1/Command7")->click();
+        EXPECT_EQ(forms::session().cursor(QStringLiteral("scadenze")).count(true), 3);
+    }
+    template <typename T = forms::TextBox>
+    T *ctl(const char *path) { return find<T>(*w, QString::fromLatin1(path)); }
+    void digita(const char *path, const QString &typed)
+    {
+        auto *box = ctl<forms::TextBox>(path);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+        ctl<forms::EditBox>("C1/BENEFICIAR1")->setFocus();
+    }
+
+    QTemporaryDir m_dir;
+    QString m_folder, m_old;
+    FileTabelle m_iniziali;
+    std::unique_ptr<bill_older::OldBillWindow> w;
+};
+
+TEST_F(OldBillTransazioni, AFailedChangeLeavesTheBillTheSeriesAndThePlanAsBefore)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void()> cambia;
+        std::function<void()> fatto;
+    };
+    const Caso casi[] = {
+        {"Calcola Rate",
+         [this] {
+             digita("C1/Text2", QStringLiteral("5"));
+             ctl<forms::Button>("C1/Command7")->click();
+         },
+         [] { EXPECT_EQ(forms::session().cursor(QStringLiteral("scadenze")).count(true), 5); }},
+        {"importo lasciato", [this] { digita("C1/IMP_CIFRE1", QStringLiteral("250")); },
+         [] {
+             tbl::Cursor &b = forms::session().cursor(QStringLiteral("modulocambiale"));
+             EXPECT_FALSE(b.hasPending());
+             EXPECT_EQ(b.file().readField(1, b.fieldIndex(QStringLiteral("imp_cifre"))).toDecimal(), Decimal(250));
+             EXPECT_EQ(b.file().readField(1, b.fieldIndex(QStringLiteral("imp_lett"))).toText().trimmed(),
+                       QStringLiteral("DUECENTOCINQUANTA/00-----------"));
+         }},
+        {"importi della serie",
+         [this] {
+             // An amount edited in the series: every row's words again.
+             tbl::Cursor &s = forms::session().cursor(QStringLiteral("scadenze"));
+             s.setAt(2, s.fieldIndex(QStringLiteral("importo")), text::Value(Decimal(250)));
+             w->ricalcolaSerie();
+         },
+         [] {
+             tbl::Cursor &s = forms::session().cursor(QStringLiteral("scadenze"));
+             EXPECT_FALSE(s.hasPending());
+             EXPECT_EQ(s.file().readField(2, s.fieldIndex(QStringLiteral("implett"))).toText().trimmed(),
+                       QStringLiteral("DUECENTOCINQUANTA/00-----------"));
+         }},
+        {"Calcola Piano",
+         [this] {
+             ctl("C1/TxtCapitale")->setText(QStringLiteral("10000"));
+             ctl("C1/TxtInteresse")->setText(QStringLiteral("6"));
+             ctl("C1/TxtRate")->setText(QStringLiteral("12"));
+             ctl<forms::Button>("C1/CmdInteressi")->click();
+         },
+         [] {
+             EXPECT_EQ(forms::session().cursor(QStringLiteral("scadenze")).count(true), 12);
+             EXPECT_EQ(core::globals().clcrt, 1);
+         }},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        apri();
+        const FileTabelle prima = fileTabelle(m_folder, kTabelle);
+        const QString totaleSerie = ctl("C1/Text1")->text();
+        long totale = 0;
+        {
+            MessageScript boxes;
+            totale = scrittureDi(m_folder, [&] {
+                // The change as a click runs it: inside the error boundary.
+                forms::guard(c.cambia, w.get());
+            });
+            ASSERT_EQ(boxes.errorCount(), 0) << boxes.last().text.toStdString();
+        }
+        ASSERT_GT(totale, 3);
+        ASSERT_FALSE(fileTabelle(m_folder, kTabelle) == prima);
+
+        apri();
+        ASSERT_TRUE(fileTabelle(m_folder, kTabelle) == prima);
+        {
+            testing_support::FaultyFiles fs(m_folder);
+            tbl::io::UseFileSystem use(fs);
+            fs.failAt(totale / 2);
+            MessageScript errori;
+            forms::guard(c.cambia, w.get());
+            EXPECT_EQ(errori.errorCount(), 1);
+            EXPECT_TRUE(fs.triggered());
+        }
+        EXPECT_TRUE(fileTabelle(m_folder, kTabelle) == prima) << differenze(fileTabelle(m_folder, kTabelle), prima);
+        EXPECT_FALSE(forms::session().inTransaction());
+        EXPECT_EQ(forms::session().cursor(QStringLiteral("scadenze")).count(true), 3);
+        EXPECT_EQ(ctl("C1/Text1")->text(), totaleSerie);
+
+        MessageScript boxes;
+        forms::guard(c.cambia, w.get());
+        EXPECT_EQ(boxes.errorCount(), 0);
+        c.fatto();
+    }
+}
+
+} // namespace
