@@ -242,6 +242,12 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
     const int fImporto = campo(series, core::campi::importo);
     const int fLettere = campo(series, core::campi::implett);
     const QString codice = bill.get(core::campi::dom_ind).toText().trimmed();
+    if (total > 0) {
+        // The bill record's amount text, which the rows copy; written before
+        // them, so that a rollback of the change takes it back with them.
+        bill.set(core::campi::ris001, core::testoImporto(bill.get(core::campi::imp_cifre).toDecimal()));
+        bill.commit();
+    }
 
     for (int k = 1; k <= total; ++k) {
         const int r = rows.at(k - 1);
@@ -255,7 +261,6 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         if (o.nonScadenza && !o.calcolatore)
             scadenza = QDate(2000, 1, 1);
 
-        bill.set(core::campi::ris001, core::testoImporto(bill.get(core::campi::imp_cifre).toDecimal()));
         print.appendBlank();
         print.copyByName(bill.snapshot(), bill.schema());
         print.set(core::campi::scadenza, scadenza);

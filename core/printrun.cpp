@@ -411,12 +411,16 @@ void righeStampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime 
     const Decimal importoBill = bill.get(core::campi::imp_cifre).toDecimal();
     // The rows of the series and the bill record's amount text: one change.
     tbl::Transaction tx(s);
+    if (c.totale > 0) {
+        // The bill record's amount text, which the copy carries into every
+        // row whose own amount is not above 0. Written before the rows, so
+        // that a rollback of the change takes it back with them.
+        bill.set(core::campi::ris001, core::testoImporto(importoBill));
+        bill.commit();
+    }
     for (int n = 1; n <= c.totale; ++n) {
         c.n = n;
         c.riga = serie.at(n - 1);
-        // The bill record's amount text, which the copy carries into every
-        // row whose own amount is not above 0.
-        bill.set(core::campi::ris001, core::testoImporto(importoBill));
         print.append(bill.snapshot());
         compilaRiga(print, c);
         if (!vecchia) {
