@@ -96,8 +96,8 @@ struct EsitoAvvio {
 // The start-up of `main` (and, with `sviluppo`, of `main_sviluppo`) up to the
 // opening of the bill window: settings, globals with their defaults, the
 // program folder (`lavoro`, default folder, search path), the lock, the
-// journal of a change cut off by a crash played back (tbl::
-// recoverTransactions: before anything else reads a table), the leftovers
+// journal of a change cut off by a crash played back
+// (tbl::recoverTransactions, before anything else reads a table), the leftovers
 // of an interrupted backup removed, the table test, and, outside the
 // development start, the tag rebuild. A journal that cannot be played back
 // stops the start-up (it stays for the next one); so does a table of
