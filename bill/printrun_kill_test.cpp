@@ -1,17 +1,21 @@
 // Archiving a printed series cut off by a kill: a child process runs the
 // print with archiving on and is killed (SIGKILL) before its k-th write to
-// an archive file; the next start leaves either the whole series in the
-// archive or none of it.
+// an archive file or to the journal of a transaction; the next start leaves
+// either the whole series in the archive or none of it, and restores
+// nothing from `copia`.
 //
-// The writes are counted by standing in front of the C library's pwrite and
-// fdatasync in this test program: the table files are written through them,
-// and the count only runs in the child, armed around the print.
+// The writes are counted by standing in front of the C library's pwrite,
+// fsync, fdatasync and unlink in this test program: the table files and the
+// journal are written through them, and the count only runs in the child,
+// armed around the print. The removal of the journal, the commit point of a
+// transaction, counts twice: the child is killed just before it or just
+// after it.
 #include "core/printrun.h"
 
 #include "bill/print_test_support.h"
-#include "core/archiviazione.h"
 #include "core/avvio.h"
 #include "platform/table/dbf.h"
+#include "platform/table/journal.h"
 
 #include <QFile>
 
@@ -29,7 +33,19 @@ namespace {
 std::atomic<long> g_killAt{-1};   // -1: not counting
 std::atomic<long> g_ops{0};
 
-bool isArchiveFile(int fd)
+const char *baseName(const char *path)
+{
+    const char *base = std::strrchr(path, '/');
+    return base ? base + 1 : path;
+}
+
+bool isJournal(const char *path)
+{
+    static const QByteArray name = tbl::Journal::fileName().toUtf8();
+    return name == baseName(path);
+}
+
+bool isCountedFile(int fd)
 {
     char link[64], target[4096];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
@@ -37,18 +53,24 @@ bool isArchiveFile(int fd)
     if (n <= 0)
         return false;
     target[n] = '\0';
-    const char *base = std::strrchr(target, '/');
-    base = base ? base + 1 : target;
-    return std::strncmp(base, "archbendeb.", 11) == 0 || std::strncmp(base, "archcambiali.", 13) == 0;
+    const char *base = baseName(target);
+    return std::strncmp(base, "archbendeb.", 11) == 0 || std::strncmp(base, "archcambiali.", 13) == 0
+           || isJournal(target);
 }
 
-// Counts one write to an archive file; the k-th never happens.
-void countArchiveWrite(int fd)
+// Counts one write; the k-th never happens.
+void countOne()
 {
-    if (g_killAt.load() < 0 || !isArchiveFile(fd))
+    if (g_killAt.load() < 0)
         return;
     if (g_ops.fetch_add(1) == g_killAt.load())
         ::raise(SIGKILL);
+}
+
+void countArchiveWrite(int fd)
+{
+    if (g_killAt.load() >= 0 && isCountedFile(fd))
+        countOne();
 }
 
 template <typename F>
@@ -77,6 +99,23 @@ int fdatasync(int fd)
     countArchiveWrite(fd);
     static const auto real = next<int (*)(int)>("fdatasync");
     return real(fd);
+}
+int fsync(int fd)
+{
+    countArchiveWrite(fd);
+    static const auto real = next<int (*)(int)>("fsync");
+    return real(fd);
+}
+int unlink(const char *path)
+{
+    const bool journal = g_killAt.load() >= 0 && isJournal(path);
+    if (journal)
+        countOne();   // killed before the commit point
+    static const auto real = next<int (*)(const char *)>("unlink");
+    const int rc = real(path);
+    if (journal)
+        countOne();   // killed right after it
+    return rc;
 }
 }
 
@@ -147,10 +186,11 @@ TEST(ArchiviazioneInterrotta, TheNextStartLeavesTheWholeSeriesOrNone)
         total = printInChild(dir.path(), 1L << 40);
         ASSERT_GT(total, 2 * kBills) << "the bills and the header are written one by one";
         EXPECT_EQ(liveRows(dir.path(), "archcambiali"), kBills);
-        EXPECT_TRUE(core::giornaliArchiviazione(dir.path()).isEmpty());
+        EXPECT_FALSE(QFile::exists(tbl::Journal::pathIn(dir.path())));
     }
     // Before the first bill, inside the first bill, halfway, at the last
-    // bill, at the header and after it, at the very last write.
+    // bill, at the header and after it, at the commit (the journal's
+    // removal) and right after it.
     const long points[] = {0, 1, 2, 3, kBills, kBills + 1, total / 2, total - 6, total - 5, total - 4,
                            total - 3, total - 2, total - 1};
     bool sawNone = false, sawWhole = false;
@@ -160,24 +200,26 @@ TEST(ArchiviazioneInterrotta, TheNextStartLeavesTheWholeSeriesOrNone)
         const QString folder = dir.path();
         bill::testing::layOutTables(folder);
         ASSERT_EQ(printInChild(folder, k), -1) << "the child was not killed";
-        ASSERT_EQ(core::giornaliArchiviazione(folder).size(), 1) << "the journal names the cut-off run";
 
         tbl::Session session;
         core::Globals g;
         const core::EsitoAvvio start = core::startup(session, g, core::StartupOptions{.folder = folder, .sviluppo = false});
         ASSERT_TRUE(start.ok) << start.messaggio.toStdString();
         EXPECT_TRUE(start.errori.isEmpty()) << start.errori.join(QLatin1Char('\n')).toStdString();
+        // What the kill left was undone by the journal, not taken from `copia`.
+        EXPECT_TRUE(start.test.ripristinate.isEmpty()) << start.test.ripristinate.join(',').toStdString();
         session.closeAll();
 
         const int headers = liveRows(folder, "archbendeb");
         const int bills = liveRows(folder, "archcambiali");
         ASSERT_LE(headers, 1);
         EXPECT_EQ(bills, headers * kBills);
-        EXPECT_TRUE(core::giornaliArchiviazione(folder).isEmpty());
+        EXPECT_FALSE(QFile::exists(tbl::Journal::pathIn(folder)));
         if (k == 0)
             EXPECT_EQ(headers, 0);
-        if (k >= total - 2)   // the header is on disk: only the flushing is left
-            EXPECT_EQ(headers, 1);
+        // The last counted step is the instant after the archive's journal
+        // was removed: the series stays. Before that removal it goes.
+        EXPECT_EQ(headers, k >= total - 1 ? 1 : 0);
         (headers ? sawWhole : sawNone) = true;
 
         // The archive takes the next series as usual.

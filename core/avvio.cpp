@@ -1,6 +1,5 @@
 #include "core/avvio.h"
 
-#include "core/archiviazione.h"
 #include "core/datamodel.h"
 #include "core/scadenze.h"
 #include "platform/text/error.h"
@@ -131,10 +130,10 @@ EsitoTest testdbftable(Session &session, const QString &folder)
         r.errori << e.message();
     }
     const QDir dir(folder);
+    QStringList damaged;
     for (const QString &name : tableFiles(folder)) {
-        const QString path = dir.filePath(name);
         try {
-            tryOpen(session, path, false);
+            tryOpen(session, dir.filePath(name), false);
             r.aperte << name;
             continue;
         } catch (const TableError &e) {
@@ -149,21 +148,33 @@ EsitoTest testdbftable(Session &session, const QString &folder)
             r.inUso << name;
             continue;
         }
-        const EsitoRipristino rip = ripristina_tabella(folder, name);
-        r.spostati << rip.spostati;
-        if (!rip.messaggio.isEmpty()) {
-            r.errori << rip.messaggio;
-            r.danneggiate << name;
-            continue;
-        }
-        if (!rip.ok) {
+        damaged << name;
+    }
+    if (damaged.isEmpty()) {
+        r.ok = true;
+        return r;
+    }
+    // Every damaged table that has a copy comes back, in one change: all of
+    // them or, when the restore fails, none.
+    const EsitoRipristini rip = ripristina_tabelle(folder, damaged);
+    if (!rip.ok) {
+        r.errori << rip.messaggio;
+        r.danneggiate << damaged;
+        r.ok = true;
+        return r;
+    }
+    for (int i = 0; i < damaged.size(); ++i) {
+        const QString &name = damaged.at(i);
+        const EsitoRipristino &t = rip.tabelle.at(i);
+        r.spostati << t.spostati;
+        if (!t.ok) {
             r.senzaCopia << name;
             r.danneggiate << name;
             continue;
         }
         r.ripristinate << name;
         try {
-            tryOpen(session, path, true);
+            tryOpen(session, dir.filePath(name), true);
         } catch (const std::exception &e) {
             r.errori << QStringLiteral("La copia di %1 presa da \"copia\" non si apre: %2").arg(name, text::errorMessage(e));
             r.danneggiate << name;
@@ -226,7 +237,18 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
     r.lock = ProgramLock::acquire(folder, &r.messaggio);
     if (!r.lock)
         return r;
-    // A backup or restore cut off by a kill leaves its temporary files.
+    // A change of the tables cut off by a kill or a power cut is undone
+    // before anything else looks at the tables: the table test below then
+    // only ever meets damage from outside, and a table this program left
+    // half written is never replaced by its older copy in `copia`.
+    try {
+        r.annullate = tbl::recoverTransactions(folder);
+    } catch (const TableError &e) {
+        r.messaggio = QStringLiteral("Una modifica delle tabelle interrotta non può essere annullata: %1\n"
+                                     "Il programma non può partire.").arg(e.message());
+        return r;
+    }
+    // A backup cut off by a kill leaves its temporary files.
     rimuoviCopieInterrotte(folder);
     // The table test restores what is damaged; the tables it opened are
     // closed again so the tag rebuild opens them its own way.
@@ -245,8 +267,6 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
     } catch (const TableError &e) {
         r.errori << e.message();
     }
-    // A series whose archiving was cut off goes in whole or not at all.
-    r.errori << completaArchiviazioni(session, folder);
     // The tags from the data model (the development start keeps them as
     // they are).
     if (!options.sviluppo)
@@ -279,6 +299,8 @@ EsitoUscita exitPathCon(Session &session, Globals &g, int promessa, const std::f
         tbl::Cursor *bill = session.find(tabelle::modulocambiale);
         if (!bill)
             bill = &session.open(tabelle::modulocambiale, tabelle::modulocambiale, OpenMode::Exclusive);
+        // The pending changes and the tidying: one change of the record.
+        tbl::Transaction tx(session);
         bill->commit();
         if (bill->recordCount() == 0)
             bill->appendBlank();
@@ -288,12 +310,15 @@ EsitoUscita exitPathCon(Session &session, Globals &g, int promessa, const std::f
         bill->set(campi::pagare, pagare_da_scelta(promessa));
         bill->set(campi::nr_record, text::Decimal(1));
         bill->commit();
+        tx.commit();
         session.close(bill->alias());
     });
     // Pending rows of the series written before the backup copies it.
     step([&] {
         if (tbl::Cursor *series = session.find(tabelle::scadenze)) {
+            tbl::Transaction tx(session);
             series->commit();
+            tx.commit();
             session.close(series->alias());
         }
     });

@@ -62,10 +62,11 @@ struct EsitoTest {
     QStringList danneggiate;
 };
 
-// `testdbftable`: tries every table file of `folder` shared; a table that
-// fails because it is damaged (or its memo file is missing) is restored from
-// `copia` and has its tags rebuilt; a table that is locked or refused for
-// permissions is left alone. Every table is closed again.
+// `testdbftable`: tries every table file of `folder` shared; the tables that
+// fail because they are damaged (or their memo file is missing) are
+// restored from `copia`, all in one change (ripristina_tabelle: all of them
+// or none), and have their tags rebuilt; a table that is locked or refused
+// for permissions is left alone. Every table is closed again.
 EsitoTest testdbftable(tbl::Session &session, const QString &folder);
 
 // The last step of the start-up: opens `archcambiali`, `archbendeb`,
@@ -87,6 +88,7 @@ struct EsitoAvvio {
     bool ok = false;
     QString messaggio;                    // why the program must not start
     std::unique_ptr<ProgramLock> lock;    // keep for the whole run
+    QStringList annullate;                // files a change cut off by a crash was undone in
     EsitoTest test;
     QStringList errori;                   // failures of the tag rebuild
 };
@@ -94,10 +96,13 @@ struct EsitoAvvio {
 // The start-up of `main` (and, with `sviluppo`, of `main_sviluppo`) up to the
 // opening of the bill window: settings, globals with their defaults, the
 // program folder (`lavoro`, default folder, search path), the lock, the
-// leftovers of an interrupted backup removed, the table test, an archiving
-// cut off in its middle settled, and, outside the development start, the
-// tag rebuild. A table of tabelleIndispensabili() that stays damaged after
-// the table test stops the start-up (ok false, `messaggio` names it).
+// journal of a change cut off by a crash played back
+// (tbl::recoverTransactions, before anything else reads a table), the leftovers
+// of an interrupted backup removed, the table test, and, outside the
+// development start, the tag rebuild. A journal that cannot be played back
+// stops the start-up (it stays for the next one); so does a table of
+// tabelleIndispensabili() that stays damaged after the table test (ok
+// false, `messaggio` names it).
 EsitoAvvio startup(tbl::Session &session, Globals &g, const StartupOptions &options = {});
 
 struct EsitoUscita {
@@ -109,7 +114,8 @@ struct EsitoUscita {
 
 // The exit path of the bill window: commits the bill record, blanks its
 // guarantors, writes `pagare` from the promise choice (1 to 5) and
-// `nr_record` 1, commits and closes it and the series, closes every table,
+// `nr_record` 1, commits and closes it (one transaction) and the series
+// (another), closes every table,
 // and backs the tables up into `copia` with a notice per file. The caller
 // then ends the event loop (`tipoprg` 1) and releases the program lock.
 EsitoUscita exitPath(tbl::Session &session, Globals &g, int promessa, const Notice &notice = {});

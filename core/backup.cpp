@@ -1,6 +1,10 @@
 #include "core/backup.h"
 
+#include "core/modificafile.h"
+#include "platform/table/errors.h"
 #include "platform/table/files.h"
+#include "platform/table/journal.h"
+#include "platform/table/session.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -150,7 +154,7 @@ QStringList rimuoviCopieInterrotte(const QString &folder)
     for (const QString &where : {folder, QDir(folder).filePath(kCopia)}) {
         const QDir dir(where);
         for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden))
-            if (eNomeTemporaneo(n) && QFile::remove(dir.filePath(n)))
+            if (n != tbl::Journal::fileName() && eNomeTemporaneo(n) && QFile::remove(dir.filePath(n)))
                 removed << dir.filePath(n);
     }
     return removed;
@@ -172,6 +176,23 @@ EsitoCopia copiaTabelle(const QString &folder, const Notice &notice, const QStri
     const QDir dir(folder);
     const QString copia = dir.filePath(kCopia);
     rimuoviCopieInterrotte(folder);
+    // A change cut off in the folder is undone before anything is copied;
+    // one that cannot be, or that is still under way, leaves `copia` as it
+    // is: a copy of tables half changed is what the next restore would
+    // bring back.
+    QString inSospeso;
+    try {
+        tbl::recoverTransactions(folder);
+    } catch (const tbl::TableError &e) {
+        inSospeso = e.message();
+    }
+    if (inSospeso.isEmpty() && QFileInfo::exists(tbl::Journal::pathIn(folder)))
+        inSospeso = QStringLiteral("una modifica delle tabelle è in corso");
+    if (!inSospeso.isEmpty()) {
+        r.messaggio = QStringLiteral("La copia di sicurezza delle tabelle non è stata eseguita: %1.")
+                          .arg(inSospeso.endsWith(QLatin1Char('.')) ? inSospeso.chopped(1) : inSospeso);
+        return r;
+    }
     if (!QFileInfo(copia).isDir()) {
         r.ok = false;
         r.messaggio = QStringLiteral("Manca la cartella \"copia\" in %1:\nla copia di sicurezza delle tabelle "
@@ -183,6 +204,8 @@ EsitoCopia copiaTabelle(const QString &folder, const Notice &notice, const QStri
     QStringList errors;
     for (const QStringList &ext : kinds) {
         for (const QString &name : filesWithExtension(folder, ext)) {
+            if (name == tbl::Journal::fileName())
+                continue;
             if (&ext == &kinds.back() && !soloMemo.isEmpty() && !soloMemo.contains(name, Qt::CaseInsensitive))
                 continue;
             if (notice)
@@ -205,51 +228,80 @@ EsitoCopia copiaTabelle(const QString &folder, const Notice &notice, const QStri
 
 EsitoRipristino ripristina_tabella(const QString &folder, const QString &tableFile)
 {
-    EsitoRipristino r;
+    const EsitoRipristini r = ripristina_tabelle(folder, {tableFile});
+    EsitoRipristino out = r.tabelle.value(0);
+    if (!r.ok)
+        out.messaggio = r.messaggio;
+    return out;
+}
+
+EsitoRipristini ripristina_tabelle(const QString &folder, const QStringList &tableFiles)
+{
+    EsitoRipristini out;
     const QDir dir(folder);
     const QDir copia(dir.filePath(kCopia));
-    if (!copia.exists())
-        return r;
-    const QString tableInCopia = nomeEffettivo(copia, tableFile);
-    if (tableInCopia.isEmpty())
-        return r;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
 
-    // The table file, its index and its memo file, each only if `copia` has it.
-    QList<QPair<QString, QString>> files;   // name in copia, name in the folder
-    files.append({tableInCopia, tableFile});
-    for (const QString &path : tbl::tableFileSet(copia.filePath(tableInCopia)).mid(1)) {
-        const QString inCopia = QFileInfo(path).fileName();
-        const QString here = nomeEffettivo(dir, inCopia);
-        files.append({inCopia, here.isEmpty() ? inCopia : here});
-    }
-    for (int i = 0; i < files.size(); ++i) {
-        const QString &src = files[i].first, &dst = files[i].second;
-        const QString target = dir.filePath(dst);
-        const QString tmp = nomeTemporaneo(target);
-        // The copy is put beside the damaged file first; only then is the
-        // damaged file moved aside and the copy renamed into its place.
-        QString e = copiaFileSicura(copia.filePath(src), tmp);
-        if (e.isEmpty() && QFileInfo::exists(target)) {
-            QString aside = dst + QStringLiteral(".danneggiato-") + stamp;
-            for (int n = 2; QFileInfo::exists(dir.filePath(aside)); ++n)
-                aside = dst + QStringLiteral(".danneggiato-") + stamp + QLatin1Char('-') + QString::number(n);
-            e = rinominaSopra(target, dir.filePath(aside));
-            if (e.isEmpty())
-                r.spostati << aside;
+    // What comes back for each table: its table file, its index and its
+    // memo file, each only if `copia` has it (name in copia, name here).
+    QList<QList<QPair<QString, QString>>> piano;
+    bool qualcosa = false;
+    for (const QString &tableFile : tableFiles) {
+        out.tabelle.append(EsitoRipristino{});
+        QList<QPair<QString, QString>> files;
+        const QString tableInCopia = copia.exists() ? nomeEffettivo(copia, tableFile) : QString();
+        if (!tableInCopia.isEmpty()) {
+            files.append({tableInCopia, tableFile});
+            for (const QString &path : tbl::tableFileSet(copia.filePath(tableInCopia)).mid(1)) {
+                const QString inCopia = QFileInfo(path).fileName();
+                const QString here = nomeEffettivo(dir, inCopia);
+                files.append({inCopia, here.isEmpty() ? inCopia : here});
+            }
         }
-        if (e.isEmpty())
-            e = rinominaSopra(tmp, target);
-        if (!e.isEmpty()) {
-            QFile::remove(tmp);
-            r.messaggio = QStringLiteral("Ripristino di %1 da \"copia\" non riuscito: %2").arg(dst, e);
-            return r;
-        }
-        r.ripristinati << dst;
-        if (i == 0)
-            r.ok = true;
+        qualcosa = qualcosa || !files.isEmpty();
+        piano.append(files);
     }
-    return r;
+    if (!qualcosa) {
+        out.ok = true;
+        return out;
+    }
+
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString corrente;
+    try {
+        ModificaFile modifica(folder);
+        for (int t = 0; t < piano.size(); ++t) {
+            EsitoRipristino &r = out.tabelle[t];
+            for (int i = 0; i < piano[t].size(); ++i) {
+                const QString &src = piano[t][i].first, &dst = piano[t][i].second;
+                corrente = dst;
+                const QString target = dir.filePath(dst);
+                // The damaged file is kept aside, then the copy written over it.
+                if (QFileInfo::exists(target)) {
+                    QString aside = dst + QStringLiteral(".danneggiato-") + stamp;
+                    for (int n = 2; QFileInfo::exists(dir.filePath(aside)); ++n)
+                        aside = dst + QStringLiteral(".danneggiato-") + stamp + QLatin1Char('-') + QString::number(n);
+                    copiaNellaModifica(modifica, target, dir.filePath(aside));
+                    r.spostati << aside;
+                }
+                copiaNellaModifica(modifica, copia.filePath(src), target);
+                r.ripristinati << dst;
+                if (i == 0)
+                    r.ok = true;
+            }
+        }
+        corrente.clear();
+        modifica.conferma();
+    } catch (const tbl::TableError &e) {
+        // Every file is back as it was (or will be at the next open).
+        for (EsitoRipristino &r : out.tabelle)
+            r = EsitoRipristino{};
+        out.messaggio = corrente.isEmpty()
+                            ? QStringLiteral("Ripristino da \"copia\" non riuscito: %1").arg(e.message())
+                            : QStringLiteral("Ripristino di %1 da \"copia\" non riuscito: %2").arg(corrente, e.message());
+        return out;
+    }
+    out.ok = true;
+    return out;
 }
 
 } // namespace core

@@ -3,7 +3,9 @@
 #include "core/avvio.h"
 #include "core/cartella.h"
 #include "core/datamodel.h"
+#include "core/modificafile.h"
 #include "platform/table/dbf.h"
+#include "platform/table/fileio.h"
 #include "platform/table/files.h"
 #include "platform/table/session.h"
 
@@ -28,14 +30,14 @@ QString inUso(const QString &folder, const QString &base)
     return {};
 }
 
-QString eliminaFile(const QString &folder, const QString &base, const QString &ext)
+// Deletes every file `base`.`ext` of any letter case, each kept in
+// `modifica` first. Throws tbl::TableError.
+void eliminaFile(ModificaFile &modifica, const QString &folder, const QString &base, const QString &ext)
 {
     for (const QString &path : tbl::caseVariants(folder, base + QLatin1Char('.') + ext)) {
-        QFile f(path);
-        if (!f.remove())
-            return QStringLiteral("Impossibile eliminare %1: %2").arg(QFileInfo(path).fileName(), f.errorString());
+        modifica.conserva(path);
+        tbl::io::files().remove(path);
     }
-    return {};
 }
 
 // A table the data model gives tags to has its index file beside it.
@@ -45,14 +47,13 @@ bool haIndice(const QString &table)
     return def && !def->tags.isEmpty();
 }
 
-// Deletes the table `table` of `folder` and its index file, if it has one;
-// returns the error, or an empty text. Each in any letter case.
-QString eliminaTabella(const QString &folder, const QString &table)
+// Deletes the table `table` of `folder` and its index file, if it has one,
+// each in any letter case. Throws tbl::TableError.
+void eliminaTabella(ModificaFile &modifica, const QString &folder, const QString &table)
 {
-    QString e = eliminaFile(folder, table, QStringLiteral("dbf"));
-    if (e.isEmpty() && haIndice(table))
-        e = eliminaFile(folder, table, QStringLiteral("cdx"));
-    return e;
+    eliminaFile(modifica, folder, table, QStringLiteral("dbf"));
+    if (haIndice(table))
+        eliminaFile(modifica, folder, table, QStringLiteral("cdx"));
 }
 
 // Refuses when the program runs on the folder or one of the tables is open.
@@ -64,6 +65,14 @@ QStringList precondizioni(const QString &folder, std::unique_ptr<ProgramLock> &l
     lock = ProgramLock::acquire(folder, &message);
     if (!lock)
         return {message};
+    // A change cut off in the folder is undone before any table is deleted
+    // or made again (its journal would otherwise write old bytes into the
+    // new files).
+    try {
+        tbl::recoverTransactions(folder);
+    } catch (const tbl::TableError &e) {
+        return {e.message()};
+    }
     QStringList errors;
     for (const QString &t : creatabelleTables()) {
         const QString e = inUso(folder, t);
@@ -81,24 +90,32 @@ QStringList creatabelle(const QString &folder)
     QStringList errors = precondizioni(folder, lock);
     if (!errors.isEmpty())
         return errors;
-    for (const QString &t : creatabelleTables()) {
-        const QString e = eliminaTabella(folder, t);
-        if (!e.isEmpty()) {
-            errors << e;
-            continue;
-        }
-        try {
+    // The five tables deleted and made again in one change: all of them or,
+    // after a failure or a kill, none.
+    try {
+        ModificaFile modifica(folder);
+        for (const QString &t : creatabelleTables()) {
+            eliminaTabella(modifica, folder, t);
+            const TableDef *def = findTable(t);
+            const QString path = QDir(folder).filePath(def->name + QStringLiteral(".dbf"));
+            modifica.conserva(path);
+            // An old memo file the new table removes, or the one it makes.
+            for (const QString &ext : {QStringLiteral("fpt"), QStringLiteral("dbt")})
+                for (const QString &memo : tbl::caseVariants(folder, def->name + QLatin1Char('.') + ext))
+                    modifica.conserva(memo);
+            modifica.conserva(QDir(folder).filePath(def->name + QStringLiteral(".fpt")));
             creaTabella(folder, t);
             // The tag is built on the new table (its key checked on its fields).
             tbl::Session session;
             session.settings().defaultFolder = folder;
-            tbl::Cursor &c = session.open(t, t, tbl::OpenMode::Exclusive);
-            for (const TagDef &tag : findTable(t)->tags)
+            tbl::Cursor &c = session.open(path, t, tbl::OpenMode::Exclusive);
+            for (const TagDef &tag : def->tags)
                 c.addTag(tag.name, tag.key);
             session.closeAll();
-        } catch (const tbl::TableError &ex) {
-            errors << ex.message();
         }
+        modifica.conferma();
+    } catch (const tbl::TableError &ex) {
+        errors << ex.message() + QStringLiteral(" Nessuna tabella è stata ricreata.");
     }
     return errors;
 }
@@ -109,10 +126,13 @@ QStringList eliminatabelle(const QString &folder)
     QStringList errors = precondizioni(folder, lock);
     if (!errors.isEmpty())
         return errors;
-    for (const QString &t : creatabelleTables()) {
-        const QString e = eliminaTabella(folder, t);
-        if (!e.isEmpty())
-            errors << e;
+    try {
+        ModificaFile modifica(folder);
+        for (const QString &t : creatabelleTables())
+            eliminaTabella(modifica, folder, t);
+        modifica.conferma();
+    } catch (const tbl::TableError &ex) {
+        errors << ex.message() + QStringLiteral(" Nessuna tabella è stata eliminata.");
     }
     return errors;
 }

@@ -1,14 +1,13 @@
 #include "core/offsets.h"
 
 #include "core/datamodel.h"
+#include "core/modificafile.h"
 #include "platform/report/errors.h"
 #include "platform/report/layout.h"
 #include "platform/table/errors.h"
-#include "platform/table/files.h"
 #include "platform/table/session.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <functional>
@@ -23,118 +22,58 @@ namespace {
 
 const QString kCopiaPosizioni = core::tabelle::reportreset;
 
-tbl::TableError erroreIo(const QString &message)
-{
-    return tbl::TableError(tbl::TableError::Kind::Io, message);
-}
-
-QString conSuffisso(const QString &path, const QString &suffix)
-{
-    const QFileInfo fi(path);
-    return fi.dir().filePath(fi.completeBaseName() + suffix + QLatin1Char('.') + fi.suffix());
-}
-
-// Layout files rewritten together: each is copied, the copy changed, and the
-// copies replace the files only once every copy has been written. A failure
-// before the replacement leaves every file untouched; a failure while
-// replacing puts back the files already replaced.
+// Layout files rewritten together, whole or none: every layout must exist
+// and be free before any is touched; then each is kept whole in the
+// journal of its folder (it and its memo file), changed in place by the
+// report engine, and the journal goes once every layout is written. A
+// failure on the way puts every layout back; so does the next open after a
+// kill.
 class RiscritturaLayout {
 public:
-    using Modifica = std::function<void(const QString &copia)>;
+    using Modifica = std::function<void(const QString &layout)>;
 
-    void aggiungi(const QString &percorso, Modifica modifica) { m_voci.append({percorso, std::move(modifica), {}, {}, {}, {}}); }
+    // `modifica` empty: the layout is only checked.
+    void aggiungi(const QString &percorso, Modifica modifica) { m_voci.append({percorso, std::move(modifica), {}}); }
 
     void esegui()
     {
-        try {
-            preparaCopie();
-            sostituisci();
-        } catch (...) {
-            pulisci();
-            throw;
+        for (Voce &it : m_voci) {
+            if (!QFileInfo::exists(it.percorso))
+                throw tbl::TableError(tbl::TableError::Kind::Missing,
+                                      QStringLiteral("Il layout di stampa \"%1\" non esiste.")
+                                          .arg(QFileInfo(it.percorso).fileName()));
+            // Nobody holds it: it opens exclusively (and is closed again,
+            // for the report engine to open it its own way).
+            tbl::OpenOptions options;
+            options.lock = tbl::LockMode::Exclusive;
+            options.readOnly = true;
+            it.memo = report::openLayoutFile(it.percorso, options)->memoPath();
         }
-        pulisci();
+        bool any = false;
+        for (const Voce &it : m_voci)
+            any = any || bool(it.modifica);
+        if (!any)
+            return;
+        ModificaFile modifica(QFileInfo(m_voci.first().percorso).absolutePath());
+        for (const Voce &it : m_voci) {
+            if (!it.modifica)
+                continue;
+            modifica.conserva(it.percorso);
+            if (!it.memo.isEmpty())
+                modifica.conserva(it.memo);
+        }
+        for (const Voce &it : m_voci)
+            if (it.modifica)
+                it.modifica(it.percorso);
+        modifica.conferma();
     }
 
 private:
     struct Voce {
         QString percorso;
         Modifica modifica;
-        QString memo;       // the layout's memo file, if it has one
-        QString copia, copiaMemo;
-        QString riserva;
+        QString memo;   // the layout's memo file, if it has one
     };
-
-    void preparaCopie()
-    {
-        // Every layout must exist and be free: it is opened exclusively (and
-        // held so) while its copy is taken and changed.
-        std::vector<std::unique_ptr<tbl::DbfFile>> held;
-        for (Voce &it : m_voci) {
-            if (!QFileInfo::exists(it.percorso))
-                throw tbl::TableError(tbl::TableError::Kind::Missing,
-                                      QStringLiteral("Il layout di stampa \"%1\" non esiste.")
-                                          .arg(QFileInfo(it.percorso).fileName()));
-            tbl::OpenOptions options;
-            options.lock = tbl::LockMode::Exclusive;
-            options.readOnly = true;
-            held.push_back(report::openLayoutFile(it.percorso, options));
-            it.memo = held.back()->memoPath();
-        }
-        for (Voce &it : m_voci) {
-            it.copia = conSuffisso(it.percorso, QStringLiteral("~nuovo"));
-            copiaFile(it.percorso, it.copia);
-            if (!it.memo.isEmpty()) {
-                it.copiaMemo = conSuffisso(it.memo, QStringLiteral("~nuovo"));
-                copiaFile(it.memo, it.copiaMemo);
-            }
-            it.modifica(it.copia);
-        }
-    }
-
-    void sostituisci()
-    {
-        for (Voce &it : m_voci) {
-            it.riserva = conSuffisso(it.percorso, QStringLiteral("~prima"));
-            copiaFile(it.percorso, it.riserva);
-        }
-        int done = 0;
-        try {
-            for (; done < m_voci.size(); ++done)
-                rinominaSopra(m_voci[done].copia, m_voci[done].percorso);
-        } catch (...) {
-            for (int i = 0; i < done; ++i) {
-                try {
-                    rinominaSopra(m_voci[i].riserva, m_voci[i].percorso);
-                } catch (...) {
-                }
-            }
-            throw;
-        }
-    }
-
-    void pulisci()
-    {
-        for (const Voce &it : m_voci)
-            for (const QString &f : {it.copia, it.copiaMemo, it.riserva})
-                if (!f.isEmpty() && QFileInfo::exists(f))
-                    QFile::remove(f);
-    }
-
-    static void copiaFile(const QString &from, const QString &to)
-    {
-        if (QFileInfo::exists(to) && !QFile::remove(to))
-            throw erroreIo(QStringLiteral("Impossibile sostituire il file \"%1\".").arg(QFileInfo(to).fileName()));
-        if (!QFile::copy(from, to))
-            throw erroreIo(QStringLiteral("Impossibile copiare il layout \"%1\".").arg(QFileInfo(from).fileName()));
-    }
-
-    static void rinominaSopra(const QString &from, const QString &to)
-    {
-        QString reason;
-        if (!tbl::renameOver(from, to, &reason))
-            throw erroreIo(QStringLiteral("Impossibile scrivere il layout \"%1\": %2").arg(QFileInfo(to).fileName(), reason));
-    }
 
     QList<Voce> m_voci;
 };
@@ -162,11 +101,12 @@ void sposta_report(const QString &folder, const CoppiaLayout &coppia, int orizzo
     const Decimal dh = Decimal(orizzontaleMm) * Decimal(report::CalibrationUnitsPerMm);
     const Decimal dv = Decimal(verticaleMm) * Decimal(report::CalibrationUnitsPerMm);
     RiscritturaLayout r;
+    const bool sposta = !dh.isZero() || !dv.isZero();
     for (const QString &name : {coppia.senzaIva, coppia.conIva})
-        r.aggiungi(percorsoLayout(folder, name), [dh, dv](const QString &copia) {
-            if (!dh.isZero() || !dv.isZero())
-                report::shiftLayout(copia, dh, dv);
-        });
+        r.aggiungi(percorsoLayout(folder, name), sposta ? RiscritturaLayout::Modifica([dh, dv](const QString &layout) {
+                                                      report::shiftLayout(layout, dh, dv);
+                                                  })
+                                                : RiscritturaLayout::Modifica());
     r.esegui();
 }
 
@@ -218,7 +158,7 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
                         .arg(records)
                         .arg(positions.size()));
         }
-        r.aggiungi(path, [positions](const QString &copia) { report::writePositions(copia, positions); });
+        r.aggiungi(path, [positions](const QString &layout) { report::writePositions(layout, positions); });
         rewritten.append(lk.layout);
     }
     r.esegui();
@@ -235,6 +175,8 @@ void crea_reportreset(const QString &folder)
     tbl::Session own;
     own.settings().defaultFolder = folder;
     tbl::Cursor &t = own.open(QDir(folder).filePath(kCopiaPosizioni), kCopiaPosizioni, tbl::OpenMode::Exclusive);
+    // The old rows and the new ones: one change.
+    tbl::Transaction tx(own);
     t.setBuffering(tbl::Buffering::None);
     t.zap();
     t.setBuffering(tbl::Buffering::Table);
@@ -248,6 +190,7 @@ void crea_reportreset(const QString &folder)
         }
         t.commit();
     }
+    tx.commit();
     own.close(kCopiaPosizioni);
 }
 

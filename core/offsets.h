@@ -6,9 +6,10 @@
 // print. `resetta_margini` puts the four bill layouts back at the positions
 // of the snapshot table `reportreset`, which `crea_reportreset` takes.
 //
-// Every change is made on copies of the layout files, which replace the
-// files only when all of them have been written: the layouts of a pair (or
-// the four of a reset) move together or not at all.
+// Every change of the layouts is one change on the table layer's rollback
+// journal (core/modificafile.h): the layouts of a pair (or the four of a
+// reset) move together or not at all, also when the program is killed while
+// it writes them. The snapshot table is rewritten in one transaction.
 #include "core/printrun.h"
 
 #include <QList>

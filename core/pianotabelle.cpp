@@ -134,6 +134,7 @@ Piano calcolaPiano(const DatiPiano &dati)
 
 void scriviPiano(tbl::Cursor &a, const Piano &piano)
 {
+    tbl::Transaction tx(a.session());
     a.setBuffering(tbl::Buffering::None);
     a.zap();
     a.setBuffering(tbl::Buffering::Table);
@@ -151,15 +152,18 @@ void scriviPiano(tbl::Cursor &a, const Piano &piano)
         a.set(core::campi::tasso, piano.tasso);
         a.commit();
     }
+    tx.commit();
 }
 
 void scriviScadenze(tbl::Cursor &a, const QList<QDate> &scadenze)
 {
     const int f = campo(a, core::campi::scadenza);
+    tbl::Transaction tx(a.session());
     for (int k = 1; k <= scadenze.size() && k + 1 <= a.recordCount(); ++k) {
         a.setAt(k + 1, f, scadenze.at(k - 1));
         a.commit();
     }
+    tx.commit();
 }
 
 Decimal calcola_quote(tbl::Cursor &a)
@@ -177,6 +181,7 @@ Decimal calcola_quote(tbl::Cursor &a)
         throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
 
     Decimal residuo;
+    tbl::Transaction tx(a.session());
     for (int row = 2; row <= rows; ++row) {
         // From the residual as the row before stores it (the loan capital of
         // the header for the first instalment).
@@ -190,6 +195,7 @@ Decimal calcola_quote(tbl::Cursor &a)
     }
     a.setAt(rows, fCapitale, Decimal(0));
     a.commit();
+    tx.commit();
     return residuo;
 }
 
@@ -216,6 +222,8 @@ QString controllaPianoFisso(tbl::Cursor &a, int bills)
 void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &print,
                        const OpzioniStampaPiano &o, const QDateTime &run)
 {
+    // The bill record and the print rows: one change.
+    tbl::Transaction tx(print.session());
     bill.commit();
     bill.go(1);
     bill.set(core::campi::pagare, o.calcolatore ? QString() : core::pagare_da_scelta(o.promessa));
@@ -234,6 +242,12 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
     const int fImporto = campo(series, core::campi::importo);
     const int fLettere = campo(series, core::campi::implett);
     const QString codice = bill.get(core::campi::dom_ind).toText().trimmed();
+    if (total > 0) {
+        // The bill record's amount text, which the rows copy; written before
+        // them, so that a rollback of the change takes it back with them.
+        bill.set(core::campi::ris001, core::testoImporto(bill.get(core::campi::imp_cifre).toDecimal()));
+        bill.commit();
+    }
 
     for (int k = 1; k <= total; ++k) {
         const int r = rows.at(k - 1);
@@ -247,7 +261,6 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         if (o.nonScadenza && !o.calcolatore)
             scadenza = QDate(2000, 1, 1);
 
-        bill.set(core::campi::ris001, core::testoImporto(bill.get(core::campi::imp_cifre).toDecimal()));
         print.appendBlank();
         print.copyByName(bill.snapshot(), bill.schema());
         print.set(core::campi::scadenza, scadenza);
@@ -268,6 +281,7 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
         print.commit();
     }
     bill.commit();
+    tx.commit();
 }
 
 QString stringaRiepilogo(const Decimal &value)
@@ -281,6 +295,7 @@ QString stringaRiepilogo(const Decimal &value)
 
 void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a, const Riepilogo &r)
 {
+    tbl::Transaction tx(pa.session());
     pa.setBuffering(tbl::Buffering::None);
     pa.zap();
     pa.setBuffering(tbl::Buffering::Table);
@@ -321,10 +336,12 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
         pa.setAt(row, fTot, totale);
         pa.commit();
     }
+    tx.commit();
 }
 
 void riempiPianoammortVariabile(tbl::Cursor &pa, tbl::Cursor &a, const RiepilogoVariabile &r)
 {
+    tbl::Transaction tx(pa.session());
     pa.setBuffering(tbl::Buffering::None);
     pa.zap();
     pa.setBuffering(tbl::Buffering::Table);
@@ -353,10 +370,12 @@ void riempiPianoammortVariabile(tbl::Cursor &pa, tbl::Cursor &a, const Riepilogo
                         {core::campi::riserva09, r.interessi},
                     },
                     r.spese);
+    tx.commit();
 }
 
 void riempiPianoammort01(tbl::Cursor &pa01, const tbl::Cursor &pa, const TotaliPiano &t)
 {
+    tbl::Transaction tx(pa01.session());
     pa01.setBuffering(tbl::Buffering::None);
     pa01.zap();
     pa01.setBuffering(tbl::Buffering::Table);
@@ -406,6 +425,7 @@ void riempiPianoammort01(tbl::Cursor &pa01, const tbl::Cursor &pa, const TotaliP
     }
     riga(QStringLiteral("totimportann"), annuale, k + 1);
     riga(QStringLiteral("totimport"), progressivo, k + 1);
+    tx.commit();
 }
 
 void datiCambialePrimaRiga(tbl::Cursor &pa01, const tbl::Cursor &bill)
@@ -439,6 +459,7 @@ Decimal scomponiRate(tbl::Cursor &a, int prima, const Decimal &residuoIniziale, 
     if (rateAnno <= 0)
         throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
     Decimal residuo = residuoIniziale;
+    tbl::Transaction tx(a.session());
     for (int k = prima; k <= fine; ++k) {
         const int row = rows.at(k - 1);
         const core::QuotaPiano q = core::quota_periodo(residuo, a.valueAt(row, fRata).toDecimal(), tasso, rateAnno);
@@ -449,6 +470,7 @@ Decimal scomponiRate(tbl::Cursor &a, int prima, const Decimal &residuoIniziale, 
         // the next row starts from the residual as stored
         residuo = a.valueAt(row, fCapitale).toDecimal();
     }
+    tx.commit();
     return residuo;
 }
 

@@ -5,6 +5,9 @@
 // `stacambiale` and their positional copy into `pianoammort` with the
 // summary strings and the plan columns). Shared by the bill window's plan
 // panel and the fixed-plan calculator; the arithmetic is core/piano.h's.
+// Every routine here that writes several rows writes them in one
+// transaction of the session (joining the caller's when one is under way):
+// after a failure or a kill the tables hold all of them or none.
 #include "platform/text/decimal.h"
 
 #include <QDate>

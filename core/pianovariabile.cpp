@@ -72,10 +72,12 @@ ValoriMutuo valori_mutuo(const DatiMutuo &d)
 void aaprova(tbl::Cursor &a)
 {
     const int f = a.fieldIndex(campi::imprata);
+    tbl::Transaction tx(a.session());
     for (int row = 2; row <= std::min(144, a.recordCount()); ++row) {
         a.setAt(row, f, Decimal(row <= 36 ? 815 : row <= 48 ? 1815 : 2315));
         a.commit();
     }
+    tx.commit();
 }
 
 void aaprova01(tbl::Cursor &a)
@@ -84,10 +86,12 @@ void aaprova01(tbl::Cursor &a)
     if (rows < 2)
         return;
     const int fCapitale = a.fieldIndex(campi::capitale);
+    tbl::Transaction tx(a.session());
     if (rows > 2)
         piani::scomponiRate(a, 2, a.valueAt(1, fCapitale).toDecimal(), rows - 1);
     a.setAt(rows, fCapitale, Decimal(0));
     a.commit();
+    tx.commit();
 }
 
 Decimal aaprova02(const tbl::Cursor &a)

@@ -51,7 +51,8 @@ ValoriMutuo valori_mutuo(const DatiMutuo &d);
 text::Decimal bollo_mutuo(const text::Decimal &capitale, const text::Decimal &tasso, int anni, int mesi,
                           const text::Decimal &xmil);
 
-// The developer aids, over a plan whose row 1 holds the loan:
+// The developer aids, over a plan whose row 1 holds the loan (each one
+// transaction):
 //  aaprova: the instalments of rows 2-36 become 815, of rows 37-48 1815 and
 //  of rows 49-144 2315, each row committed;
 void aaprova(tbl::Cursor &ammortamento);

@@ -8,8 +8,6 @@
 #include "platform/table/errors.h"
 #include "platform/text/picture.h"
 
-#include <QFileInfo>
-
 #include <functional>
 #include <memory>
 
@@ -167,10 +165,12 @@ void numeraCodice(tbl::Cursor &row, const Compilazione &c)
 // and committed.
 void scriviPromessa(tbl::Cursor &bill, int promessa)
 {
+    tbl::Transaction tx(bill.session());
     bill.commit();
     bill.set(core::campi::pagare, core::pagare_da_scelta(promessa));
     bill.set(core::campi::nr_record, Decimal(1));
     bill.commit();
+    tx.commit();
 }
 
 tbl::Cursor &cambialeAlRecord1(tbl::Session &s)
@@ -213,31 +213,18 @@ public:
     tbl::Cursor &testate() { return m_s.cursor(kAliasTestate); }
     tbl::Cursor &cambiali() { return m_s.cursor(kAliasCambiali); }
 
-    // Appends the series `codicecamb` all or nothing: under a journal, the
-    // bills first and the header last. A failure before the header is
-    // written takes the bills out again; once it is written the series
-    // stays, whatever fails afterwards. Closes both tables.
-    void archivia(const QDateTime &codicecamb, const std::function<void(tbl::Cursor &)> &scriviCambiali,
+    // Appends a series in one transaction: its bills and its header reach
+    // the archive together or not at all, also when the run is killed
+    // half way (the transaction's journal puts both tables back at the next
+    // open). A failure before the commit takes both back at once. Closes
+    // both tables.
+    void archivia(const std::function<void(tbl::Cursor &)> &scriviCambiali,
                   const std::function<void(tbl::Cursor &)> &scriviTestata)
     {
-        core::GiornaleArchiviazione giornale(QFileInfo(cambiali().path()).absolutePath(), codicecamb);
-        try {
-            scriviCambiali(cambiali());
-            scriviTestata(testate());
-        } catch (...) {
-            try {
-                core::rimuoviCambialiSerie(cambiali(), codicecamb);
-                cambiali().file().flush();
-                giornale.fine();
-            } catch (...) {
-                // The journal stays: the next start takes the bills out.
-            }
-            throw;
-        }
-        // The bills and the header on disk before the journal goes.
-        cambiali().file().flush();
-        testate().file().flush();
-        giornale.fine();
+        tbl::Transaction tx(m_s);
+        scriviCambiali(cambiali());
+        scriviTestata(testate());
+        tx.commit();
         chiudi();
     }
     // Closes both now, so that a failing close is reported.
@@ -377,6 +364,7 @@ void applicaNonStampare(tbl::Cursor &stacambiale, const OpzioniNonStampare &no)
         any = any || b;
     if (!any)
         return;
+    tbl::Transaction tx(stacambiale.session());
     for (int recno : stacambiale.visibleRecnos(true)) {
         for (int box = 0; box < NonStampareCount; ++box) {
             if (!no[box])
@@ -393,6 +381,7 @@ void applicaNonStampare(tbl::Cursor &stacambiale, const OpzioniNonStampare &no)
         }
         stacambiale.commit();
     }
+    tx.commit();
 }
 
 namespace {
@@ -420,12 +409,18 @@ void righeStampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime 
     c.cancelletti = vecchia;
 
     const Decimal importoBill = bill.get(core::campi::imp_cifre).toDecimal();
+    // The rows of the series and the bill record's amount text: one change.
+    tbl::Transaction tx(s);
+    if (c.totale > 0) {
+        // The bill record's amount text, which the copy carries into every
+        // row whose own amount is not above 0. Written before the rows, so
+        // that a rollback of the change takes it back with them.
+        bill.set(core::campi::ris001, core::testoImporto(importoBill));
+        bill.commit();
+    }
     for (int n = 1; n <= c.totale; ++n) {
         c.n = n;
         c.riga = serie.at(n - 1);
-        // The bill record's amount text, which the copy carries into every
-        // row whose own amount is not above 0.
-        bill.set(core::campi::ris001, core::testoImporto(importoBill));
         print.append(bill.snapshot());
         compilaRiga(print, c);
         if (!vecchia) {
@@ -439,6 +434,7 @@ void righeStampa(tbl::Session &s, const OpzioniStampa &opzioni, const QDateTime 
         print.commit();
     }
     bill.commit();
+    tx.commit();
 }
 
 } // namespace
@@ -477,19 +473,23 @@ EsitoSerie preparaSerie(tbl::Session &s, const OpzioniStampa &opzioni, bool vecc
     if (opzioni.archivia)
         archivio = apriArchivio(s);
 
-    // The print work table emptied of the previous run.
+    // The print work table emptied of the previous run and filled: one
+    // change, so it never holds part of a series.
     tbl::Cursor &print = s.cursor(kAliasStampa);
-    svuotaStampa(print);
-    // The run's timestamp, once: every row and the archive share it.
-    esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
-    righeStampa(s, opzioni, esito.timestamp, vecchia);
+    {
+        tbl::Transaction tx(s);
+        svuotaStampa(print);
+        // The run's timestamp, once: every row and the archive share it.
+        esito.timestamp = nuovoTimestamp(archivio ? &archivio->testate() : nullptr);
+        righeStampa(s, opzioni, esito.timestamp, vecchia);
+        tx.commit();
+    }
     esito.righe = int(print.visibleRecnos(true).size());
 
     // Archiving: the series header from the bill record, one bill per
     // print row, before any blanking.
     if (archivio && (!vecchia || esito.righe > 0)) {
         archivio->archivia(
-            esito.timestamp,
             [&](tbl::Cursor &b) {
                 for (int recno : print.visibleRecnos(true)) {
                     if (vecchia) {
@@ -556,6 +556,8 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
     }
 
     tbl::Cursor &print = s.cursor(kAliasStampa);
+    // The print work table emptied and filled in one change.
+    tbl::Transaction tx(s);
     svuotaStampa(print);
     const QList<RigaSerie> serie = leggiSerie(s.cursor(kAliasSerie));
     const ValoriCambiale valori = leggiCambiale(bill);
@@ -598,6 +600,7 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
         numeraCodice(print, c);
         print.commit();
     }
+    tx.commit();
     cambialeCorrente(s);
     return out;
 }
@@ -609,7 +612,6 @@ bool archivia_faxsimile(tbl::Session &s, const RigheFaxsimile &righe)
     std::unique_ptr<ArchivioAperto> archivio = apriArchivio(s);
     tbl::Cursor &bill = cambialeAlRecord1(s);
     archivio->archivia(
-        righe.timestamp,
         [&](tbl::Cursor &b) {
             for (const tbl::Record &r : righe.perArchivio) {
                 b.append(r);

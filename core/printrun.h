@@ -136,8 +136,12 @@ struct EsitoSerie {
 // promise ending, `stacambiale` emptied and filled (`prepara_stampa`), the
 // archiving when `opzioni.archivia` (both archive tables are opened before
 // anything is written to either, and closed afterwards; the series goes in
-// whole or not at all, see core/archiviazione.h), the blanking of
-// the print rows, the bill record current again.
+// whole or not at all: its bills and its header in one transaction), the blanking of
+// the print rows, the bill record current again. Each of these steps is one
+// transaction of the session (the bill record and its promise, the print
+// rows, the archived series, the blanking): a step cut off by a failure or
+// a kill leaves its tables as they were before it, the steps before it
+// stay done.
 EsitoSerie prepara_serie(tbl::Session &session, const OpzioniStampa &opzioni);
 
 // The loop over the series: one print row per row of `scadenze`, each a

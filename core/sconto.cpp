@@ -154,6 +154,7 @@ Sconto calcola_sconto(const DatiSconto &d)
 
 void scrivi_sconto(tbl::Cursor &t, const Sconto &s)
 {
+    tbl::Transaction tx(t.session());
     t.setBuffering(tbl::Buffering::None);
     t.zap();
     t.setBuffering(tbl::Buffering::Table);
@@ -176,6 +177,7 @@ void scrivi_sconto(tbl::Cursor &t, const Sconto &s)
             t.set(*field, value);
         t.commit();
     }
+    tx.commit();
     if (t.recordCount() > 0)
         t.go(1);
 }
@@ -214,6 +216,7 @@ void riempi_pianoammort_sconto(tbl::Cursor &pa, const tbl::Cursor &sconto, const
         {&campi::scadenza, &campi::scadenza},
     };
 
+    tbl::Transaction tx(pa.session());
     pa.setBuffering(tbl::Buffering::None);
     pa.zap();
     pa.setBuffering(tbl::Buffering::Table);
@@ -227,6 +230,7 @@ void riempi_pianoammort_sconto(tbl::Cursor &pa, const tbl::Cursor &sconto, const
         pa.set(campi::ratetot, r.rate);
         pa.commit();
     }
+    tx.commit();
 }
 
 } // namespace core

@@ -69,7 +69,7 @@ struct Sconto {
 Sconto calcola_sconto(const DatiSconto &dati);
 
 // Empties `sconto` (buffering off meanwhile) and writes the rows, each
-// committed; the cursor is left on the first row.
+// committed, in one transaction; the cursor is left on the first row.
 void scrivi_sconto(tbl::Cursor &sconto, const Sconto &risultato);
 
 // The boxes of the discount window that its printout reads at the click.
@@ -89,7 +89,8 @@ QString stringaTassoSconto(const text::Decimal &tasso, int width);
 // Empties `pianoammort` and writes one row per row of `sconto`, in record
 // order: the summary strings of `riepilogo` in every row, then the bill's
 // number, residual debt, total days, interest, net proceeds, amount, due
-// date and `ratetot` = the count of the box. Each row committed.
+// date and `ratetot` = the count of the box. Each row committed, all in one
+// transaction.
 void riempi_pianoammort_sconto(tbl::Cursor &pianoammort, const tbl::Cursor &sconto,
                                const RiepilogoSconto &riepilogo);
 

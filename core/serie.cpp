@@ -9,6 +9,7 @@ using text::Decimal;
 
 void scrivi_serie(tbl::Cursor &series, const SerieScadenze &serie, const Decimal &importo, const QString &parole)
 {
+    tbl::Transaction tx(series.session());
     series.zap();
     for (int n = 1; n <= serie.rate; ++n) {
         series.appendBlank();
@@ -18,6 +19,7 @@ void scrivi_serie(tbl::Cursor &series, const SerieScadenze &serie, const Decimal
         series.set(campi::implett, parole);
         series.commit();
     }
+    tx.commit();
     series.goTop();
 }
 
@@ -44,10 +46,12 @@ Decimal ricalcola_serie(tbl::Cursor &series)
 {
     const int fImporto = series.fieldIndex(campi::importo);
     const int fWords = series.fieldIndex(campi::implett);
+    tbl::Transaction tx(series.session());
     for (int row : series.visibleRecnos(true)) {
         series.setAt(row, fWords, importo_lettere(series.valueAt(row, fImporto).toDecimal()));
         series.commit();
     }
+    tx.commit();
     return riepilogo_serie(series).totale;
 }
 

@@ -2,7 +2,8 @@
 // The series table (`scadenze`): one row per bill of the series with its
 // number, due date, amount and amount in words. The bill window builds and
 // recomputes it through these routines and shows what they return, so the
-// table work stays out of the window's handlers.
+// table work stays out of the window's handlers. Each routine that writes
+// the table writes all its rows in one transaction of the session.
 #include "core/scadenze.h"
 #include "platform/table/session.h"
 

@@ -16,6 +16,8 @@ text::Decimal riempiStarchivio(tbl::Cursor &archivio)
 {
     tbl::Session &s = archivio.session();
     tbl::Cursor &sta = s.use(tabelle::starchivio, tabelle::starchivio, tbl::OpenMode::Exclusive);
+    // Emptied, filled and totalled: one change.
+    tbl::Transaction tx(s);
     sta.setBuffering(tbl::Buffering::None);
     sta.zap();
     sta.setBuffering(tbl::Buffering::Table);
@@ -35,6 +37,7 @@ text::Decimal riempiStarchivio(tbl::Cursor &archivio)
         sta.commit();
         return true;
     }, true);
+    tx.commit();
     sta.goTop();
     return totale;
 }

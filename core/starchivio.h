@@ -19,7 +19,8 @@ QString testoTotale(const text::Decimal &total);
 // appends every row `archivio` shows (its order and filter) under table
 // buffering, committing each, and writes the total into every row's
 // `riserva02`. Sets `recsta`; puts `archivio` on its first shown row.
-// Returns the total.
+// Returns the total. The emptying, the rows and the totals are one
+// transaction.
 text::Decimal riempiStarchivio(tbl::Cursor &archivio);
 
 } // namespace core

@@ -20,6 +20,9 @@ int eseguiComando(const QString &name, const std::function<void(tbl::Session &)>
         const std::unique_ptr<core::ProgramLock> lock = core::ProgramLock::acquire(QDir::currentPath(), &busy);
         if (!lock)
             throw ErroreManutenzione(busy);
+        // A change cut off in the folder is undone before the command reads
+        // or writes anything.
+        tbl::recoverTransactions(QDir::currentPath());
         tbl::Session &session = tbl::Session::instance();
         session.settings().defaultFolder = QDir::currentPath();
         session.settings().defaultMode = tbl::OpenMode::Exclusive;

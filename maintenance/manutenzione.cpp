@@ -4,6 +4,7 @@
 #include "maintenance/comando.h"
 
 #include "platform/table/files.h"
+#include "platform/table/journal.h"
 #include "platform/table/session.h"
 #include "platform/text/error.h"
 
@@ -118,10 +119,14 @@ void svuota_archivio(Session &session)
     QList<Cursor *> cursors;
     for (const QString &name : tabelleArchivio())
         cursors << &session.open(name, name, OpenMode::Exclusive);
+    // Every table emptied in one transaction: all of them or, after a
+    // failure or a kill, none.
+    tbl::Transaction tx(session);
     for (Cursor *c : cursors) {
         c->setBuffering(tbl::Buffering::None);
         c->zap();
     }
+    tx.commit();
     session.closeAll();
 }
 
@@ -179,9 +184,10 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         for (const QString &f : l.file)
             copiaFile(f, QDir(esito.cartellaSicurezza).filePath(QFileInfo(f).fileName()));
 
-    // Emptied and refilled, without buffering: each row is on disk before
-    // the next.
+    // Emptied and refilled, without buffering, every table in one
+    // transaction: after a failure or a kill all of them are as they were.
     try {
+        tbl::Transaction tx(session);
         for (Lavoro &l : lavori) {
             l.tabella->setBuffering(tbl::Buffering::None);
             l.tabella->zap();
@@ -189,21 +195,20 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
                 l.tabella->append(r);
             esito.righe.append(int(l.righe.size()));
         }
+        tx.commit();
         session.closeAll();
     } catch (const std::exception &e) {
         const QString why = text::errorMessage(e);
+        // The transaction has put every table back, unless it could not:
+        // then its journal is left for the next open to play back.
+        const bool indietro = !QFileInfo::exists(tbl::Journal::pathIn(folder));
         try {
             session.closeAll();
         } catch (...) {
         }
-        try {
-            for (const Lavoro &l : lavori)
-                for (const QString &f : l.file)
-                    copiaFile(QDir(esito.cartellaSicurezza).filePath(QFileInfo(f).fileName()), f);
-        } catch (const std::exception &) {
+        if (!indietro)
             throw ErroreManutenzione(QStringLiteral("%1. Le tabelle non sono state ripristinate: le copie sono in %2")
                                        .arg(why, QDir::toNativeSeparators(esito.cartellaSicurezza)));
-        }
         throw ErroreManutenzione(QStringLiteral("%1. Le tabelle sono state ripristinate com'erano (copie in %2)")
                                    .arg(why, QDir::toNativeSeparators(esito.cartellaSicurezza)));
     }

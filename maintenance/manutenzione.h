@@ -23,8 +23,9 @@ public:
 QStringList tabelleArchivio();
 // Closes every open table, then empties each table of tabelleArchivio(),
 // opening it exclusively. Every table is opened first, so a missing or busy
-// table stops the program before anything is emptied. Leaves every table
-// closed.
+// table stops the program before anything is emptied; they are emptied in
+// one transaction, all or (after a failure or a kill) none. Leaves every
+// table closed.
 void svuota_archivio(tbl::Session &session);
 
 // One table refilled from a copy of it.
@@ -53,8 +54,9 @@ QList<Importazione> importazioniCliente();
 // is opened (the tables exclusively) and every row of every copy is read and
 // checked against its table's fields before any table is touched. Then the
 // table files are copied into a new safety folder in the program folder
-// ("importazione_AAAAMMGG_HHMMSS"), and only then emptied and refilled. When
-// writing fails after that, the tables are put back from the safety folder
+// ("importazione_AAAAMMGG_HHMMSS"), and only then emptied and refilled, all
+// in one transaction: when writing fails, or the program is killed, every
+// table is as it was before (the rollback, or the next open, puts it back)
 // and the error says so. Closes every open table first and leaves every
 // table closed.
 EsitoImportazione importaTabelle(tbl::Session &session, const QList<Importazione> &importazioni);

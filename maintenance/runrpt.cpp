@@ -1,6 +1,7 @@
 #include "maintenance/runrpt.h"
 
 #include "core/datamodel.h"
+#include "core/modificafile.h"
 #include "maintenance/manutenzione.h"
 #include "platform/report/layout.h"
 #include "platform/report/printers.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace maintenance {
@@ -60,10 +62,19 @@ void caricaSetup(const QString &layoutPath, const QString &setupText)
         if (file->readField(recno, objtype).toDecimal() != text::Decimal(report::ObjType::Layout)
             || file->readField(recno, objcode).toDecimal() != text::Decimal(report::LayoutObjCode))
             continue;
-        file->writeField(recno, tag, text::Value(QString()));
-        file->writeField(recno, tag2, text::Value(QString()));
-        file->writeField(recno, expr, text::Value(setupText));
-        file->flush();
+        // The record and its memo blocks: one change, whole or none.
+        core::ModificaFile modifica(QFileInfo(file->path()).absolutePath());
+        file->setJournal(&modifica.giornale());
+        try {
+            file->writeField(recno, tag, text::Value(QString()));
+            file->writeField(recno, tag2, text::Value(QString()));
+            file->writeField(recno, expr, text::Value(setupText));
+        } catch (...) {
+            file->setJournal(nullptr);
+            throw;
+        }
+        file->setJournal(nullptr);
+        modifica.conferma();
         return;
     }
     throw ErroreManutenzione(QStringLiteral("Il layout %1 non ha il record dell'impostazione di stampa")

@@ -26,8 +26,9 @@ inline constexpr int kRigheRunrpt = 60;
 
 // Loads a printer setup into the layout file: the first record with objtype
 // 1 and objcode 53 gets `expr` = the text and empty `tag` and `tag2`. The
-// file is opened exclusively for the change. Throws when the layout has no
-// such record.
+// file is opened exclusively for the change, which is whole or none (the
+// record and its memo blocks, on the table layer's journal). Throws when the
+// layout has no such record.
 void caricaSetup(const QString &layoutPath, const QString &setupText);
 
 // The printer a setup text names (PRINTER= or DEVICE=), empty when none.
