@@ -49,8 +49,11 @@
 //     journal before it is made (journal.cpp, rules 1-3), and pack is
 //     refused. Every open first plays back a journal left in the table's
 //     folder by a transaction that was cut off (journal.cpp, rule 6), so a
-//     table is never read half changed. All file access goes through the
-//     file system of fileio.h.
+//     table is never read half changed: an open that cannot play it back
+//     fails, unless it only reads and the journal does not name its table.
+//     After a rollback in the program, reload() reads the header, the
+//     records (a new mapping) and the memo file as the rollback left them.
+//     All file access goes through the file system of fileio.h.
 
 #include "platform/table/dbf.h"
 
@@ -460,6 +463,10 @@ struct DbfFile::Impl {
         if (readOnly)
             throw TableError(TableError::Kind::Usage,
                              QStringLiteral("La tabella \"%1\" è aperta in sola lettura.").arg(QFileInfo(path).fileName()));
+        // A transaction that refuses the change says so before anything
+        // held in memory changes.
+        if (journal)
+            journal->checkWritable(path);
     }
     void checkExclusive(const char *what) const
     {
@@ -655,11 +662,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
     }
     path = QFileInfo(path).absoluteFilePath();
     // A change of a transaction cut off in this folder is undone before
-    // anything is read (a reader that may not write reads what is there).
+    // anything is read. A reader that cannot undo it still reads a table
+    // the change did not touch, never one it did.
     try {
         recoverJournal(QFileInfo(path).absolutePath());
     } catch (const TableError &) {
-        if (!options.readOnly)
+        if (!options.readOnly || hotJournalNames(QFileInfo(path).absolutePath(), path))
             throw;
     }
     if (!options.readOnly)
