@@ -17,7 +17,9 @@
 // (3) What (1) and (2) add is written and synced before the write it covers
 //     is issued; the first time, the folder is synced too, so that the
 //     journal's name is on disk before any table changes. Writes that add
-//     nothing new (appended bytes, bytes kept already) cost no sync.
+//     nothing new (appended bytes, bytes kept already) cost no sync, and a
+//     writer that knows the ranges several writes will change hands them
+//     over at once (beforeWrites: one sync for all).
 //
 // (4) Commit: every touched file is synced, then the journal is removed and
 //     the folder synced. The removal is the commit point: before it a crash
@@ -405,48 +407,61 @@ void Journal::checkWritable(const QString &given) const
                                         "in corso: non può farne parte.").arg(QFileInfo(path).fileName()));
 }
 
-void Journal::beforeWrite(const QString &given, qint64 offset, qint64 length)
+void Journal::beforeWrite(const QString &path, qint64 offset, qint64 length)
+{
+    beforeWrites({{path, offset, length}});
+}
+
+void Journal::beforeWrites(const std::vector<Range> &ranges)
 {
     checkState("beforeWrite");
-    checkWritable(given);
-    const QString path = cleanPath(given);
-    const QString folder = QFileInfo(path).absolutePath();
-    // Announced: whatever happens next, a rollback reads this file again.
-    if (!m_announced.contains(path))
-        m_announced << path;
-    const qint64 end = length < 0 ? std::numeric_limits<qint64>::max() : offset + length;
+    std::vector<QString> paths;
+    paths.reserve(ranges.size());
+    for (const Range &r : ranges) {
+        checkWritable(r.path);
+        paths.push_back(cleanPath(r.path));
+    }
+    // Announced: whatever happens next, a rollback reads these files again.
+    for (const QString &path : paths)
+        if (!m_announced.contains(path))
+            m_announced << path;
     const bool first = m_state == State::Idle;
     try {
         QByteArray out;
         if (first) {
             if (m_folder.isEmpty()) {
-                m_folder = folder;
+                m_folder = QFileInfo(paths.front()).absolutePath();
                 m_path = pathIn(m_folder);
             }
             open();
             out.append(kMagic, kMagicLength);
             putLE(out, m_salt, kSaltLength);
         }
-        const bool known = m_byPath.count(path) > 0;
-        File &f = fileFor(path);
-        if (!known) {
-            QByteArray payload;
-            putLE(payload, f.id, 4);
-            putLE(payload, quint64(f.originalSize), 8);
-            payload.append(QFileInfo(f.path).fileName().toUtf8());
-            out.append(entry(m_salt, kFileEntry, payload));
-        }
-        for (const auto &[from, to] : f.missing(offset, end)) {
-            QByteArray payload;
-            putLE(payload, f.id, 4);
-            putLE(payload, quint64(from), 8);
-            const qsizetype n = qsizetype(to - from);
-            const qsizetype head = payload.size();
-            payload.resize(head + n);
-            const qsizetype got = io::files().readAt(f.fd, payload.data() + head, n, from, f.path);
-            payload.resize(head + got);
-            out.append(entry(m_salt, kRangeEntry, payload));
-            f.keep(from, to);
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            const QString &path = paths[i];
+            const qint64 offset = ranges[i].offset;
+            const qint64 end = ranges[i].length < 0 ? std::numeric_limits<qint64>::max() : offset + ranges[i].length;
+            const bool known = m_byPath.count(path) > 0;
+            File &f = fileFor(path);
+            if (!known) {
+                QByteArray payload;
+                putLE(payload, f.id, 4);
+                putLE(payload, quint64(f.originalSize), 8);
+                payload.append(QFileInfo(f.path).fileName().toUtf8());
+                out.append(entry(m_salt, kFileEntry, payload));
+            }
+            for (const auto &[from, to] : f.missing(offset, end)) {
+                QByteArray payload;
+                putLE(payload, f.id, 4);
+                putLE(payload, quint64(from), 8);
+                const qsizetype n = qsizetype(to - from);
+                const qsizetype head = payload.size();
+                payload.resize(head + n);
+                const qsizetype got = io::files().readAt(f.fd, payload.data() + head, n, from, f.path);
+                payload.resize(head + got);
+                out.append(entry(m_salt, kRangeEntry, payload));
+                f.keep(from, to);
+            }
         }
         if (out.isEmpty())
             return;

@@ -42,6 +42,13 @@ public:
     // written, when the journal is finished or in error, or when `path` is
     // not in the journal's folder (the change must not go ahead then).
     void beforeWrite(const QString &path, qint64 offset, qint64 length);
+    // The same for several ranges, of one file or several, with one sync.
+    struct Range {
+        QString path;
+        qint64 offset = 0;
+        qint64 length = 0;   // -1: to the end (a truncation to offset)
+    };
+    void beforeWrites(const std::vector<Range> &ranges);
     void beforeTruncate(const QString &path, qint64 newSize) { beforeWrite(path, newSize, -1); }
     // Throws as beforeWrite would for a journal that refuses changes, or a
     // file outside its folder: a writer asks first, before it changes

@@ -35,21 +35,27 @@
 // (7) A commit writes the pending rows in record order, whole or none: when
 //     it takes more than one record write (several rows, an appended row, a
 //     memo field, several fields of a row with memo, a mark with values) it
-//     runs in a transaction, its own or the one under way, which it joins.
-//     When a write fails the commit throws and its own transaction is
-//     rolled back: the files are as before the commit and every row is
-//     pending again with its values (inside a caller's transaction the
-//     whole of it is rolled back, rule 9). Closing a cursor commits first;
-//     closeAll keeps open, with its rows pending, every table whose commit
-//     failed, and reports the first failure.
+//     runs in a transaction, its own or the one under way, which it joins;
+//     in a transaction the originals of every row it will write reach the
+//     journal in one go, before the first write. When a write fails the
+//     commit throws and its own transaction is rolled back: the files are
+//     as before the commit and every row is pending again with its values
+//     (inside a caller's transaction the whole of it is rolled back, rule
+//     9). Closing a cursor commits first; closeAll keeps open, with its rows
+//     pending, every table whose commit failed, and reports the first
+//     failure.
 //
 // (8) Unbuffered writes of several file writes run in a transaction of
 //     their own when none is under way, joining the one that is: an append
 //     (its record, end-of-file mark, memo blocks and count), a value of a
 //     memo field or several fields of a row with memo (record and memo
 //     blocks), appendFrom (all its rows), zap (the table and its memo
-//     file). A lone field or mark of a row without memo is one record
-//     write (followed by the header's date) and is made as it is.
+//     file). So a kill never leaves a row past the header's count. A lone
+//     field or mark of a row without memo is one record write (followed by
+//     the header's date) and is made as it is: a transaction of its own
+//     would cost it several syncs. A caller that writes row after row
+//     commits them in one transaction of its own, or pays those syncs for
+//     every row.
 //
 // (9) Transactions (the journal's own rules are at the top of journal.cpp).
 //     The outermost begin() attaches the journal to every writable table of

@@ -193,6 +193,19 @@ bool Cursor::Impl::commitAll()
 
 void Cursor::Impl::writePending()
 {
+    // In a transaction: every original the rows will overwrite goes into
+    // the journal in one go.
+    if (file->journal()) {
+        std::vector<int> rows;
+        bool appends = false;
+        for (const auto &[recno, p] : pending) {
+            if (p.isNew)
+                appends = true;
+            else
+                rows.push_back(recno);
+        }
+        file->prepareWrites(rows, appends);
+    }
     bool renumbered = false;
     std::map<int, int> moved;
     while (!pending.empty()) {

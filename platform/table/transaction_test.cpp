@@ -745,8 +745,9 @@ namespace {
 
 // A journal as a crash leaves it: a change of rows `row` and `row` + 1 of
 // the headers stopped after its first table write (calls: the journal's
-// making, its first entries, their sync and the folder's, the write of row
-// `row`; the sixth, the journal's entry for the header, never happens).
+// making, its first entries (the file, row `row`, the header), their sync
+// and the folder's, the write of row `row`; the sixth, the header's, never
+// happens).
 // Returns the folder as it was before the change.
 Folder crashedAfterTheFirstTableWrite(Tables &t, int row = 1)
 {
@@ -837,11 +838,14 @@ TEST(Transaction, AJournalsTailThatIsNotWholeIsIgnored)
          }},
         {"an entry cut short",
          [&](const QByteArray &j) {
-             const qsizetype last = entryStarts(j).back();
-             return movedToRow5(j.mid(last)).chopped(3);
+             const std::vector<qsizetype> at = entryStarts(j);
+             return movedToRow5(j.mid(at[1], at[2] - at[1])).chopped(3);
          }},
         {"an entry with a wrong check",
-         [&](const QByteArray &j) { return movedToRow5(j.mid(entryStarts(j).back())); }},
+         [&](const QByteArray &j) {
+             const std::vector<qsizetype> at = entryStarts(j);
+             return movedToRow5(j.mid(at[1], at[2] - at[1]));
+         }},
         {"the entries of an older journal",
          [](const QByteArray &) {
              // Another folder, the same change on other rows holding other
@@ -860,7 +864,7 @@ TEST(Transaction, AJournalsTailThatIsNotWholeIsIgnored)
         Tables t;
         const Folder before = crashedAfterTheFirstTableWrite(t);
         const QByteArray j = journalBytes(t);
-        ASSERT_EQ(entryStarts(j).size(), 2u) << tail.name;   // the file, the first row
+        ASSERT_EQ(entryStarts(j).size(), 3u) << tail.name;   // the file, the first row, the header
         writeJournal(t, j + tail.tail(j));
         recoverTransactions(t.dir.path());
         EXPECT_FALSE(hasJournal(t.dir.path())) << tail.name;
