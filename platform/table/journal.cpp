@@ -49,7 +49,8 @@
 //     rollback is allowed; a rollback that fails leaves the journal hot and
 //     releases its lock, so that the next open tries again. A journal that
 //     is finished or in error refuses every further change (the session
-//     keeps one attached to its tables so while their writes must wait).
+//     keeps such a journal attached to its tables for as long as their
+//     writes must wait).
 //
 // (8) No file is renamed, replaced or packed inside a transaction: the table
 //     layer refuses pack there (a pack is all or nothing on its own).
@@ -63,7 +64,7 @@
 // 32-bit little-endian payload length, a type byte, the payload and a 64-bit
 // check (FNV-1a of the salt, the type byte and the payload). Type 'F': a
 // file's number (32 bits), its original size (64 bits, -1 when it did not
-// exist), its path (UTF-8, relative to the journal's folder). Type 'R': a
+// exist), its name in the journal's folder (UTF-8). Type 'R': a
 // file's number, an offset (64 bits) and the original bytes there.
 
 #include "platform/table/journal.h"
