@@ -46,11 +46,16 @@
 //
 // (8) While the handle belongs to a transaction (setJournal), every write
 //     and cut of its table and memo file is announced to the transaction's
-//     journal before it is made (journal.cpp, rules 1-3), and pack is
-//     refused. Every open first plays back a journal left in the table's
+//     journal before it is made (journal.cpp, rules 1-3); an operation
+//     announces the record and the header it will write together, before it
+//     changes anything in memory, so that a refusal leaves the handle as it
+//     was, and pack is refused. Every open first plays back a journal left in the table's
 //     folder by a transaction that was cut off (journal.cpp, rule 6), so a
-//     table is never read half changed. All file access goes through the
-//     file system of fileio.h.
+//     table is never read half changed: an open that cannot play it back
+//     fails, unless it only reads and the journal does not name its table.
+//     After a rollback in the program, reload() reads the header, the
+//     records (a new mapping) and the memo file as the rollback left them.
+//     All file access goes through the file system of fileio.h.
 
 #include "platform/table/dbf.h"
 
@@ -505,6 +510,10 @@ struct DbfFile::Impl {
         if (readOnly)
             throw TableError(TableError::Kind::Usage,
                              QStringLiteral("La tabella \"%1\" è aperta in sola lettura.").arg(QFileInfo(path).fileName()));
+        // A transaction that refuses the change says so before anything
+        // held in memory changes.
+        if (journal)
+            journal->checkWritable(path);
     }
     void checkExclusive(const char *what) const
     {
@@ -551,6 +560,14 @@ struct DbfFile::Impl {
             journal->beforeWrite(toPath, offset, size);
         writeAt(toFd, bytes, size, offset, toPath);
     }
+    // Several writes to come, handed to the journal at once (one sync).
+    void announce(const std::vector<Journal::Range> &ranges)
+    {
+        if (journal)
+            journal->beforeWrites(ranges);
+    }
+    Journal::Range headerRange() const { return {path, 0, layout.headerLength}; }
+    Journal::Range recordRange(int recno) const { return {path, recordOffset(recno), layout.recordLength}; }
     void cut(int toFd, const QString &toPath, qint64 size)
     {
         if (journal)
@@ -700,11 +717,12 @@ std::unique_ptr<DbfFile> DbfFile::open(const QString &pathIn, const OpenOptions 
     }
     path = QFileInfo(path).absoluteFilePath();
     // A change of a transaction cut off in this folder is undone before
-    // anything is read (a reader that may not write reads what is there).
+    // anything is read. A reader that cannot undo it still reads a table
+    // the change did not touch, never one it did.
     try {
         recoverJournal(QFileInfo(path).absolutePath());
     } catch (const TableError &) {
-        if (!options.readOnly)
+        if (!options.readOnly || hotJournalNames(QFileInfo(path).absolutePath(), path))
             throw;
     }
     if (!options.readOnly)
@@ -772,6 +790,23 @@ void DbfFile::reload()
     d->loadTable();
     if (d->memoFd >= 0)
         d->loadMemo();
+}
+
+void DbfFile::prepareWrites(const std::vector<int> &recnos, bool appends)
+{
+    if (!d->journal)
+        return;
+    d->checkWritable();
+    std::vector<Journal::Range> ranges{d->headerRange()};
+    for (const int r : recnos) {
+        d->checkRecno(r);
+        ranges.push_back(d->recordRange(r));
+    }
+    if (appends)
+        ranges.push_back({d->path, d->recordOffset(d->layout.recordCount + 1), 1});
+    if (d->memoFd >= 0)
+        ranges.push_back({d->memoPath, 0, memoHeaderBytes(d->memo)});
+    d->announce(ranges);
 }
 
 void DbfFile::setJournal(Journal *journal) { d->journal = journal; }
@@ -1428,6 +1463,8 @@ quint32 DbfFile::Impl::writeMemo(quint32 oldBlock, const QByteArray &bytes, bool
     if (bytes.isEmpty())
         return 0;
     const MemoWrite w = placeMemo(memo, oldBlock, bytes, text);
+    if (w.headerChanged)
+        announce({{memoPath, qint64(w.offset), qint64(w.length)}, {memoPath, 0, memoHeaderBytes(memo)}});
     put(memoFd, memoPath, memo.bytes.constData() + w.offset, w.length, w.offset);
     if (w.headerChanged)
         put(memoFd, memoPath, memo.bytes.constData(), memoHeaderBytes(memo), 0);
@@ -1483,6 +1520,7 @@ void DbfFile::write(int recno, const Record &record)
 {
     d->checkWritable();
     d->checkRecno(recno);
+    d->announce({d->recordRange(recno), d->headerRange()});
     // Build the new record apart, so that a value too large leaves the
     // stored record as it was.
     QByteArray rec = d->recordCopy(recno);
@@ -1497,6 +1535,7 @@ void DbfFile::writeField(int recno, int field, const Value &value)
     d->checkWritable();
     d->checkRecno(recno);
     d->checkField(field);
+    d->announce({d->recordRange(recno), d->headerRange()});
     QByteArray rec = d->recordCopy(recno);
     d->encodeField(rec.data(), field, value);
     d->touchHeader();
@@ -1515,6 +1554,7 @@ int DbfFile::append(const Record &record)
     if (d->layout.version == 0x02 && d->layout.recordCount >= 65535)
         throw TableError(TableError::Kind::ValueTooLarge,
                          QStringLiteral("La tabella \"%1\" non può contenere altri record.").arg(QFileInfo(d->path).fileName()));
+    d->announce({{d->path, d->recordOffset(d->layout.recordCount + 1), d->layout.recordLength + 1}, d->headerRange()});
     QByteArray rec = blankRecord(d->layout);
     d->encodeRecord(rec.data(), record);
     // Autoincrement fields take the next value the header holds.
@@ -1547,6 +1587,7 @@ void DbfFile::setDeleted(int recno, bool deleted)
 {
     d->checkWritable();
     d->checkRecno(recno);
+    d->announce({d->recordRange(recno), d->headerRange()});
     QByteArray rec = d->recordCopy(recno);
     rec[0] = deleted ? '*' : ' ';
     d->touchHeader();
@@ -1692,6 +1733,13 @@ void DbfFile::zap()
 {
     d->checkWritable();
     d->checkExclusive("La cancellazione di tutti i record");
+    {
+        const qint64 kept = d->layout.headerLength + 1;
+        std::vector<Journal::Range> ranges{{d->path, 0, kept}, {d->path, kept, -1}};
+        if (d->memoFd >= 0)
+            ranges.push_back({d->memoPath, 0, -1});
+        d->announce(ranges);
+    }
     d->layout.recordCount = 0;
     d->resetPages();
     d->unmapRecords();

@@ -160,6 +160,11 @@ public:
     // pack is refused (Usage).
     void setJournal(Journal *journal);
     Journal *journal() const;
+    // Hands the journal at once what a run of writes will change (the
+    // header, records `recnos`, the end-of-file mark when `appends`, the
+    // memo file's header), so that it syncs once rather than at each first
+    // write; without a journal it does nothing.
+    void prepareWrites(const std::vector<int> &recnos, bool appends);
     // Reads the header, records and memo file again as the files hold them
     // now (after a rollback put them back).
     void reload();

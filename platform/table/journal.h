@@ -22,6 +22,7 @@ public:
 
     // A transaction's journal in `folder` (empty: the folder of the first
     // file it keeps anything of); nothing is written until the first change.
+    // Every file it keeps anything of must be in that folder (rule 1).
     explicit Journal(const QString &folder);
     // A journal neither committed nor rolled back stays on disk, hot: the
     // next open of a table in its folder plays it back.
@@ -38,11 +39,24 @@ public:
     // file's original size the first time the file is touched; the journal
     // is synced before this returns. A file that does not exist yet is
     // removed by a rollback. Throws TableError when the journal cannot be
-    // written (the change must not go ahead then).
+    // written, when the journal is finished or in error, or when `path` is
+    // not in the journal's folder (the change must not go ahead then).
     void beforeWrite(const QString &path, qint64 offset, qint64 length);
+    // The same for several ranges, of one file or several, with one sync.
+    struct Range {
+        QString path;
+        qint64 offset = 0;
+        qint64 length = 0;   // -1: to the end (a truncation to offset)
+    };
+    void beforeWrites(const std::vector<Range> &ranges);
     void beforeTruncate(const QString &path, qint64 newSize) { beforeWrite(path, newSize, -1); }
+    // Throws as beforeWrite would for a journal that refuses changes, or a
+    // file outside its folder: a writer asks first, before it changes
+    // anything it holds in memory.
+    void checkWritable(const QString &path) const;
 
-    // The files touched so far, as given.
+    // The files announced so far (absolute, clean paths), whether or not
+    // their announcement went through: a rollback reads them all again.
     QStringList touched() const;
     bool isEmpty() const { return m_files.empty(); }
 
@@ -58,10 +72,14 @@ public:
     enum class State {
         Idle,      // nothing written: no journal file
         Synced,    // the journal holds, on disk, the original of every byte changed so far
-        Finished,  // committed or rolled back: the journal is gone
-        Error,     // a write, sync or rollback failed; only rollback is allowed
+        Finished,  // committed or rolled back: the journal is gone; changes are refused
+        Error,     // a write, sync or rollback failed; changes are refused, only rollback is allowed
     };
     State state() const { return m_state; }
+
+    // The message a finished journal, or one in error, gives a change it
+    // refuses (the session says why it refuses them).
+    void refuse(const QString &message);
 
 private:
     struct File;
@@ -75,9 +93,12 @@ private:
     QString m_path;
     int m_fd = -1;
     qint64 m_end = 0;                 // bytes of the journal file written
+    quint64 m_salt = 0;               // drawn afresh for each journal file
+    QString m_refusal;
     State m_state = State::Idle;
     std::vector<std::unique_ptr<File>> m_files;
     std::map<QString, size_t> m_byPath;
+    QStringList m_announced;
 };
 
 // Plays back a hot journal in `folder`, if there is one: one left by a
@@ -86,5 +107,10 @@ private:
 // files it put back (empty when there was nothing to do). Throws TableError
 // when the journal cannot be played back; it then stays for the next try.
 QStringList recoverJournal(const QString &folder);
+
+// Whether a hot journal in `folder` names `table` or its memo file (a file
+// of the same base name there), or cannot be read: an open for reading
+// only that could not play the journal back must not read such a table.
+bool hotJournalNames(const QString &folder, const QString &table);
 
 } // namespace tbl

@@ -32,12 +32,54 @@
 //     zap, a commit whose appends took other numbers, a refresh that finds
 //     the file's record count changed.
 //
-// (7) A commit writes the pending rows in record order and forgets each as
-//     soon as it is written. When a write fails the commit throws: the row
-//     that failed and those after it stay pending with their values, the rows
-//     before it are in the file. Closing a cursor commits first; closeAll
-//     keeps open, with its rows pending, every table whose commit failed, and
-//     reports the first failure.
+// (7) A commit writes the pending rows in record order, whole or none: when
+//     it takes more than one record write (several rows, an appended row, a
+//     memo field, several fields of a row with memo, a mark with values) it
+//     runs in a transaction, its own or the one under way, which it joins;
+//     in a transaction the originals of every row it will write reach the
+//     journal in one go, before the first write. When a write fails the
+//     commit throws and its own transaction is rolled back: the files are
+//     as before the commit and every row is pending again with its values
+//     (inside a caller's transaction the whole of it is rolled back, rule
+//     9). Closing a cursor commits first; closeAll keeps open, with its rows
+//     pending, every table whose commit failed, and reports the first
+//     failure.
+//
+// (8) Unbuffered writes of several file writes run in a transaction of
+//     their own when none is under way, joining the one that is: an append
+//     (its record, end-of-file mark, memo blocks and count), a value of a
+//     memo field or several fields of a row with memo (record and memo
+//     blocks), appendFrom (all its rows), zap (the table and its memo
+//     file). So a kill never leaves a row past the header's count. A lone
+//     field or mark of a row without memo is one record write (followed by
+//     the header's date) and is made as it is: a transaction of its own
+//     would cost it several syncs. A caller that writes row after row
+//     commits them in one transaction of its own, or pays those syncs for
+//     every row.
+//
+// (9) Transactions (the journal's own rules are at the top of journal.cpp).
+//     The outermost begin() attaches the journal to every writable table of
+//     the session (and every table opened until the end attaches at its
+//     open), and notes each cursor's buffer: its version and pending rows.
+//     The outermost commit() writes the rows pending in every cursor that
+//     changed since begin() (or was opened since), then commits the
+//     journal; a cursor that did not change keeps its pending rows pending.
+//     A rollback at any depth rolls back the whole: every touched file is
+//     put back, every touched table is read again (header, records through
+//     a new mapping, memo file), and every cursor that changed gets back
+//     the buffer it had at begin() (the rows pending since are dropped); its
+//     orders are rebuilt and a current row no longer there becomes the end
+//     of file. Nothing is written while the cursors are put back.
+//
+// (10) The states of the session's transaction: None; Active (a journal
+//     under way, `depth` guards open); Aborted (rolled back while inner
+//     guards were still open: every write and begin() is refused until the
+//     last of them ends, and their commit() throws); Broken (a rollback
+//     failed, the journal stays hot on disk: every write and begin() is
+//     refused, every pending row is dropped, until the session has closed
+//     every table; the next open plays the journal back). Pack is refused
+//     while a journal is attached. All tables a transaction changes are in
+//     one folder, the journal's (journal.cpp, rule 1).
 
 #include "platform/table/session.h"
 
@@ -172,11 +214,28 @@ struct Session::Impl {
     std::vector<std::pair<QString, std::unique_ptr<Cursor>>> cursors;   // in opening order
     VariableResolver resolver;
 
-    // The transaction under way (see the end of this file).
-    std::unique_ptr<Journal> journal;
-    int depth = 0;                  // begins not yet matched by a commit
-    bool aborted = false;           // rolled back while inner guards were still open
-    bool failed = false;            // a rollback failed: no new transaction until the tables are reopened
+    // The transaction under way (rules 9 and 10; the end of this file).
+    enum class Tx { None, Active, Aborted, Broken };
+    Tx tx = Tx::None;
+    std::unique_ptr<Journal> journal;   // attached to the tables in every state but None
+    int depth = 0;                      // guards open (begins not yet matched)
+
+    void attach(Cursor::Impl &c) const
+    {
+        if (journal && !c.file->isReadOnly())
+            c.file->setJournal(journal.get());
+    }
+    // Back to None: the journal leaves every table.
+    void finish()
+    {
+        for (auto &c : cursors) {
+            c.second->d->file->setJournal(nullptr);
+            c.second->d->atBegin = {};
+        }
+        journal.reset();
+        depth = 0;
+        tx = Tx::None;
+    }
 
     int indexOf(const QString &alias) const
     {
@@ -199,12 +258,14 @@ Session::Session() : d(std::make_unique<Impl>()) {}
 Session::~Session()
 {
     // A transaction still under way is undone, as a crash would have it.
-    if (d->journal) {
+    if (d->tx == Impl::Tx::Active) {
         try {
             rollback();
         } catch (...) {
         }
     }
+    if (d->tx != Impl::Tx::Broken)
+        d->finish();
     // Write what is pending; a failure here can no longer be shown.
     for (auto &c : d->cursors) {
         try {
@@ -288,8 +349,7 @@ Cursor &Session::open(const QString &nameOrPath, const QString &aliasIn, OpenMod
     ci.alias = alias;
     ci.path = path;
     ci.file = DbfFile::open(path, options);
-    if (d->journal && !ci.file->isReadOnly())
-        ci.file->setJournal(d->journal.get());
+    d->attach(ci);
     ci.exclusive = mode == OpenMode::Exclusive;
     ci.schema = ci.file->schema();
     for (int i = 0; i < ci.schema.size(); ++i) {
@@ -351,6 +411,8 @@ void Session::close(const QString &alias)
         return;
     d->cursors[size_t(i)].second->commit();
     d->cursors.erase(d->cursors.begin() + i);
+    if (d->tx == Impl::Tx::Broken && d->cursors.empty())
+        d->finish();
 }
 
 void Session::closeAll()
@@ -367,10 +429,10 @@ void Session::closeAll()
                 first = e;
         }
     }
+    if (d->tx == Impl::Tx::Broken && d->cursors.empty())
+        d->finish();
     if (first)
         throw *first;
-    if (d->depth == 0)
-        d->failed = false;
 }
 
 void Session::setVariableResolver(VariableResolver r) { d->resolver = std::move(r); }
@@ -388,14 +450,7 @@ bool Session::textEquals(const QString &left, const QString &right) const
 }
 
 // ---------------------------------------------------------------------------
-// Transactions
-//
-// The session's side of the rules of journal.cpp: every writable file of the
-// session belongs to the journal from begin() to the end (open ones at
-// begin, the ones opened meanwhile at their open), so no write of the
-// transaction reaches a file unjournaled; the pending rows of every cursor
-// are written before the journal commits; after a rollback every cursor on
-// a touched file reads the files afresh.
+// Transactions (rules 9 and 10 at the top of this file)
 
 namespace {
 
@@ -404,107 +459,159 @@ TableError transactionError(const QString &what)
     return TableError(TableError::Kind::Usage, what);
 }
 
+QString brokenMessage()
+{
+    return QStringLiteral("Una modifica non è stata annullata per un errore: chiudere le tabelle (o il "
+                          "programma) e riaprirle prima di continuare.");
+}
+
+QString abortedMessage() { return QStringLiteral("La modifica è stata annullata."); }
+
 } // namespace
 
 void Session::begin()
 {
-    if (d->failed)
-        throw transactionError(QStringLiteral("Una modifica precedente non è stata annullata: chiudere le tabelle "
-                                              "(o il programma) prima di continuare."));
-    if (d->journal) {
+    switch (d->tx) {
+    case Impl::Tx::Broken:
+        throw transactionError(brokenMessage());
+    case Impl::Tx::Aborted:
+        throw transactionError(abortedMessage());
+    case Impl::Tx::Active:
         ++d->depth;
         return;
+    case Impl::Tx::None:
+        break;
     }
     d->journal = std::make_unique<Journal>(QString());
     d->depth = 1;
-    d->aborted = false;
-    for (auto &c : d->cursors)
-        if (!c.second->d->file->isReadOnly())
-            c.second->d->file->setJournal(d->journal.get());
+    d->tx = Impl::Tx::Active;
+    for (auto &c : d->cursors) {
+        Cursor::Impl &ci = *c.second->d;
+        d->attach(ci);
+        ci.atBegin.noted = true;
+        ci.atBegin.version = ci.version;
+        ci.atBegin.fileCount = ci.fileCount;
+        ci.atBegin.newCount = ci.newCount;
+        ci.atBegin.pending = ci.pending;
+    }
 }
 
-bool Session::inTransaction() const { return d->journal != nullptr; }
+bool Session::inTransaction() const { return d->tx == Impl::Tx::Active; }
 
 void Session::commit()
 {
-    if (!d->journal) {
-        if (d->aborted) {
-            // An inner guard committing after the whole was rolled back.
-            if (--d->depth <= 0) {
-                d->depth = 0;
-                d->aborted = false;
-            }
-            throw transactionError(QStringLiteral("La modifica è stata annullata."));
-        }
+    switch (d->tx) {
+    case Impl::Tx::None:
         throw transactionError(QStringLiteral("Nessuna modifica in corso da confermare."));
+    case Impl::Tx::Aborted:
+        // An inner guard committing after the whole was rolled back.
+        if (--d->depth <= 0)
+            d->finish();
+        throw transactionError(abortedMessage());
+    case Impl::Tx::Broken:
+        if (d->depth > 0)
+            --d->depth;
+        throw transactionError(brokenMessage());
+    case Impl::Tx::Active:
+        break;
     }
     if (d->depth > 1) {
         --d->depth;
         return;
     }
     try {
-        for (auto &c : d->cursors)
-            c.second->commit();
+        for (auto &c : d->cursors) {
+            const Cursor::Impl &ci = *c.second->d;
+            if (!ci.atBegin.noted || ci.version != ci.atBegin.version)
+                c.second->commit();
+        }
         d->journal->commit();
     } catch (...) {
+        // The outermost level: the whole goes back (or the session breaks).
         try {
             rollback();
         } catch (...) {
         }
-        d->aborted = false;
-        d->depth = 0;
         throw;
     }
-    for (auto &c : d->cursors)
-        c.second->d->file->setJournal(nullptr);
-    d->journal.reset();
-    d->depth = 0;
+    d->finish();
 }
 
 void Session::rollback()
 {
-    if (!d->journal) {
-        // A guard of a whole already rolled back leaves its level.
-        if (d->aborted && --d->depth <= 0) {
-            d->depth = 0;
-            d->aborted = false;
-        }
+    switch (d->tx) {
+    case Impl::Tx::None:
         return;
+    case Impl::Tx::Aborted:
+        // A guard of a whole already rolled back leaves its level.
+        if (--d->depth <= 0)
+            d->finish();
+        return;
+    case Impl::Tx::Broken:
+        if (d->depth > 0)
+            --d->depth;
+        return;
+    case Impl::Tx::Active:
+        break;
     }
-    std::unique_ptr<Journal> journal = std::move(d->journal);
-    const QStringList touched = journal->touched();
-    const int depth = d->depth;
-    d->depth = depth > 1 ? depth - 1 : 0;
-    d->aborted = d->depth > 0;
-    for (auto &c : d->cursors)
-        c.second->d->file->setJournal(nullptr);
+    --d->depth;
+    QStringList touched;
+    for (const QString &p : d->journal->touched())
+        touched << QDir::cleanPath(p);
     std::optional<TableError> failure;
     try {
-        journal->rollback();
+        d->journal->rollback();
     } catch (const TableError &e) {
         failure = e;
-        d->failed = true;
     }
-    // The cursors on the touched files read them afresh; what was pending
-    // in them belonged to the change.
+    const bool broken = failure.has_value();
+    // The cursors read the files afresh and get back their buffers, without
+    // writing anything (no commit of a pending row on the way).
     for (auto &c : d->cursors) {
         Cursor::Impl &ci = *c.second->d;
         const QString memo = ci.file->memoPath();
-        if (!touched.contains(ci.file->path()) && (memo.isEmpty() || !touched.contains(memo)))
+        const bool fileTouched = touched.contains(QDir::cleanPath(ci.file->path()))
+                                 || (!memo.isEmpty() && touched.contains(QDir::cleanPath(memo)));
+        const bool changed = fileTouched || !ci.atBegin.noted || ci.version != ci.atBegin.version;
+        if (!changed && !(broken && !ci.pending.empty()))
             continue;
-        ci.pending.clear();
-        ci.newCount = 0;
-        try {
-            ci.file->reload();
-        } catch (const TableError &e) {
-            if (!failure)
-                failure = e;
+        if (fileTouched) {
+            try {
+                ci.file->reload();
+            } catch (const TableError &e) {
+                if (!failure)
+                    failure = e;
+            }
         }
         ci.fileCount = ci.file->recordCount();
+        if (!broken && ci.atBegin.noted && ci.atBegin.fileCount == ci.fileCount) {
+            ci.pending = ci.atBegin.pending;
+            ci.newCount = ci.atBegin.newCount;
+        } else {
+            ci.pending.clear();
+            ci.newCount = 0;
+        }
         ci.rebuildOrders();
         ci.changed();
-        if (ci.atEof || ci.cur > ci.fileCount)
-            ci.moveToEof();
+        if (ci.atEof || ci.cur < 1 || ci.cur > ci.count()) {
+            ci.atEof = true;
+            ci.atBof = false;
+            ci.cur = ci.count() + 1;
+        }
+    }
+    if (broken) {
+        // Writes wait until the tables are reopened; the journal, hot on
+        // disk, is played back by that open.
+        d->tx = Impl::Tx::Broken;
+        d->journal->refuse(brokenMessage());
+        for (auto &c : d->cursors)
+            d->attach(*c.second->d);
+    } else if (d->depth > 0) {
+        d->tx = Impl::Tx::Aborted;
+        d->journal->refuse(QStringLiteral("La modifica è stata annullata: nessuna scrittura finché non è "
+                                          "chiusa."));
+    } else {
+        d->finish();
     }
     if (failure)
         throw *failure;

@@ -110,14 +110,16 @@ public:
     void recall();             // remove the mark
     bool isDeleted() const;
     bool isDeletedAt(int recno) const;
-    void pack();               // needs exclusive use; commits first
-    void zap();                // needs exclusive use; never buffered
+    void pack();               // needs exclusive use; commits first; refused inside a transaction
+    void zap();                // needs exclusive use; never buffered; whole or none
 
     // --- buffering (readers, grids and reports see buffered values)
     void setBuffering(Buffering mode);   // commits what is pending first
     Buffering buffering() const;
     // Writes pending changes: Table buffering all rows, Row buffering the
-    // current row's. Returns false only where nothing could be written.
+    // current row's. Whole or none: a failure throws and leaves the files
+    // as they were and every row pending (rule 7 of session.cpp). Returns
+    // false only where nothing could be written.
     bool commit();
     bool hasPending() const;
 
@@ -226,15 +228,22 @@ public:
     // memo, is whole or none: begin() starts a transaction (or joins the one
     // under way: begins nest and are counted), and from then on every write
     // of every table of the session, open now or opened later, keeps what it
-    // overwrites in a rollback journal beside the tables first. The
-    // outermost commit() writes the rows pending in every cursor, makes
-    // every touched file durable and removes the journal: that removal is
-    // the commit point. rollback(), at any depth, puts every touched file
-    // back as it was at begin() and reloads the cursors open on them (their
-    // pending rows go); inner guards that commit afterwards then throw. A
-    // transaction cut off by a crash is rolled back by the next open of any
-    // table in the journal's folder (the folder of the first file it
-    // changed). Pack is refused inside a transaction.
+    // overwrites in a rollback journal beside the tables first. All the
+    // tables it changes must be in one folder (a write to a table elsewhere
+    // is refused). The outermost commit() writes the rows pending in every
+    // cursor changed since begin(), makes every touched file durable and
+    // removes the journal: that removal is the commit point. rollback(), at
+    // any depth, puts every touched file back as it was at begin(), reads
+    // the touched tables again and gives every changed cursor back the
+    // buffer it had at begin(); until the outermost guard ends, writes and
+    // begins are refused and inner guards that commit throw. When the
+    // rollback itself fails, writes and begins are refused until every
+    // table of the session is closed; the next open puts the files back.
+    // A transaction cut off by a crash is rolled back by the next open of
+    // any table in the journal's folder. Pack is refused inside a
+    // transaction. The session's own writes of several file writes (a
+    // commit of several rows, an append, a record with its memo, zap) run
+    // in a transaction of their own when none is under way.
     void begin();
     void commit();
     void rollback();

@@ -1,8 +1,15 @@
 #include "platform/table/session_impl.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tbl {
+
+namespace {
+
+bool isMemoType(char t) { return t == 'M' || t == 'G' || t == 'W'; }
+
+} // namespace
 
 // ---------------------------------------------------------------------------
 // Writing: straight to the file, or into the buffer of pending rows until
@@ -33,6 +40,12 @@ void Cursor::Impl::storeFields(int recno, const std::vector<std::pair<int, Value
     for (const auto &[f, v] : values)
         stored.emplace_back(f, storedValue(f, v));
     if (buffering == Buffering::None) {
+        // A record and its memo blocks are written whole or not at all
+        // (rule 8 of session.cpp); a lone field of a row without memo is one
+        // record write.
+        std::optional<Transaction> tx;
+        if (hasMemo && (stored.size() > 1 || isMemoType(schema.at(stored.front().first).type)))
+            tx.emplace(*session);
         if (stored.size() == 1) {
             file->writeField(recno, stored.front().first, stored.front().second);
         } else {
@@ -41,6 +54,8 @@ void Cursor::Impl::storeFields(int recno, const std::vector<std::pair<int, Value
                 r[f] = v;
             file->write(recno, r);
         }
+        if (tx)
+            tx->commit();
     } else {
         PendingRow &p = pendingFor(recno);
         for (const auto &[f, v] : stored) {
@@ -73,7 +88,11 @@ int Cursor::Impl::appendRow(const Record &values)
 {
     checkWritable();
     int recno;
+    std::optional<Transaction> tx;
     if (buffering == Buffering::None) {
+        // The record, the end-of-file mark, the memo blocks and the count:
+        // whole or none (rule 8 of session.cpp).
+        tx.emplace(*session);
         leaveRowFor(0, true);
         recno = file->append(values);
         fileCount = recno;
@@ -94,6 +113,8 @@ int Cursor::Impl::appendRow(const Record &values)
     cur = recno;
     atEof = false;
     atBof = false;
+    if (tx)
+        tx->commit();
     return recno;
 }
 
@@ -135,10 +156,56 @@ std::vector<std::pair<int, Value>> Cursor::Impl::byName(const Record &values, co
     return out;
 }
 
+bool Cursor::Impl::commitIsOneWrite() const
+{
+    if (pending.size() != 1)
+        return false;
+    const PendingRow &p = pending.begin()->second;
+    if (p.isNew)
+        return false;
+    int dirty = 0;
+    for (int f = 0; f < schema.size(); ++f) {
+        if (!p.dirty[size_t(f)])
+            continue;
+        ++dirty;
+        if (isMemoType(schema.at(f).type))
+            return false;
+    }
+    if (hasMemo && dirty > 1)
+        return false;   // one write per field
+    return !(p.deletedDirty && dirty > 0);
+}
+
 bool Cursor::Impl::commitAll()
 {
     if (pending.empty())
         return true;
+    // Rule 7 of session.cpp: several writes are whole or none.
+    if (commitIsOneWrite()) {
+        writePending();
+        return true;
+    }
+    Transaction tx(*session);
+    writePending();
+    tx.commit();
+    return true;
+}
+
+void Cursor::Impl::writePending()
+{
+    // In a transaction: every original the rows will overwrite goes into
+    // the journal in one go.
+    if (file->journal()) {
+        std::vector<int> rows;
+        bool appends = false;
+        for (const auto &[recno, p] : pending) {
+            if (p.isNew)
+                appends = true;
+            else
+                rows.push_back(recno);
+        }
+        file->prepareWrites(rows, appends);
+    }
     bool renumbered = false;
     std::map<int, int> moved;
     while (!pending.empty()) {
@@ -182,7 +249,6 @@ bool Cursor::Impl::commitAll()
         rebuildOrders();
     }
     changed();
-    return true;
 }
 
 
@@ -220,6 +286,11 @@ void Cursor::append(const Record &values) { d->appendRow(d->coercedRecord(values
 
 void Cursor::appendFrom(const Cursor &source, bool byName)
 {
+    // Unbuffered, the rows go in whole or not at all; buffered, they stay
+    // pending as any others.
+    std::optional<Transaction> tx;
+    if (d->buffering == Buffering::None)
+        tx.emplace(*d->session);
     const std::vector<int> rows = source.visibleRecnos();
     for (int r : rows) {
         const Record values = source.d->record(r);
@@ -232,6 +303,8 @@ void Cursor::appendFrom(const Cursor &source, bool byName)
             d->appendRow(d->coercedRecord(values, d->emptyRecord));
         }
     }
+    if (tx)
+        tx->commit();
 }
 
 void Cursor::deleteRow()
@@ -252,6 +325,9 @@ void Cursor::pack()
 {
     d->requireExclusive("L'eliminazione definitiva dei record cancellati");
     d->checkWritable();
+    if (d->file->journal())
+        throw usage(QStringLiteral("La tabella %1 non può essere compattata durante una modifica in corso")
+                        .arg(d->alias));
     d->commitAll();
     d->file->pack();
     d->fileCount = d->file->recordCount();
@@ -266,7 +342,9 @@ void Cursor::zap()
 {
     d->requireExclusive("Lo svuotamento");
     d->checkWritable();
-    // Emptying is never buffered: rows pending in the buffer go with the rest.
+    // Emptying is never buffered: rows pending in the buffer go with the
+    // rest. The table and its memo file are emptied whole or not at all.
+    Transaction tx(*d->session);
     d->pending.clear();
     d->newCount = 0;
     d->file->zap();
@@ -276,6 +354,7 @@ void Cursor::zap()
     d->atEof = true;
     d->atBof = true;
     d->cur = d->count() + 1;
+    tx.commit();
 }
 
 void Cursor::setBuffering(Buffering mode)

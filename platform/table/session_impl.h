@@ -86,6 +86,16 @@ struct Cursor::Impl {
     mutable bool fileDeletedValid = false;
 
     quint64 version = 1;
+    // The buffer as it was when the transaction under way began (session.cpp,
+    // rule 9): a rollback brings it back; a cursor whose version has not
+    // moved since has not changed.
+    struct AtBegin {
+        bool noted = false;
+        quint64 version = 0;
+        int fileCount = 0;
+        int newCount = 0;
+        std::map<int, PendingRow> pending;
+    } atBegin;
     mutable VisibleCache cache[2];    // [0] with the filter, [1] ignoring it
     mutable QHash<QString, expr::Expression> expressions;
 
@@ -445,6 +455,10 @@ struct Cursor::Impl {
     std::vector<std::pair<int, Value>> byName(const Record &values, const Schema &source) const;
 
     bool commitAll();
+    // Whether committing the pending rows takes one record write (one
+    // existing row, no memo field, no mark together with values).
+    bool commitIsOneWrite() const;
+    void writePending();
 };
 
 } // namespace tbl
