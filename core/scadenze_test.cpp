@@ -1,6 +1,7 @@
 #include "core/scadenze.h"
 
 #include "core/testing_qt.h"
+#include "platform/text/picture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,55 @@ TEST(GeneraScadenze, DueDateRules)
         EXPECT_EQ(s.rate, c.bills);
         EXPECT_EQ(s.regola, c.ruleAfter) << c.first;
         EXPECT_EQ(s.regolaCambiata, c.ruleAfter != c.rule) << c.first;
+    }
+}
+
+// Every end of February the series compute follows the real (Gregorian)
+// calendar: a year divisible by 4 is a leap year unless it is a century
+// year not divisible by 400. February of 1900, 2100, 2200 and 2300 has 28
+// days; that of 2000 and 2400 has 29.
+TEST(GeneraScadenze, FebruaryFollowsTheRealCalendar)
+{
+    struct Year { int y; bool leap; };
+    const Year years[] = {{1900, false}, {1996, true}, {2000, true}, {2023, false}, {2024, true},
+                          {2100, false}, {2200, false}, {2300, false}, {2400, true}};
+    for (const Year &c : years) {
+        SCOPED_TRACE(c.y);
+        const int fine = c.leap ? 29 : 28;
+        const QDate febEnd(c.y, 2, fine);
+        // One February, under each rule and fixed day.
+        EXPECT_EQ(core::scadenza_del_mese(c.y, 2, core::FineMese, 1), febEnd);
+        EXPECT_EQ(core::scadenza_del_mese(c.y, 2, core::Trenta28, 1), QDate(c.y, 2, 28));
+        for (int giorno : {29, 30, 31})
+            EXPECT_EQ(core::scadenza_del_mese(c.y, 2, core::AltraData, giorno), febEnd) << giorno;
+        EXPECT_EQ(core::scadenza_del_mese(c.y, 2, core::AltraData, 28), QDate(c.y, 2, 28));
+
+        // A series through February from the month before, every rule.
+        const auto fineMese = genera_scadenze(QDate(c.y, 1, 31), Decimal(3), 1, core::FineMese);
+        EXPECT_EQ(joined(fineMese.scadenze), joined({QDate(c.y, 1, 31), febEnd, QDate(c.y, 3, 31)}));
+        const auto altra = genera_scadenze(QDate(c.y, 1, 29), Decimal(3), 1, core::AltraData);
+        EXPECT_EQ(joined(altra.scadenze), joined({QDate(c.y, 1, 29), febEnd, QDate(c.y, 3, 29)}));
+        const auto altra30 = genera_scadenze(QDate(c.y - 1, 11, 30), Decimal(4), 1, core::AltraData);
+        EXPECT_EQ(altra30.scadenze.value(3), febEnd);
+        const auto trenta = genera_scadenze(QDate(c.y, 1, 30), Decimal(2), 1, core::Trenta28);
+        EXPECT_EQ(trenta.scadenze.value(1), QDate(c.y, 2, 28));
+        // Quarterly from November and every two months from December: the
+        // year changes on the way.
+        EXPECT_EQ(genera_scadenze(QDate(c.y - 1, 11, 15), Decimal(2), 3, core::FineMese).scadenze.value(1), febEnd);
+        EXPECT_EQ(genera_scadenze(QDate(c.y - 1, 12, 30), Decimal(2), 2, core::AltraData).scadenze.value(1), febEnd);
+
+        // A series continued after its last due date (the variable plan).
+        EXPECT_EQ(joined(core::scadenze_successive(QDate(c.y, 1, 31), 2, 1, core::AltraData)),
+                  joined({febEnd, QDate(c.y, 3, 31)}));
+        EXPECT_EQ(joined(core::scadenze_successive(QDate(c.y - 1, 12, 29), 1, 2, core::AltraData)), joined({febEnd}));
+        EXPECT_EQ(joined(core::scadenze_successive(QDate(c.y, 1, 10), 1, 1, core::FineMese)), joined({febEnd}));
+
+        // A typed 29 February, and one in an issue text, exist only in leap years.
+        const QString typed = QStringLiteral("29/02/%1").arg(c.y);
+        bool ok = false;
+        EXPECT_EQ(text::parseDate(typed, &ok).isValid(), c.leap);
+        EXPECT_EQ(ok, c.leap);
+        EXPECT_EQ(core::dataemis(QStringLiteral("Roma, ") + typed).isValid(), c.leap);
     }
 }
 

@@ -235,6 +235,33 @@ TEST(Grid, EditableColumnsWriteIntoTheBufferAndTheCellLostFocusHookRuns)
         ADD_FAILURE() << "unexpected message: " << m.text.toStdString();
 }
 
+// The window manager's close while a cell is being edited: the editor hands
+// its value over and the cell's lost-focus hook runs before the exit handler.
+TEST(Grid, AnEditOpenInACellIsHandedOverBeforeTheWindowManagersClose)
+{
+    Series s(3);
+    QStringList seen;
+    s.grid->onCellLostFocus([&](int column, int recno) { seen << QStringLiteral("lasciata %1,%2").arg(column).arg(recno); });
+    s.grid->setCellSelection(true);
+    s.grid->setColumnEditable(2, true);
+    s.window.setExitHandler([&] {
+        seen << QStringLiteral("uscita con %1").arg(s.cursor->valueAt(2, 2).toDecimal().toString(2));
+        s.window.closeWindow();
+    });
+    s.grid->setFocus();
+    s.grid->setCurrentIndex(s.grid->model()->index(1, 2));
+    QTest::qWait(20);
+    seen.clear();
+    QTest::keyClick(s.grid, '7');
+    QApplication::processEvents();
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_NE(editor, s.grid);
+    QTest::keyClicks(editor, QStringLiteral("5"));
+    forms::testing::closeAsWindowManager(s.window);
+    EXPECT_TRUE(forms::testing::waitFor([&] { return !s.window.isVisible(); }));
+    EXPECT_EQ(seen, QStringList({QStringLiteral("lasciata 2,2"), QStringLiteral("uscita con 75.00")}));
+}
+
 TEST(Grid, HeaderClickAndRightClickHooks)
 {
     Series s;

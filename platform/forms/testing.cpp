@@ -1,10 +1,21 @@
 #include "platform/forms/testing.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QWindow>
 #include <QDeadlineTimer>
 #include <QThread>
 
 namespace forms::testing {
+
+void closeAsWindowManager(QWidget &window)
+{
+    QWindow *handle = window.window()->windowHandle();
+    if (!handle)
+        return;
+    QCloseEvent close;
+    QCoreApplication::sendEvent(handle, &close);
+}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {

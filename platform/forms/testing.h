@@ -13,12 +13,19 @@
 #include "platform/forms/popupmenu.h"
 
 #include <QList>
+#include <QWidget>
 #include <QPoint>
 #include <QStringList>
 #include <deque>
 #include <functional>
 
 namespace forms::testing {
+
+// The window manager's close of a window (the close box it draws, Alt+F4
+// in it): a QCloseEvent delivered to the window's platform window from
+// outside, as the platform hands the manager's request over. It returns at
+// once: the window's exit handler runs from the event loop just after.
+void closeAsWindowManager(QWidget &window);
 
 // Processes events until `condition` holds or `timeoutMs` passed; returns
 // the condition. (Use it with EXPECT_TRUE: Qt Test's QTRY_* macros do not

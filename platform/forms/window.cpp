@@ -83,6 +83,12 @@ void Window::requestExit()
     guard(
         [this] {
             const QPointer<QWidget> field = finishPendingField();
+            // The field refused to be left (its leaving step gave the focus
+            // back, after its notice): the way out stops there, as a click
+            // on the exit button does, which never lands while the notice
+            // shows.
+            if (field && focusWidget() && focusWidget() != this)
+                return;
             if (m_exitButton)
                 m_exitButton->click();
             else if (m_exitHandler)
@@ -103,13 +109,16 @@ QWidget *Window::finishPendingField()
     QWidget *field = focusWidget();
     if (!field || field == this)
         return nullptr;
-    if (!isActiveWindow()) {
-        // Leaving for another window ran no leaving step: run it now.
+    // Active: the focus moving off the field is its leaving.
+    const bool active = isActiveWindow();
+    setFocus(Qt::OtherFocusReason);
+    if (!active) {
+        // Leaving for another window ran no leaving step: run it now (the
+        // focus has moved already, so that a field that refuses to be
+        // left is seen taking it back).
         QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
         QCoreApplication::sendEvent(field, &out);
     }
-    // Active: the focus moving off the field is its leaving.
-    setFocus(Qt::OtherFocusReason);
     return field;
 }
 

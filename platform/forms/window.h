@@ -7,7 +7,11 @@
 // window manager's close, Alt+F4) runs the window's exit handler instead,
 // normally the click of its "Esci"/"Chiudi"/"Fine"/"Indietro" button, which
 // does its work and then calls closeWindow(). Before the handler runs, the
-// field being edited is finished as leaving it would (its lost-focus step).
+// field being edited is finished as leaving it would (its lost-focus step);
+// a field that refuses to be left (its step gives it the focus back, with
+// its notice) stops the way out there, as it stops a click on the button.
+// Every window without a close box of its own declares its exit this way,
+// so that a close box the window manager draws anyway goes the same way.
 // A window whose only way out is its button (Options::escapeExits false)
 // ignores Escape; the window manager's close still runs the handler.
 //
@@ -66,8 +70,9 @@ public:
 
     // Finishes the field being edited exactly as leaving it would (its
     // lost-focus step, a grid cell's editor handing its value over): the
-    // focus moves to the window itself. Returns the control that had the
-    // focus (nullptr when none), to give it back if the window stays open.
+    // focus moves to the window itself (a field that refuses to be left
+    // takes it back). Returns the control that had the focus (nullptr when
+    // none), to give it back if the window stays open.
     QWidget *finishPendingField();
 
     // Closes the window for real (the exit handler calls it). Gives the

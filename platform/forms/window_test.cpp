@@ -73,17 +73,22 @@ TEST(Window, EscapeAndWindowManagerCloseRunTheExitHandler)
     EXPECT_EQ(w.exits, 1);
     EXPECT_TRUE(w.isVisible());
 
-    // The window manager's close (title bar, Alt+F4) goes the same way.
+    // The window manager's close (title bar, Alt+F4) goes the same way,
+    // also as the platform hands it over from outside.
     w.windowHandle()->close();
     EXPECT_TRUE(forms::testing::waitFor([&] { return (w.exits) == (2); })) << "w.exits == 2";
+    EXPECT_TRUE(w.isVisible());
+    forms::testing::closeAsWindowManager(w);
+    EXPECT_TRUE(forms::testing::waitFor([&] { return w.exits == 3; }));
     EXPECT_TRUE(w.isVisible());
 
     // A disabled exit button means no way out.
     w.exitButton->setEnabled(false);
     QTest::keyClick(&w, Qt::Key_Escape);
     w.windowHandle()->close();
+    forms::testing::closeAsWindowManager(w);
     QTest::qWait(50);
-    EXPECT_EQ(w.exits, 2);
+    EXPECT_EQ(w.exits, 3);
     EXPECT_TRUE(w.isVisible());
 
     // When the handler closes, the window closes.
@@ -91,7 +96,7 @@ TEST(Window, EscapeAndWindowManagerCloseRunTheExitHandler)
     w.closeOnExit = true;
     w.windowHandle()->close();
     EXPECT_TRUE(forms::testing::waitFor([&] { return bool(!w.isVisible()); })) << "!w.isVisible()";
-    EXPECT_EQ(w.exits, 3);
+    EXPECT_EQ(w.exits, 4);
 }
 
 TEST(Window, EveryWayOutFinishesTheFieldBeingEditedFirst)
@@ -153,6 +158,53 @@ TEST(Window, EveryWayOutFinishesTheFieldBeingEditedFirst)
     }
     w.closeOnExit = true;
     w.exitButton->click();
+}
+
+// A field that refuses to be left (its leaving step shows a notice and
+// takes the focus back, as the older bill window's amount does) stops every
+// way out there, as it stops a click on the exit button: the notice once,
+// the exit handler not run, the window open with the field in focus. Once
+// the field takes its value, the same close goes out.
+TEST(Window, AFieldThatRefusesToBeLeftKeepsTheWindowOpen)
+{
+    struct Way {
+        const char *name;
+        std::function<void(ExitWindow &)> leave;
+    };
+    const Way ways[] = {
+        {"the window manager's close", [](ExitWindow &w) { forms::testing::closeAsWindowManager(w); }},
+        {"Escape in the field", [](ExitWindow &w) { QTest::keyClick(w.field, Qt::Key_Escape); }},
+        {"requestExit", [](ExitWindow &w) { w.requestExit(); }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        ExitWindow w;
+        w.closeOnExit = true;
+        w.field->onLostFocus([&] {
+            if (w.field->text().trimmed() == QLatin1String("0")) {
+                forms::MessageBox::notice(&w, QStringLiteral("Importo = 0"), QStringLiteral("Attenzione!"));
+                w.field->setFocus(Qt::OtherFocusReason);
+            }
+        });
+        ASSERT_TRUE(w.showWindow());
+        ASSERT_TRUE(waitActive(&w));
+        w.field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w.field, QStringLiteral("0"));
+        forms::testing::MessageScript boxes;
+        way.leave(w);
+        QTest::qWait(50);
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_EQ(w.exits, 0);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.field->hasFocus());
+
+        QTest::keyClick(w.field, Qt::Key_Backspace);
+        QTest::keyClicks(w.field, QStringLiteral("500"));
+        forms::testing::closeAsWindowManager(w);
+        EXPECT_TRUE(forms::testing::waitFor([&] { return !w.isVisible(); }));
+        EXPECT_EQ(w.exits, 1);
+        EXPECT_EQ(boxes.count(), 1);
+    }
 }
 
 TEST(Window, WhereTheButtonIsTheOnlyWayOutEscapeDoesNothing)

@@ -8,8 +8,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -24,49 +22,6 @@ using text::Decimal;
 using text::Value;
 
 namespace {
-
-QStringList pdfFiles(const QString &dir)
-{
-    return QDir(dir).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
-}
-
-// A name of its own for each print, so that tests running side by side on
-// the same queues each find their own files: the job's title (cups-pdf
-// names its files after it) and a word printed on the page.
-QString uniqueToken()
-{
-    static int n = 0;
-    return QStringLiteral("prova%1x%2").arg(QCoreApplication::applicationPid()).arg(++n);
-}
-
-bool isOurs(const QString &file, const QString &token)
-{
-    if (QFileInfo(file).fileName().contains(token, Qt::CaseInsensitive))
-        return true;
-    const PdfText t = readPdfText(file);
-    return t.ok && !t.find(token).isEmpty();
-}
-
-// Waits until `dir` holds `count` PDF files of this print (by its token),
-// each readable by pdftotext; returns them (fewer after the time limit).
-QStringList waitForPdfs(const QString &dir, const QString &token, int count, int seconds = 60)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QStringList ours;
-    while (timer.elapsed() < seconds * 1000) {
-        ours.clear();
-        for (const QString &f : pdfFiles(dir)) {
-            const QString path = QDir(dir).filePath(f);
-            if (isOurs(path, token) && readPdfText(path).ok)
-                ours.append(path);
-        }
-        if (ours.size() >= count)
-            return ours;
-        QThread::msleep(200);
-    }
-    return ours;
-}
 
 class CupsTest : public ::testing::Test {
 protected:

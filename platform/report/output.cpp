@@ -2,8 +2,13 @@
 
 #include "platform/report/render.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QChildEvent>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -117,6 +122,170 @@ QString pageSetupKey(const QString &layoutPath)
     return QFileInfo(layoutPath).completeBaseName();
 }
 
+// The setup a layout gives a printer: its paper and orientation, then its
+// printer setup text, then the setup tied to this printer, then the page
+// set up for it on this printer in this run (see setupPrinter).
+struct LayoutSetup {
+    QPageLayout page;
+    std::optional<int> copies;
+    std::optional<QPrinter::DuplexMode> duplex;
+    std::optional<QPrinter::ColorMode> color;
+};
+
+LayoutSetup layoutSetup(const Layout &layout, const QString &printerName)
+{
+    QPageSize size = layoutPageSize(layout);
+    bool landscape = layout.landscape;
+    LayoutSetup out;
+    auto apply = [&](const SetupValues &v) {
+        if (v.pageSize)
+            size = *v.pageSize;
+        if (v.landscape)
+            landscape = *v.landscape;
+        if (v.copies)
+            out.copies = v.copies;
+        if (v.duplex)
+            out.duplex = v.duplex;
+        if (v.color)
+            out.color = v.color;
+    };
+    apply(parseSetup(layout.setup));
+    if (!layout.setupTag.trimmed().isEmpty() && !printerName.isEmpty()
+        && layout.setupTag2.trimmed().compare(printerName, Qt::CaseInsensitive) == 0)
+        apply(parseSetup(layout.setupTag));
+    if (!printerName.isEmpty()) {
+        if (const auto chosen = Printers::pageSetupOf(printerName, pageSetupKey(layout.path))) {
+            size = chosen->pageSize();
+            landscape = chosen->orientation() == QPageLayout::Landscape;
+        }
+    }
+    out.page = QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                           QPageLayout::Millimeter);
+    out.page.setMode(QPageLayout::FullPageMode);
+    return out;
+}
+
+// A page on a printer: the full sheet, zero margins.
+void applyPage(QPrinter &printer, QPageLayout page)
+{
+    page.setMargins(QMarginsF(0, 0, 0, 0));
+    page.setMode(QPageLayout::FullPageMode);
+    printer.setFullPage(true);
+    printer.setPageLayout(page);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// Whether the user changed the page in a printer dialog of the system. That
+// dialog hands back the printer's default paper (Letter or A4 for a queue
+// that does not list the layout's paper, A4 for one whose driver defaults
+// to it) whatever page it was opened on, also when the user never looked
+// at it: only a change the user confirmed in its own page settings (the
+// page tab of its properties) is a choice. Every dialog the printer dialog
+// opens is watched: its page controls are noted when it first shows and
+// compared when it is confirmed. Where no page controls are found nothing
+// counts as changed. A properties dialog that the printer dialog drops (it
+// makes a new one when the printer changes) takes its changes with it.
+class PageChoiceWatcher : public QObject {
+public:
+    explicit PageChoiceWatcher(QDialog &printDialog) : QObject(&printDialog)
+    {
+        printDialog.installEventFilter(this);
+    }
+    bool pageChanged() const
+    {
+        for (const QPointer<QDialog> &d : m_changedIn)
+            if (d)
+                return true;
+        return false;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            auto *dialog = qobject_cast<QDialog *>(static_cast<QChildEvent *>(event)->child());
+            if (dialog && dialog->isWindow() && !m_seen.contains(dialog))
+                watch(dialog);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static QStringList pageControls(QWidget *dialog)
+    {
+        QStringList state;
+        for (QWidget *w : dialog->findChildren<QWidget *>()) {
+            if (qstrcmp(w->metaObject()->className(), "QPageSetupWidget") != 0)
+                continue;
+            for (QComboBox *c : w->findChildren<QComboBox *>())
+                state << c->objectName() + QLatin1Char('=') + QString::number(c->currentIndex());
+            for (QAbstractSpinBox *b : w->findChildren<QAbstractSpinBox *>())
+                state << b->objectName() + QLatin1Char('=') + b->text();
+            for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+                if (b->isCheckable())
+                    state << b->objectName() + QLatin1Char('=') + QString::number(b->isChecked());
+        }
+        return state;
+    }
+    void watch(QDialog *dialog)
+    {
+        m_seen.append(dialog);
+        const QStringList before = pageControls(dialog);
+        if (before.isEmpty())
+            return;
+        QPointer<QDialog> guarded(dialog);
+        connect(dialog, &QDialog::accepted, this, [this, guarded, before] {
+            if (guarded && pageControls(guarded) != before && !m_changedIn.contains(guarded))
+                m_changedIn.append(guarded);
+        });
+    }
+
+    QList<QPointer<QDialog>> m_seen;
+    QList<QPointer<QDialog>> m_changedIn;
+};
+
+// The printer dialog that a preview opens for its print: the page the
+// printer had when that dialog showed, to be printed on unless the user
+// changed the page in it.
+class PreviewPrintWatcher : public QObject {
+public:
+    PreviewPrintWatcher(QDialog &preview, QPrinter &printer) : QObject(&preview), m_printer(printer)
+    {
+        preview.installEventFilter(this);
+    }
+    // After the printer dialog was confirmed: the page to print on; nullopt
+    // while the preview only shows, or when the user chose the page there.
+    std::optional<QPageLayout> pageToPrint() const
+    {
+        if (!m_confirmed || (m_choice && m_choice->pageChanged()))
+            return std::nullopt;
+        return m_pageBefore;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            auto *dialog = qobject_cast<QPrintDialog *>(static_cast<QChildEvent *>(event)->child());
+            if (dialog && dialog != m_dialog) {
+                m_dialog = dialog;
+                m_choice = new PageChoiceWatcher(*dialog);
+                dialog->installEventFilter(this);
+                connect(dialog, &QDialog::accepted, this, [this] { m_confirmed = true; });
+            }
+        } else if (event->type() == QEvent::Show && watched == m_dialog) {
+            m_pageBefore = m_printer.pageLayout();
+            m_confirmed = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPrinter &m_printer;
+    QPointer<QPrintDialog> m_dialog;
+    QPointer<PageChoiceWatcher> m_choice;
+    QPageLayout m_pageBefore;
+    bool m_confirmed = false;
+};
+
 QString jobNameOf(const Layout &layout, const RunOptions &options)
 {
     return options.jobName.isEmpty() ? QFileInfo(layout.path).completeBaseName() : options.jobName;
@@ -191,14 +360,20 @@ PrintResult afterDialog(const Layout &layout, ReportSource &source, const Output
     preparePrinter(printer, layout, dialogPrinter(printer, output), options);
     QPrintDialog dialog(&printer, options.parent);
     dialog.setWindowTitle(QStringLiteral("Stampa"));
+    auto *choice = new PageChoiceWatcher(dialog);
     PrintResult result;
     if (Printers::runDialog(dialog) != QDialog::Accepted) {
         result.cancelled = true;
         return result;
     }
     result.printer = printer.outputFormat() == QPrinter::NativeFormat ? printer.printerName() : QString();
-    // The dialog may have switched printers: the full sheet, zero margins still.
-    printer.setFullPage(true);
+    // The layout's own paper on the printer chosen (or the page set up for
+    // it there), unless the user changed the page in the dialog; the full
+    // sheet, zero margins, either way.
+    if (choice->pageChanged())
+        applyPage(printer, printer.pageLayout());
+    else
+        applyPage(printer, layoutSetup(layout, result.printer).page);
     for (int copy = 0; copy < options.copies; ++copy)
         sendJob(renderer, printer, result.printer, layout, result);
     return result;
@@ -213,12 +388,19 @@ PrintResult inPreview(const Layout &layout, ReportSource &source, const Output &
     preparePrinter(printer, layout, dialogPrinter(printer, output), options);
     QPrintPreviewDialog dialog(&printer, options.parent);
     dialog.setWindowTitle(QStringLiteral("Anteprima di stampa"));
+    // Printing from the preview goes through the printer dialog, which
+    // would hand back its own default paper: the page shown in the preview
+    // (the layout's, or the one set up in the preview) is printed, unless
+    // the user changed it in that dialog.
+    auto *watcher = new PreviewPrintWatcher(dialog, printer);
     PrintResult result;
     std::exception_ptr failure;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *target) {
         if (failure)
             return;
         try {
+            if (const auto page = watcher->pageToPrint())
+                applyPage(*target, *page);
             target->setFullPage(true);
             result.pages = renderer.run(target);
         } catch (...) {
@@ -248,45 +430,14 @@ PrintResult toPdfFile(const Layout &layout, ReportSource &source, const Output &
 
 void setupPrinter(QPrinter &printer, const Layout &layout, const QString &printerName)
 {
-    QPageSize size = layoutPageSize(layout);
-    bool landscape = layout.landscape;
-    std::optional<int> copies;
-    std::optional<QPrinter::DuplexMode> duplex;
-    std::optional<QPrinter::ColorMode> color;
-    auto apply = [&](const SetupValues &v) {
-        if (v.pageSize)
-            size = *v.pageSize;
-        if (v.landscape)
-            landscape = *v.landscape;
-        if (v.copies)
-            copies = v.copies;
-        if (v.duplex)
-            duplex = v.duplex;
-        if (v.color)
-            color = v.color;
-    };
-    apply(parseSetup(layout.setup));
-    if (!layout.setupTag.trimmed().isEmpty() && !printerName.isEmpty()
-        && layout.setupTag2.trimmed().compare(printerName, Qt::CaseInsensitive) == 0)
-        apply(parseSetup(layout.setupTag));
-    if (!printerName.isEmpty()) {
-        if (const auto chosen = Printers::pageSetupOf(printerName, pageSetupKey(layout.path))) {
-            size = chosen->pageSize();
-            landscape = chosen->orientation() == QPageLayout::Landscape;
-        }
-    }
-    QPageLayout pageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                           QPageLayout::Millimeter);
-    pageLayout.setMode(QPageLayout::FullPageMode);
-    printer.setFullPage(true);
-    printer.setPageLayout(pageLayout);
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    if (copies)
-        printer.setCopyCount(*copies);
-    if (duplex)
-        printer.setDuplex(*duplex);
-    if (color)
-        printer.setColorMode(*color);
+    const LayoutSetup setup = layoutSetup(layout, printerName);
+    applyPage(printer, setup.page);
+    if (setup.copies)
+        printer.setCopyCount(*setup.copies);
+    if (setup.duplex)
+        printer.setDuplex(*setup.duplex);
+    if (setup.color)
+        printer.setColorMode(*setup.color);
 }
 
 bool pageSetupForLayouts(const QString &printerName, const QStringList &layoutPaths, QWidget *parent)

@@ -41,8 +41,11 @@ struct Output {
         Printer,   // a printer by name (or the current printer), without a dialog; an unknown
                    // name is ReportError(UnknownPrinter), never a print elsewhere
         Dialog,    // after the printer dialog, opened on `printer` (else the current printer);
-                   // Cancel prints nothing and gives cancelled = true
-        Preview,   // the print preview, from which the user may print
+                   // Cancel prints nothing and gives cancelled = true. The print keeps the
+                   // layout's paper (or the page set up for it on the printer chosen), unless
+                   // the user changed the page in the dialog's own page settings
+        Preview,   // the print preview, from which the user may print (the page shown, unless
+                   // changed in the printer dialog the preview opens)
         Pdf,       // a PDF file (one file; copies are not repeated in it)
     };
     Target target = Target::Printer;
