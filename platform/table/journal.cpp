@@ -29,7 +29,9 @@
 //     original bytes are written back, latest entry first; each file is cut
 //     back to its original size; the files are synced; then the journal is
 //     removed and the folder synced. A file named by the journal that is no
-//     longer there is left absent (nothing is made up for it).
+//     longer there is made again when the journal kept every byte of it (a
+//     change of whole files removed it); otherwise it is left absent
+//     (nothing is made up for it).
 //
 // (6) A journal is hot while its file exists and nobody holds the lock its
 //     writer takes on it for as long as the transaction lives (locks go with
@@ -191,6 +193,23 @@ Parsed parse(const QByteArray &data, const QString &folder)
     return p;
 }
 
+// Whether the journal holds every byte file `id` had (its original size).
+bool keptWhole(const Parsed &p, quint32 id, qint64 size)
+{
+    std::vector<std::pair<qint64, qint64>> spans;
+    for (const Parsed::Range &r : p.ranges)
+        if (r.file == id)
+            spans.emplace_back(r.offset, r.offset + r.bytes.size());
+    std::sort(spans.begin(), spans.end());
+    qint64 reached = 0;
+    for (const auto &[from, to] : spans) {
+        if (from > reached)
+            return false;
+        reached = std::max(reached, to);
+    }
+    return reached >= size;
+}
+
 // Rule (5) on a parsed journal. `lockTables`: each file is taken exclusively
 // first (at recovery; a rollback in the program already owns its files).
 QStringList playBack(const Parsed &p, bool lockTables)
@@ -206,11 +225,14 @@ QStringList playBack(const Parsed &p, bool lockTables)
     try {
         for (const auto &[id, f] : p.files) {
             fds[id] = -1;
-            if (f.originalSize < 0 || !fs.exists(f.path))
+            if (f.originalSize < 0)
+                continue;
+            const bool missing = !fs.exists(f.path);
+            if (missing && !keptWhole(p, id, f.originalSize))
                 continue;
             int fd;
             try {
-                fd = fs.open(f.path, true);
+                fd = fs.open(f.path, true, missing);
             } catch (const TableError &e) {
                 if (e.kind() == TableError::Kind::Missing)
                     continue;
