@@ -450,8 +450,10 @@ QList<Uccisione> scegli(unsigned seme, long chiamate, std::chrono::microseconds 
     QList<Uccisione> out;
     std::set<long> prese;
     if (chiamate > 0) {
-        // The first call always: nothing of the change may survive it.
+        // The first call and the last always: nothing of the change may
+        // survive the first; the last is the change's final step.
         prese.insert(0);
+        prese.insert(chiamate - 1);
         std::uniform_int_distribution<long> d(0, chiamate - 1);
         while (long(prese.size()) < std::min<long>(aChiamata, chiamate))
             prese.insert(d(rng));

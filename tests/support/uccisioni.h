@@ -58,7 +58,8 @@ struct EsitoFiglio {
 EsitoFiglio eseguiFiglio(const QString &nome, const QString &cartella, const Uccisione &u);
 
 // The kills of one scenario: `aChiamata` at distinct calls drawn in
-// [0, chiamate) and `aTempo` at times drawn in [0, durata], from `seme`.
+// [0, chiamate), the first and the last among them, and `aTempo` at times
+// drawn in [0, durata], from `seme`.
 QList<Uccisione> scegli(unsigned seme, long chiamate, std::chrono::microseconds durata, int aChiamata, int aTempo);
 
 // Copies the tree `da` into the new folder `a`.
