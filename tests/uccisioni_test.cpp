@@ -11,7 +11,9 @@
 // folder, and an independent reader (python3 with dbfread) reads the tables:
 // they hold the whole change or none of it, the start-up restored nothing
 // from `copia` and found nothing damaged, and every table file ends with its
-// end-of-file mark right after its last counted row.
+// end-of-file mark right after its last counted row. Last, an export
+// killed while it writes into the program folder: the start-up removes what
+// it left, and no file of the user's.
 //
 // CAMBIALI_SEME=n draws other moments (the seed is in every failure).
 #include "tests/support/uccisioni.h"
@@ -27,10 +29,12 @@
 #include "core/printrun.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
+#include "platform/sheet/sheet.h"
 #include "platform/table/dbf.h"
 #include "registries/anagraficaclie.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -686,6 +690,86 @@ TEST(UccisioniReali, SalvareUnDebitoreConLeNote)
         return l;
     };
     provaUccisioni(s);
+}
+
+// ===========================================================================
+// An export killed while it writes into the program folder: the next
+// start-up removes what it left, and nothing else.
+
+constexpr qint64 kRigheEsportate = 150000;
+
+const QString &fileEsportato(int formato)
+{
+    static const QString nomi[] = {QStringLiteral("20240131_154502.xlsb"), QStringLiteral("20240131_154502.xlsx")};
+    return nomi[formato];
+}
+
+const bool registrataEsportazione = (uccisioni::registra("esportazione", [](const QString &cartella) {
+    const int formato = qEnvironmentVariableIntValue("CAMBIALI_FORMATO");
+    qint64 n = 0;
+    uccisioni::arma();
+    const sheet::Esito e = sheet::scrivi(
+        QDir(cartella).filePath(fileEsportato(formato)), formato == 0 ? sheet::Formato::Xlsb : sheet::Formato::Xlsx,
+        QStringLiteral("Sheet1"), {{QStringLiteral("Debitore"), sheet::Tipo::Testo}, {QStringLiteral("Importo"), sheet::Tipo::Numero}},
+        [&](std::vector<sheet::Cella> &riga) {
+            if (n == kRigheEsportate)
+                return false;
+            ++n;
+            riga = {sheet::Cella(QStringLiteral("Debitore numero %1").arg(n)), sheet::Cella(double(n) * 1.25)};
+            return true;
+        },
+        kRigheEsportate);
+    uccisioni::disarma();
+    if (!e.ok)
+        throw std::runtime_error(e.messaggio.toStdString());
+}), true);
+
+TEST(UccisioniReali, UnaEsportazioneUccisaNonLasciaNullaDopoLaPartenza)
+{
+    // The exports' temporary names, written down here on their own.
+    const QRegularExpression nostro(QStringLiteral(R"(^\.cambiali-esporta-[0-9a-f]{12}(\.tmp(\.celle|\.[A-Za-z0-9]{6})?)?$)"));
+    const QStringList dellUtente = {QStringLiteral(".cambiali-esporta-0123456789AB"),
+                                    QStringLiteral("cambiali-esporta-0123456789ab"),
+                                    QStringLiteral(".cambiali-esporta-0123456789ab.xlsx"),
+                                    QStringLiteral(".20240131_154502.xlsb.Ab12Cd")};
+    QTemporaryDir dir;
+    for (int formato : {0, 1}) {
+        SCOPED_TRACE(fileEsportato(formato).toStdString());
+        const QString intera = QDir(dir.path()).filePath(QStringLiteral("intera%1").arg(formato));
+        ASSERT_TRUE(uccisioni::copiaCartella(cartellaBase(), intera));
+        qputenv("CAMBIALI_FORMATO", QByteArray::number(formato));
+        const uccisioni::EsitoFiglio base = uccisioni::eseguiFiglio(QStringLiteral("esportazione"), intera, {});
+        ASSERT_TRUE(base.finito) << base.errori.toStdString();
+        const QList<uccisioni::Uccisione> uccisioni = uccisioni::scegli(seme(3205 + formato), 0, base.durata, 0, 4);
+        for (int i = 0; i < uccisioni.size(); ++i) {
+            SCOPED_TRACE(uccisioni[i].descrizione().toStdString());
+            const QString c = QDir(dir.path()).filePath(QStringLiteral("u%1_%2").arg(formato).arg(i));
+            ASSERT_TRUE(uccisioni::copiaCartella(cartellaBase(), c));
+            for (const QString &n : dellUtente) {
+                QFile f(QDir(c).filePath(n));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write("dell'utente");
+            }
+            const uccisioni::EsitoFiglio e = uccisioni::eseguiFiglio(QStringLiteral("esportazione"), c, uccisioni[i]);
+            EXPECT_TRUE(e.ucciso || e.finito) << e.errori.toStdString();
+            EXPECT_EQ(uccisioni::avvio(c), QString());
+            QStringList rimasti;
+            for (const QString &n : QDir(c).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                if (nostro.match(n).hasMatch())
+                    rimasti << n;
+            EXPECT_TRUE(rimasti.isEmpty()) << "left by the killed export: " << rimasti.join(u' ').toStdString();
+            for (const QString &n : dellUtente) {
+                QFile f(QDir(c).filePath(n));
+                EXPECT_TRUE(f.open(QIODevice::ReadOnly) && f.readAll() == "dell'utente") << n.toStdString();
+            }
+            // The export itself: not there, or whole.
+            const QFileInfo esportato(QDir(c).filePath(fileEsportato(formato)));
+            if (esportato.exists()) {
+                EXPECT_EQ(esportato.size(), QFileInfo(QDir(intera).filePath(fileEsportato(formato))).size());
+            }
+        }
+    }
+    qunsetenv("CAMBIALI_FORMATO");
 }
 
 } // namespace
