@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <QLocale>
 
@@ -63,18 +62,15 @@ Esito scrivi(const QString &file, Formato formato, const QString &foglio,
 
     // The file appears under its name only when complete: an old file of that
     // name stays as it was until then, and a failed write leaves nothing behind.
-    QString temp;
-    {
-        QTemporaryFile segnaposto(info.absolutePath() + QStringLiteral("/.") + nome +
-                                  QStringLiteral(".XXXXXX"));
-        segnaposto.setAutoRemove(false);
-        if (!segnaposto.open())
-            return {false, QStringLiteral("Il file %1 non è stato creato: impossibile scrivere nella "
-                                          "cartella %2 (%3).")
-                               .arg(nome, QDir::toNativeSeparators(info.absolutePath()),
-                                    segnaposto.errorString())};
-        temp = segnaposto.fileName();
-    }
+    // A kill leaves the temporary names, which the next export into this
+    // folder (or the start-up, for the program folder) removes.
+    rimuoviEsportazioniInterrotte(info.absolutePath());
+    const FileTemporanei temporanei(info.absolutePath());
+    if (!temporanei.ok())
+        return {false, QStringLiteral("Il file %1 non è stato creato: impossibile scrivere nella "
+                                      "cartella %2 (%3).")
+                           .arg(nome, QDir::toNativeSeparators(info.absolutePath()), temporanei.errore())};
+    const QString temp = temporanei.file();
     try {
         switch (formato) {
         case Formato::Xls: scriviXls(temp, t); break;
@@ -83,17 +79,15 @@ Esito scrivi(const QString &file, Formato formato, const QString &foglio,
         case Formato::Xlsb: scriviXlsb(temp, t); break;
         }
     } catch (const std::exception &e) {
-        QFile::remove(temp);
         return {false, QStringLiteral("Il file %1 non è stato creato:\n%2").arg(nome, text::errorMessage(e))};
     }
-    // The placeholder was private to us; the export gets the mode of any new file.
+    // The temporary file was private to us; the export gets the mode of any new file.
     const mode_t maschera = ::umask(0);
     ::umask(maschera);
     ::chmod(QFile::encodeName(temp).constData(), 0666 & ~maschera);
     // rename(2) replaces an existing file in one step.
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
         const QString motivo = QString::fromLocal8Bit(std::strerror(errno));
-        QFile::remove(temp);
         return {false, QStringLiteral("Il file %1 non è stato creato: %2").arg(nome, motivo)};
     }
     Esito esito{true, {}};

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <variant>
@@ -28,10 +29,17 @@ QString nomeColonna(const QString &titolo);           // "Data Pres." -> "Data P
 QString nomeProposto(const QString &cartellaLavoro, const QDateTime &adesso); // .../20120131_154502.xls
 Formato formatoDaNome(const QString &file);           // by extension
 
-// Writes one sheet `foglio`; `conteggio` = rows `righe` will give (-1 unknown). Temp name + rename.
+// Writes one sheet `foglio`; `conteggio` = rows `righe` will give (-1 unknown). The file is
+// written under a temporary name of the exports' own beside it and renamed onto it when
+// complete; what killed exports left in that folder is removed first.
 // Columns whose nomeColonna() is empty are left out (with their cells).
 Esito scrivi(const QString &file, Formato, const QString &foglio,
              const std::vector<Colonna> &, const Righe &, qint64 conteggio);
+
+// Removes from `cartella` what exports cut off by a kill or a power cut left there: files
+// under the exports' own temporary names (no other name), of exports no longer running.
+// Returns the paths removed. The start-up runs it on the program folder.
+QStringList rimuoviEsportazioniInterrotte(const QString &cartella);
 
 // The whole "Esporta Excel": save dialog "Esporta in Excel:", write, success question, open.
 void esportaExcel(QWidget *parent, const QString &cartellaLavoro, const std::vector<Colonna> &,

@@ -36,4 +36,27 @@ void scriviXlsx(const QString &path, bool xlsm, const Tabella &);
 void scriviXls(const QString &path, const Tabella &);
 void scriviXlsb(const QString &path, const Tabella &);
 
+// The temporary files of one export beside its target (their names and the
+// lock that keeps them from a removal of leftovers: temporanei.cpp). The
+// file to write is created empty; all are removed when the object goes.
+class FileTemporanei {
+public:
+    explicit FileTemporanei(const QString &cartella);
+    ~FileTemporanei();
+    FileTemporanei(const FileTemporanei &) = delete;
+    FileTemporanei &operator=(const FileTemporanei &) = delete;
+
+    bool ok() const { return m_fd >= 0; }
+    QString errore() const { return m_errore; }   // why not ok
+    QString file() const { return m_file; }       // the file to write, renamed onto the target
+
+private:
+    int m_fd = -1;
+    QString m_blocco, m_file, m_errore;
+};
+
+// The export a file name belongs to when it is one of the temporary names
+// of an export (the 12 digits of its id), empty for any other name.
+QString idEsportazione(const QString &nome);
+
 }  // namespace sheet::detail
