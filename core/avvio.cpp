@@ -2,6 +2,7 @@
 
 #include "core/datamodel.h"
 #include "core/scadenze.h"
+#include "platform/sheet/sheet.h"
 #include "platform/text/error.h"
 
 #include <QDir>
@@ -250,6 +251,8 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
     }
     // A backup cut off by a kill leaves its temporary files.
     rimuoviCopieInterrotte(folder);
+    // And an export cut off the same way.
+    sheet::rimuoviEsportazioniInterrotte(folder);
     // The table test restores what is damaged; the tables it opened are
     // closed again so the tag rebuild opens them its own way.
     r.test = testdbftable(session, folder);

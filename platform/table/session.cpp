@@ -86,6 +86,7 @@
 #include "platform/table/files.h"
 #include "platform/table/journal.h"
 #include "platform/table/session_impl.h"
+#include "platform/text/localtime.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -253,7 +254,12 @@ Session &Session::instance()
     return s;
 }
 
-Session::Session() : d(std::make_unique<Impl>()) {}
+Session::Session() : d(std::make_unique<Impl>())
+{
+    // The time zone fixed while there is one thread: tags of big tables
+    // decode date-times from several.
+    text::fixLocalTimeZone();
+}
 
 Session::~Session()
 {
