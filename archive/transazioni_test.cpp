@@ -288,7 +288,11 @@ TEST_F(Transazioni, AFailedChangeLeavesTheTablesAsBeforeAndTheWindowGoesOn)
              tbl::Cursor &c = forms::session().cursor(t::archcambiali);
              c.go(1);
              c.set(f::dataincpro, text::Value(QDate(2024, 3, 1)));
-             find<forms::CheckBox>(*m_archivio, QStringLiteral("Check1"))->click();
+             // A failed tick keeps the bill's typing pending for the next
+             // try, the box ticked with it: the try starts from the box clear.
+             auto *box = find<forms::CheckBox>(*m_archivio, QStringLiteral("Check1"));
+             box->setChecked(false);
+             box->click();
          },
          [this] {
              const Riga b = righe(m_folder, t::archcambiali).at(0);

@@ -88,9 +88,9 @@ inline bool fermataAllaScrittura(const QString &folder, long n, const std::funct
         }
         try {
             muori();
-            forms::session().closeAll();
         } catch (...) {
         }
+        forms::session().abandon();
     }
     tbl::recoverTransactions(folder);
     return fs.triggered();

@@ -441,6 +441,17 @@ void Session::closeAll()
         throw *first;
 }
 
+void Session::abandon()
+{
+    for (auto &c : d->cursors) {
+        c.second->d->pending.clear();
+        c.second->d->newCount = 0;
+        c.second->d->file->setJournal(nullptr);
+    }
+    d->cursors.clear();
+    d->finish();
+}
+
 void Session::setVariableResolver(VariableResolver r) { d->resolver = std::move(r); }
 
 std::optional<Value> Session::variable(const QString &name) const

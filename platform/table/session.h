@@ -211,6 +211,11 @@ public:
     QStringList aliases() const;
     void close(const QString &alias);          // commits pending changes first
     void closeAll();
+    // Lets go of every open table and of the transaction under way without
+    // writing anything: pending rows are dropped, and a journal on disk
+    // stays for the next open to play back. What a process that stops here
+    // leaves behind (tests of a change cut off stand in for the stop so).
+    void abandon();
 
     // Resolves a file name as open() does; empty when not found.
     QString resolve(const QString &name, const QString &defaultExtension = QStringLiteral("dbf")) const;
