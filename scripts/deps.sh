@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libcups2-dev
       libgtest-dev googletest libgmock-dev libbenchmark-dev clang
       poppler-utils cups printer-driver-cups-pdf python3 python3-dbfread python3-yaml libdbd-xbase-perl
-      fonts-dejavu-core qt6-translations-l10n fp-utils xchm libchm-bin
+      fonts-dejavu-core qt6-translations-l10n fp-utils xchm libchm-bin python3-chm
       libxlsxwriter-dev libzip-dev python3-xlrd python3-openpyxl libreoffice-calc-nogui)
 missing=()
 for p in "${PKGS[@]}"; do
