@@ -205,7 +205,8 @@ public:
             return false;
         switch (e->type()) {
         case QEvent::Enter:
-            highlight(w, true);
+            if (w->isEnabled())
+                highlight(w, true);
             break;
         case QEvent::Leave:
         case QEvent::Hide:
