@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace core {
 
@@ -60,6 +64,60 @@ EsitoCartella creaCartella(const QString &folder)
     return r;
 }
 
+namespace {
+
+// The help declares Italian (Language 0x410): CHM readers decode every page
+// in that language's code page, Windows-1252, whatever the page itself
+// says. A page written in another encoding would show garbled letters ("Ã¨"
+// for "è"), so the pages are written in Windows-1252 and declare it.
+bool paginaDellaGuida(const QString &name)
+{
+    for (const char *ext : {".html", ".htm", ".hhc", ".hhk"})
+        if (name.endsWith(QLatin1String(ext), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// The encoding a page declares (meta charset, or the charset of its
+// content type), empty when it declares none.
+QString codificaDichiarata(const QByteArray &page)
+{
+    static const QRegularExpression charset(QStringLiteral("charset\\s*=\\s*[\"']?([A-Za-z0-9_.:-]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = charset.match(QString::fromLatin1(page));
+    return m.hasMatch() ? m.captured(1).toLower() : QString();
+}
+
+// Letters beyond ASCII that form UTF-8 sequences: a page saved in UTF-8.
+bool scrittaInUtf8(const QByteArray &page)
+{
+    if (std::all_of(page.begin(), page.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString decoded = utf8.decode(page); // decoding happens on taking the text
+    (void)decoded;
+    return !utf8.hasError();
+}
+
+// Why the page cannot go into the help as it is, empty when it can.
+QString codificaSbagliata(const QString &name, const QByteArray &page)
+{
+    const QString dichiarata = codificaDichiarata(page);
+    static const QStringList ammesse = {QStringLiteral("windows-1252"), QStringLiteral("cp1252"),
+                                        QStringLiteral("iso-8859-1")};
+    if (!dichiarata.isEmpty() && !ammesse.contains(dichiarata))
+        return QStringLiteral("La pagina %1 della guida dichiara la codifica %2: la guida è in italiano e i "
+                              "lettori la leggono in Windows-1252; va scritta e dichiarata in windows-1252")
+            .arg(name, dichiarata);
+    if (scrittaInUtf8(page))
+        return QStringLiteral("La pagina %1 della guida è scritta in UTF-8: la guida è in italiano e i lettori "
+                              "la leggono in Windows-1252; va scritta e dichiarata in windows-1252")
+            .arg(name);
+    return {};
+}
+
+} // namespace
+
 EsitoCartella compilaGuida(const QString &sorgenti, const QString &folder)
 {
     EsitoCartella esito;
@@ -78,6 +136,16 @@ EsitoCartella compilaGuida(const QString &sorgenti, const QString &folder)
     QDirIterator it(sorgenti, QDir::Files);
     while (it.hasNext()) {
         const QString src = it.next();
+        if (paginaDellaGuida(it.fileName())) {
+            QFile page(src);
+            if (!page.open(QIODevice::ReadOnly)) {
+                esito.messaggio = QStringLiteral("Impossibile leggere la pagina %1 della guida").arg(src);
+                return esito;
+            }
+            esito.messaggio = codificaSbagliata(it.fileName(), page.readAll());
+            if (!esito.messaggio.isEmpty())
+                return esito;
+        }
         QFile::copy(src, QDir(lavoro.path()).filePath(it.fileName()));
     }
     QProcess chmcmd;

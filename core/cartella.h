@@ -23,6 +23,8 @@ void creaTabella(const QString &folder, const QString &name);
 
 // Compiles the help pages of `sorgenti` (an HTML Help project, guida.hhp
 // with its pages) into `folder`/guida.chm with the CHM compiler chmcmd.
+// The help is Italian, which CHM readers decode in Windows-1252: a page that
+// declares another encoding, or is written in UTF-8, is refused by name.
 EsitoCartella compilaGuida(const QString &sorgenti, const QString &folder);
 
 } // namespace core

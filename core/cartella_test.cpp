@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +13,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -157,6 +160,148 @@ TEST(CompilaGuida, EveryPageIsInTheChmFile)
     const core::EsitoCartella none = core::compilaGuida(empty.path(), folder.path());
     EXPECT_FALSE(none.ok);
     EXPECT_FALSE(none.messaggio.isEmpty());
+}
+
+// The pages as an independent CHM reader shows them: python's chm module
+// (chmlib, as the viewer xchm reads it) decodes each page in the code page of
+// the language the help declares.
+const char *kChmReader = R"PY(
+import json, sys
+import chm.chm as c
+f = c.CHMFile()
+if not f.LoadCHM(sys.argv[1].encode()):
+    sys.exit(2)
+encoding = f.GetLCID()[0].decode()
+pages = {}
+for name in sys.argv[2:]:
+    found, ui = f.ResolveObject(('/' + name).encode())
+    if found == 0:
+        pages[name] = f.RetrieveObject(ui)[1].decode(encoding)
+print(json.dumps({'encoding': encoding, 'title': f.title.decode(encoding), 'pages': pages}))
+)PY";
+
+bool chmReaderAvailable()
+{
+    if (!QFileInfo::exists(QStringLiteral("/usr/bin/python3")))
+        return false;
+    QProcess probe;
+    probe.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QStringLiteral("import chm.chm")});
+    return probe.waitForFinished(30000) && probe.exitCode() == 0;
+}
+
+QJsonObject readChm(const QString &chm, const QStringList &pages)
+{
+    QProcess reader;
+    reader.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral("-c"), QString::fromUtf8(kChmReader), chm} + pages);
+    EXPECT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).object();
+}
+
+// A page's text as its Windows-1252 bytes mean it (the help holds no letter
+// of the range 0x80-0x9F, where the code page and Latin-1 differ).
+QString windows1252(const QByteArray &bytes)
+{
+    for (char c : bytes)
+        EXPECT_FALSE(static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F);
+    return QString::fromLatin1(bytes);
+}
+
+const QStringList kAccented = {QStringLiteral("è"), QStringLiteral("ò"), QStringLiteral("à"),
+                               QStringLiteral("ù"), QStringLiteral("é"), QStringLiteral("ì")};
+
+bool helpToolsAvailable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("chmcmd")).isEmpty() && chmReaderAvailable();
+}
+
+// The built guida.chm read back: every page shows exactly the text it was
+// written with, its accented letters included, and none garbled.
+TEST(CompilaGuida, AnIndependentReaderDecodesEveryPageRight)
+{
+    if (!helpToolsAvailable())
+        GTEST_SKIP() << "chmcmd o il modulo python chm mancano (scripts/deps.sh: fp-utils, python3-chm)";
+    const QString sources = QStringLiteral(CAMBIALI_SOURCE_DIR "/data/guida");
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const core::EsitoCartella made = core::compilaGuida(sources, folder.path());
+    ASSERT_TRUE(made.ok) << made.messaggio.toStdString();
+    const QStringList pages = QDir(sources).entryList({QStringLiteral("*.html"), QStringLiteral("*.hhc")}, QDir::Files);
+    const QJsonObject read = readChm(QDir(folder.path()).filePath(QStringLiteral("guida.chm")), pages);
+    EXPECT_EQ(read[QStringLiteral("title")].toString(), QStringLiteral("Gestione Cambiali - Guida"));
+    const QJsonObject shown = read[QStringLiteral("pages")].toObject();
+    int accented = 0;
+    for (const QString &page : pages) {
+        QFile f(QDir(sources).filePath(page));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString written = windows1252(f.readAll());
+        ASSERT_TRUE(shown.contains(page)) << page.toStdString();
+        const QString text = shown[page].toString();
+        EXPECT_EQ(text, written) << page.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("Ã"))) << page.toStdString() << ": garbled letters";
+        for (const QString &letter : kAccented) {
+            EXPECT_EQ(text.count(letter), written.count(letter)) << page.toStdString() << " " << letter.toStdString();
+            accented += written.count(letter);
+        }
+    }
+    EXPECT_GE(accented, 4) << "the help has accented letters to show";
+    // the pages that carry them, with their words
+    EXPECT_TRUE(shown[QStringLiteral("ricerche.html")].toString().contains(QStringLiteral("la ricerca è aperta")));
+    EXPECT_TRUE(shown[QStringLiteral("archivi.html")].toString().contains(QStringLiteral("già")));
+    EXPECT_TRUE(shown[QStringLiteral("cambiale.html")].toString().contains(QStringLiteral("può")));
+}
+
+// A small help of its own: a page in Windows-1252 with every accented letter
+// of Italian reads back right; a page that declares UTF-8, or is written in
+// it, is refused by name before anything is compiled.
+TEST(CompilaGuida, PagesMustBeInTheCodePageTheHelpIsReadIn)
+{
+    if (!helpToolsAvailable())
+        GTEST_SKIP() << "chmcmd o il modulo python chm mancano (scripts/deps.sh: fp-utils, python3-chm)";
+    const QString words = QStringLiteral("Perché è già così: più può, È");
+    auto project = [&](const QByteArray &page) {
+        auto dir = std::make_unique<QTemporaryDir>();
+        auto write = [&](const QString &name, const QByteArray &bytes) {
+            QFile f(QDir(dir->path()).filePath(name));
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write(QStringLiteral("guida.hhp"), "[OPTIONS]\r\nCompiled file=guida.chm\r\nDefault topic=pagina.html\r\n"
+                                           "Language=0x410 Italiano (Italia)\r\nTitle=Prova\r\n\r\n[FILES]\r\npagina.html\r\n");
+        write(QStringLiteral("pagina.html"), page);
+        return dir;
+    };
+    const QByteArray head = "<html><head><meta charset=\"windows-1252\"><title>Prova</title></head><body><p>";
+    const QByteArray tail = "</p></body></html>\n";
+
+    auto right = project(head + words.toLatin1() + tail);
+    QTemporaryDir folder;
+    const core::EsitoCartella made = core::compilaGuida(right->path(), folder.path());
+    ASSERT_TRUE(made.ok) << made.messaggio.toStdString();
+    const QString text = readChm(QDir(folder.path()).filePath(QStringLiteral("guida.chm")), {QStringLiteral("pagina.html")})
+                             [QStringLiteral("pages")].toObject()[QStringLiteral("pagina.html")].toString();
+    EXPECT_TRUE(text.contains(words)) << text.toStdString();
+    for (const QString &letter : kAccented)
+        EXPECT_TRUE(text.contains(letter)) << letter.toStdString();
+
+    struct {
+        QByteArray page;
+        const char *why;
+    } refused[] = {
+        {"<html><head><meta charset=\"utf-8\"></head><body><p>" + words.toUtf8() + tail, "utf-8"},
+        {"<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\"></head><body>" + tail, "utf-8"},
+        {"<html><body><p>" + words.toUtf8() + tail, "UTF-8"},
+        {head + words.toUtf8() + tail, "UTF-8"},
+    };
+    for (const auto &r : refused) {
+        auto wrong = project(r.page);
+        QTemporaryDir out;
+        const core::EsitoCartella none = core::compilaGuida(wrong->path(), out.path());
+        EXPECT_FALSE(none.ok) << r.page.toStdString();
+        EXPECT_TRUE(none.messaggio.contains(QStringLiteral("pagina.html"))) << none.messaggio.toStdString();
+        EXPECT_TRUE(none.messaggio.contains(QLatin1String(r.why))) << none.messaggio.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("guida.chm"))));
+    }
 }
 
 } // namespace

@@ -268,7 +268,7 @@ COLORREF asup::barcolour() const
     return omenu->getbrightcolor(GetSysColor(COLOR_ACTIVECAPTION), 108);
 }
 
-// The item styles of the boxes, as the bar and every context popup take them.
+// The item styles of the boxes, as every context popup takes them.
 void asup::itemstyles(popupmenu &m) const
 {
     m.lthemed = chkThemed->isChecked();
@@ -279,12 +279,28 @@ void asup::itemstyles(popupmenu &m) const
     m.lglassy = chkGlassy->isChecked();
 }
 
+// A box changed on the bound bar: the one property it sets, and no other
+// (the bar keeps what binding gave it: "Bold ItemText" only from its own
+// box, the separators as binding drew them).
 void asup::applystyle(QCheckBox *changed)
 {
-    omenu->lusegradientpad = chkGradPad->isChecked();
-    if (changed == chkBarColor)
-        omenu->setmenubarcolor(chkBarColor->isChecked() ? text::Value(barcolour()) : text::Value(-1));
-    itemstyles(*omenu);
+    popupmenu &m = *omenu;
+    if (changed == chkGradPad)
+        m.lusegradientpad = chkGradPad->isChecked();
+    else if (changed == chkBarColor)
+        m.setmenubarcolor(chkBarColor->isChecked() ? text::Value(barcolour()) : text::Value(-1));
+    else if (changed == chkThemed)
+        m.lthemed = chkThemed->isChecked();
+    else if (changed == chkGradLeft)
+        m.lusegradient = chkGradLeft->isChecked();
+    else if (changed == chkRounded || changed == chkBmpOnly || changed == chkRoundedOnBmp)
+        m.nhilitestyle = nstyle;
+    else if (changed == chkBold)
+        m.lhiliteusefontbold = chkBold->isChecked();
+    else if (changed == chkEnhanced)
+        m.lenhancedhilite = chkEnhanced->isChecked();
+    else if (changed == chkGlassy)
+        m.lglassy = chkGlassy->isChecked();
     DrawMenuBar(m_hwnd);
     update();
 }
@@ -390,6 +406,11 @@ int asup::showpopup(COLORREF leftcolour, bool usesystemcolour, QWidget *control)
             omenu->bindmessages();
         return 0;
     }
+    // Its pictures are ".bmp" files, which go through the image library: the
+    // library must run before the popup is built. A bound bar has it running
+    // already; unbound, the popup starts it and ends it when it goes.
+    if (!bound)
+        menu->gdiplus_start();
     menu->hwndparent = m_hwnd;
     menu->lcleardll = !bound;
     menu->ytrans = check1->isChecked();

@@ -363,6 +363,90 @@ TEST_F(Asup, EachStyleBoxSetsItsPropertyAndRedrawsTheBar)
     EXPECT_EQ(m->nhilitestyle, 48);
 }
 
+// Each style box on the bound bar sets its own property and no other: the
+// bar keeps what binding gave it ("Bold ItemText" only from its own box,
+// the separators binding chose, the highlight colour).
+TEST_F(Asup, AStyleBoxOnTheBoundBarSetsItsOwnPropertyAndNoOther)
+{
+    child<forms::CheckBox>(w.get(), "chkBold")->setChecked(true); // waits for its own change
+    bind();
+    odmenu::popupmenu *m = w->omenu.get();
+    EXPECT_FALSE(m->lhiliteusefontbold) << "not applied by binding";
+    EXPECT_FALSE(m->lfullrectline) << "binding's choice";
+    struct Styles {
+        bool gradpad, bar, themed, gradleft, fullrect, bold, enhanced, glassy;
+        int style;
+        COLORREF hilite;
+        bool operator==(const Styles &) const = default;
+    };
+    auto now = [m] {
+        return Styles{m->lusegradientpad, m->hbarbrush != 0, bool(m->lthemed), bool(m->lusegradient), m->lfullrectline,
+                      m->lhiliteusefontbold, m->lenhancedhilite, m->lglassy, m->nhilitestyle, m->nhilitecolor};
+    };
+    struct {
+        const char *box;
+        std::function<void(Styles &, bool)> sets; // what the box, ticked or not, sets
+    } cases[] = {
+        {"chkGradPad", [](Styles &s, bool on) { s.gradpad = on; }},
+        {"chkBarColor", [](Styles &s, bool on) { s.bar = on; }},
+        {"chkGradLeft", [](Styles &s, bool on) { s.gradleft = on, s.fullrect = !on; }},
+        {"chkRounded", [](Styles &s, bool on) { s.style = (s.style & ~16) | (on ? 16 : 0); }},
+        {"chkBmpOnly", [](Styles &s, bool on) { s.style = (s.style & ~1) | (on ? 1 : 0); }},
+        {"chkRoundedOnBmp", [](Styles &s, bool on) { s.style = (s.style & ~32) | (on ? 32 : 0); }},
+        {"chkBold", [](Styles &s, bool on) { s.bold = on; }},
+        {"chkEnhanced", [](Styles &s, bool on) { s.enhanced = on; }},
+        {"chkGlassy", [](Styles &s, bool on) { s.glassy = on; }},
+    };
+    for (int turn = 0; turn < 2; ++turn)
+        for (auto &c : cases) {
+            auto *box = child<forms::CheckBox>(w.get(), c.box);
+            Styles expected = now();
+            c.sets(expected, !box->isChecked());
+            box->setChecked(!box->isChecked());
+            EXPECT_TRUE(now() == expected) << c.box << " turn " << turn;
+        }
+    // the themed look switches its palette, and the other styles stay
+    Styles before = now();
+    child<forms::CheckBox>(w.get(), "chkThemed")->setChecked(true);
+    EXPECT_TRUE(m->lthemed);
+    EXPECT_EQ(m->nhilitecolor, RGB(255, 238, 194));
+    Styles after = now();
+    after.themed = before.themed;
+    after.hilite = before.hilite;
+    EXPECT_TRUE(after == before);
+}
+
+// Every style label shows its whole text beside its box, and every box its
+// "YES", at the font in use.
+TEST_F(Asup, EveryStyleLabelShowsItsWholeTextBesideItsBox)
+{
+    const char *pairs[][2] = {
+        {"lblGradPad", "chkGradPad"}, {"lblBarColor", "chkBarColor"}, {"lblThemed", "chkThemed"},
+        {"lbl_GradLeft", "chkGradLeft"}, {"Label9", "chkBold"},       {"Label7", "chkEnhanced"},
+        {"Label8", "chkGlassy"},     {"Label4", "chkRounded"},        {"Label5", "chkBmpOnly"},
+        {"Label6", "chkRoundedOnBmp"},
+    };
+    for (auto &p : pairs) {
+        auto *label = child<forms::Label>(w.get(), p[0]);
+        auto *box = child<forms::CheckBox>(w.get(), p[1]);
+        const QRect text = label->geometry().adjusted(0, 0, label->fontMetrics().horizontalAdvance(label->text())
+                                                                - label->width(), 0);
+        EXPECT_GE(label->width(), label->sizeHint().width()) << p[0] << " \"" << label->text().toStdString() << "\"";
+        EXPECT_FALSE(text.intersects(box->geometry())) << p[0] << " runs into " << p[1];
+        EXPECT_FALSE(label->geometry().intersects(box->geometry())) << p[0] << " lies under " << p[1];
+        const bool was = box->isChecked();
+        box->setChecked(true);
+        EXPECT_GE(box->width(), box->sizeHint().width()) << p[1] << " shows all of \"YES\"";
+        EXPECT_LE(box->geometry().right(), w->width() - 1) << p[1];
+        box->setChecked(was);
+    }
+    // the framed group holds its three rows
+    auto *frame = w->findChild<QFrame *>(QStringLiteral("Shape1"));
+    ASSERT_NE(frame, nullptr);
+    for (const char *name : {"Label4", "chkRounded", "Label5", "chkBmpOnly", "Label6", "chkRoundedOnBmp"})
+        EXPECT_TRUE(frame->geometry().contains(child<QWidget>(w.get(), name)->geometry())) << name;
+}
+
 TEST_F(Asup, EscapeClosesTheWindowAndClosingReleasesTheBar)
 {
     bind();

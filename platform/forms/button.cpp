@@ -9,6 +9,9 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QTimer>
+#include <QCursor>
 #include <QStyle>
 
 namespace forms {
@@ -145,6 +148,15 @@ QIcon icon(const QString &name)
 }
 
 // ============================================================== hover highlight
+//
+// The highlight is a style sheet over the widget's own: the widget's sheet is
+// kept while the highlight is off and put back when it goes off. Both looks
+// have the same box (a transparent border of the same width stands in for
+// the highlight's border), so the widget keeps its size and its neighbours
+// do not move. A popup or a modal window may take the mouse without the
+// widget ever getting its leave: while the highlight is on, a check every
+// 100 ms turns it off as soon as the mouse is no longer over the widget or
+// another window has taken it.
 
 namespace {
 const char *kHoverProp = "forms_hover";
@@ -152,26 +164,109 @@ const char *kHoverOnProp = "forms_hover_on";
 const char *kHoverBorderProp = "forms_hover_border";
 const char *kHoverSheetProp = "forms_hover_sheet";
 
+const QString kHoverBorder = QStringLiteral("border: 1px solid #316ac5;");
+const QString kRestBorder = QStringLiteral("border: 1px solid transparent;");
+const QString kHoverLook = QStringLiteral("background-color: #c1d2ee; color: black;");
+
+// The widget's own sheet with the highlight's box, off or on.
+QString restSheet(const QString &own, bool border)
+{
+    return border ? own + QLatin1Char(' ') + kRestBorder : own;
+}
+QString hoverSheet(const QString &own, bool border)
+{
+    return own + QLatin1Char(' ') + kHoverLook + (border ? QLatin1Char(' ') + kHoverBorder : QString());
+}
+
+// The mouse is over the widget and no other window has taken it.
+bool mouseStillOver(const QWidget *w)
+{
+    if (!w->isVisible() || !w->isEnabled())
+        return false;
+    const QWidget *top = w->window();
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && popup != top)
+        return false;
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != top && !modal->isAncestorOf(top))
+        return false;
+    return w->rect().contains(w->mapFromGlobal(QCursor::pos()));
+}
+
 class HoverHighlighter : public QObject {
 public:
-    using QObject::QObject;
+    explicit HoverHighlighter(QObject *parent) : QObject(parent)
+    {
+        m_check.setInterval(100);
+        connect(&m_check, &QTimer::timeout, this, &HoverHighlighter::check);
+    }
     bool eventFilter(QObject *o, QEvent *e) override
     {
         auto *w = qobject_cast<QWidget *>(o);
         if (!w || !w->property(kHoverOnProp).toBool())
             return false;
-        if (e->type() == QEvent::Enter) {
-            w->setProperty(kHoverSheetProp, w->styleSheet());
-            const bool border = w->property(kHoverBorderProp).toBool();
-            w->setStyleSheet(border ? QStringLiteral("background-color: #c1d2ee; border: 1px solid #316ac5; color: black;")
-                                    : QStringLiteral("background-color: #c1d2ee; color: black;"));
-            w->setProperty(kHoverProp, true);
-        } else if (e->type() == QEvent::Leave) {
-            w->setStyleSheet(w->property(kHoverSheetProp).toString());
-            w->setProperty(kHoverProp, false);
+        switch (e->type()) {
+        case QEvent::Enter:
+            if (w->isEnabled())
+                highlight(w, true);
+            break;
+        case QEvent::Leave:
+        case QEvent::Hide:
+            highlight(w, false);
+            break;
+        default:
+            break;
         }
         return false;
     }
+    void highlight(QWidget *w, bool on)
+    {
+        if (isHoverHighlighted(w) == on)
+            return; // an enter without its leave keeps the widget's own sheet
+        const bool border = w->property(kHoverBorderProp).toBool();
+        w->setProperty(kHoverProp, on);
+        if (on) {
+            m_lit.push_back(w);
+            if (!m_check.isActive())
+                m_check.start();
+        } else {
+            m_lit.removeAll(w);
+        }
+        QString own = w->property(kHoverSheetProp).toString();
+        if (on && w->styleSheet() != restSheet(own, border)) {
+            own = w->styleSheet(); // the program gave the widget a sheet of its own since
+            w->setProperty(kHoverSheetProp, own);
+        }
+        w->setStyleSheet(on ? hoverSheet(own, border) : restSheet(own, border));
+    }
+    // Takes the widget's sheet as its own (when the highlight is off) and
+    // gives it the box of the highlight.
+    void prepare(QWidget *w, bool on, bool border)
+    {
+        if (isHoverHighlighted(w))
+            highlight(w, false);
+        if (w->property(kHoverOnProp).isValid())
+            w->setStyleSheet(w->property(kHoverSheetProp).toString());
+        w->setProperty(kHoverSheetProp, w->styleSheet());
+        w->setProperty(kHoverOnProp, on);
+        w->setProperty(kHoverBorderProp, border);
+        if (on)
+            w->setStyleSheet(restSheet(w->styleSheet(), border));
+    }
+
+private:
+    void check()
+    {
+        const QList<QPointer<QWidget>> lit = m_lit;
+        for (const QPointer<QWidget> &w : lit) {
+            if (!w)
+                m_lit.removeAll(w);
+            else if (!mouseStillOver(w))
+                highlight(w, false);
+        }
+        if (m_lit.isEmpty())
+            m_check.stop();
+    }
+    QTimer m_check;
+    QList<QPointer<QWidget>> m_lit;
 };
 
 HoverHighlighter *highlighter()
@@ -183,9 +278,9 @@ HoverHighlighter *highlighter()
 
 void setHoverHighlight(QWidget *widget, bool on, bool border)
 {
-    widget->setProperty(kHoverOnProp, on);
-    widget->setProperty(kHoverBorderProp, border);
+    highlighter()->prepare(widget, on, border);
     widget->setAttribute(Qt::WA_Hover, on);
+    widget->removeEventFilter(highlighter());
     widget->installEventFilter(highlighter());
 }
 

@@ -680,6 +680,9 @@ int run(Loop &loop, HMENU top, int flags, QPoint at, int pad, bool keyboardOnly,
     closeFrom(loop, 0);
     abandon.armed = false;
     current() = nullptr; // the host may open the next menu from here on
+    // Input the loop did not take (the release of the key that ended it) is
+    // not the next menu's: dropped, its keys moving the key state.
+    clearInput();
     deliver(loop.owner, WM_MENUSELECT, MAKELONG(0, 0xFFFF), 0);
     deliver(loop.owner, WM_EXITMENULOOP, loop.bar ? 0 : 1, 0);
     if (loop.bar)

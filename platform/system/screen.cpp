@@ -1,6 +1,8 @@
 // The layer's windows as widgets of the real screen.
 #include "platform/system/screen.h"
 
+#include "platform/system/internal.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -86,13 +88,34 @@ void dispatchMouse(const QMouseEvent *e, InputEvent::Type type)
 void WindowWidget::keyPressEvent(QKeyEvent *e) { dispatchKey(e, true); }
 void WindowWidget::keyReleaseEvent(QKeyEvent *e) { dispatchKey(e, false); }
 
+namespace {
+// Every key released in the program, whatever widget gets it, brought to the
+// layer's key state (only the state: what the key does is the widget's).
+class KeyReleases : public QObject {
+public:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyRelease) {
+            auto *key = static_cast<QKeyEvent *>(e);
+            if (!key->isAutoRepeat())
+                if (int vk = virtualKey(key->key()))
+                    detail::keyChanged(vk, false);
+        }
+        return false;
+    }
+};
+} // namespace
+
 struct MenuWindowsOnScreen::Shown {
     std::map<HWND, std::unique_ptr<WindowWidget>> widgets;
+    KeyReleases releases;
 };
 
 MenuWindowsOnScreen::MenuWindowsOnScreen() : m_shown(std::make_unique<Shown>())
 {
     Shown *shown = m_shown.get();
+    if (qApp)
+        qApp->installEventFilter(&shown->releases);
     setWindowObserver([shown](HWND h, bool made) {
         if (!isMenuWindow(h))
             return;
@@ -107,7 +130,12 @@ MenuWindowsOnScreen::MenuWindowsOnScreen() : m_shown(std::make_unique<Shown>())
     });
 }
 
-MenuWindowsOnScreen::~MenuWindowsOnScreen() { setWindowObserver({}); }
+MenuWindowsOnScreen::~MenuWindowsOnScreen()
+{
+    setWindowObserver({});
+    if (qApp)
+        qApp->removeEventFilter(&m_shown->releases);
+}
 
 int MenuWindowsOnScreen::shown() const { return static_cast<int>(m_shown->widgets.size()); }
 

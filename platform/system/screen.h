@@ -30,7 +30,10 @@ private:
 };
 
 // While alive, every popup menu window the layer opens is shown as a widget
-// of its own and goes when the menu closes.
+// of its own and goes when the menu closes; and every key the user releases,
+// on whatever widget of the program, reaches the layer's key state, so that
+// GetKeyState follows the real key also for a release that comes after the
+// menu loop its press ended (an Escape that closed a drop-down).
 class MenuWindowsOnScreen {
 public:
     MenuWindowsOnScreen();

@@ -96,4 +96,39 @@ TEST_F(Screen, TheMenuKeyPressedAloneOnAWidgetReachesTheWindow)
     EXPECT_EQ(virtualKey(Qt::Key_F1), 0);
 }
 
+// Escape closes a menu; its release comes after the loop, on whatever widget
+// has the keyboard then, or waits in the loop's input when the loop ended on
+// the press. Either way the key state follows the key: up again.
+TEST_F(Screen, AReleaseAfterTheMenuItsPressClosedReachesTheKeyState)
+{
+    MenuWindowsOnScreen screen;
+    HMENU popup = CreatePopupMenu();
+    AppendMenuStr(popup, MF_STRING, 7, "&Uno");
+    QWidget elsewhere; // a control of the window, the menu's widget gone
+    elsewhere.show();
+    struct {
+        bool queued; // the release waits in the loop's input
+    } cases[] = {{false}, {true}};
+    for (auto c : cases) {
+        bool downInside = false;
+        setIdleHook([&] {
+            postInput({InputEvent::KeyDown, VK_ESCAPE});
+            if (c.queued)
+                postInput({InputEvent::KeyUp, VK_ESCAPE});
+        });
+        bindMessage(host, WM_UNINITMENUPOPUP, [&](HWND, int, int, int) {
+            downInside = GetKeyState(VK_ESCAPE) < 0;
+            return 0;
+        });
+        EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 150, 160, 0, host, 0), 0);
+        unbindMessages(host);
+        setIdleHook({});
+        EXPECT_TRUE(downInside) << c.queued << ": down while the menu closes";
+        if (!c.queued)
+            QTest::keyRelease(&elsewhere, Qt::Key_Escape);
+        EXPECT_EQ(GetKeyState(VK_ESCAPE), 0) << c.queued;
+    }
+    DestroyMenu(popup);
+}
+
 } // namespace

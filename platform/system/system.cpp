@@ -850,8 +850,12 @@ int KillTimer(HWND handle, int id)
     auto it = c.timers.find({handle, id});
     if (it == c.timers.end())
         return 0;
-    if (it->second.real)
-        it->second.real.release()->deleteLater(); // a tick may be running now
+    if (it->second.real) {
+        // stopped now, deleted once the tick that may be running now is over
+        // (a menu loop may run for long before its event loop gets there)
+        it->second.real->stop();
+        it->second.real.release()->deleteLater();
+    }
     c.timers.erase(it);
     return 1;
 }
@@ -988,7 +992,14 @@ void postInput(const InputEvent &event)
     if (waiting())
         waiting()->quit();
 }
-void clearInput() { input().clear(); }
+void clearInput()
+{
+    // the keys dropped still went down or up: the key state follows them
+    for (const InputEvent &e : input())
+        if (e.type == InputEvent::KeyDown || e.type == InputEvent::KeyUp)
+            keyChanged(e.key, e.type == InputEvent::KeyDown);
+    input().clear();
+}
 void setIdleHook(std::function<void()> hook) { idleHook() = std::move(hook); }
 
 bool detail::takeInput(InputEvent &event)

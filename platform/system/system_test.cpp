@@ -2,6 +2,9 @@
 // messages and window timers under the manual clock.
 #include "platform/system/test_support.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace winapi;
@@ -149,6 +152,39 @@ TEST_F(Windows, TimersFireAtTheirIntervalsUnderTheManualClock)
     ticks.clear();
     advanceClock(1000);
     EXPECT_TRUE(ticks.empty());
+}
+
+// Under the real clock a timer is a timer of the event loop. Killed by a
+// handler that then runs a menu loop of its own (WM_INITMENU kills the hover
+// timer and the menu goes on), it must not tick again inside that loop.
+TEST_F(Windows, AKilledTimerTicksNoMoreUnderTheRealClockInsideTheMenuLoopThatFollows)
+{
+    int ticks = 0, atKill = -1;
+    bindMessage(host, WM_TIMER, [&](HWND, int, int id, int) {
+        if (id == 102)
+            ++ticks;
+        return 0;
+    });
+    SetTimer(host, 102, 10, 0);
+    QEventLoop outer;
+    QTimer::singleShot(80, &outer, [&] {
+        EXPECT_EQ(KillTimer(host, 102), 1);
+        atKill = ticks;
+        QEventLoop menu; // runs inside the handler, as a menu's loop does
+        QTimer::singleShot(200, &menu, &QEventLoop::quit);
+        menu.exec();
+        outer.quit();
+    });
+    outer.exec();
+    EXPECT_GT(atKill, 0) << "it ticked before";
+    EXPECT_EQ(ticks, atKill) << "no tick after KillTimer";
+    // set again under the same id, it ticks at its new pace alone
+    SetTimer(host, 102, 50, 0);
+    QTimer::singleShot(175, &outer, &QEventLoop::quit);
+    outer.exec();
+    KillTimer(host, 102);
+    EXPECT_GE(ticks - atKill, 1);
+    EXPECT_LE(ticks - atKill, 4) << "one timer, not the killed one beside it";
 }
 
 TEST_F(Windows, SystemChangesReachEveryWindow)

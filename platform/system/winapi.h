@@ -390,8 +390,10 @@ int beepCount(); // the refused keys of menus so far
 
 // Input for menu loops: the menu windows' widgets feed it, tests script it
 // (from the idle hook). The loop takes one event each time it has gone idle;
-// input left over from before a menu opens is dropped when it opens, and a
-// loop with nothing to come (offscreen, nothing posted) closes as cancelled.
+// input left over from before a menu opens is dropped when it opens, and
+// input the loop did not take is dropped when it ends (the keys of dropped
+// input still move the key state: a key released stays released); a loop
+// with nothing to come (offscreen, nothing posted) closes as cancelled.
 struct InputEvent {
     enum Type { KeyDown, KeyUp, Char, MouseMove, ButtonDown, ButtonUp } type;
     int key = 0; // virtual key, or the character
@@ -406,7 +408,7 @@ void postInput(const InputEvent &event);
 void dispatchInput(const InputEvent &event);
 // The hit code of a screen point over a window (HTMENU over its menu bar).
 int hitTest(HWND window, int x, int y);
-void clearInput();
+void clearInput(); // drops the input waiting; its keys move the key state
 // Runs at each idle turn of a menu loop (after WM_ENTERIDLE).
 void setIdleHook(std::function<void()> hook);
 
