@@ -1714,7 +1714,9 @@ void DbfFile::pack()
         fs.close(memoFd);
         throw;
     }
-    syncDir(QFileInfo(d->path).absolutePath());
+    // The new pair is in place: the handle takes it before anything else
+    // can fail, so a failed folder sync below leaves it whole and no
+    // descriptor of the new files behind.
     fs.close(d->fd);
     d->fd = tableFd;
     if (withMemo) {
@@ -1727,6 +1729,7 @@ void DbfFile::pack()
     d->resetRecent();
     d->resetPages();
     d->mapRecords(tableFile.size());
+    syncDir(QFileInfo(d->path).absolutePath());
 }
 
 void DbfFile::zap()

@@ -2,6 +2,8 @@
 // independent readers), the store rules, damaged files, locks, pack and zap.
 #include "platform/table/dbf.h"
 #include "platform/table/dbf_test_util.h"
+#include "platform/table/fileio.h"
+#include "tests/support/faultyfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -1145,6 +1147,45 @@ TEST(DbfPack, DropsDeletedRowsAndCompactsTheMemo)
     again->zap();   // never leaves pack's files behind
     const QStringList left = QDir(dir.path()).entryList(QDir::Files);
     EXPECT_EQ(left, (QStringList{"pack.dbf", "pack.fpt"}));
+}
+
+// The folder sync after the last rename of a pack fails: the new pair is in
+// place and the handle works on it, and closing it leaves no lock behind.
+TEST(DbfPack, AFailedFolderSyncAfterTheRenamesLeavesTheHandleOnTheNewFiles)
+{
+    QTemporaryDir dir;
+    auto make = [&](const QString &name) {
+        const QString path = dir.filePath(name);
+        auto t = DbfFile::create(path, sampleSchema(), exclusive());
+        for (int i = 1; i <= 4; ++i)
+            t->append({QStringLiteral("riga %1").arg(i), Decimal(i), QDate(2024, 1, i), false,
+                       QString(100, QChar(u'a' + i)), i, QDateTime()});
+        t->setDeleted(2, true);
+        return t;
+    };
+    long calls = 0;
+    {
+        auto t = make("conta.dbf");
+        testing_support::FaultyFiles fs(dir.path());
+        io::UseFileSystem use(fs);
+        t->pack();
+        calls = fs.calls();
+    }
+    const QString path = dir.filePath("pack.dbf");
+    auto t = make("pack.dbf");
+    {
+        testing_support::FaultyFiles fs(dir.path());
+        io::UseFileSystem use(fs);
+        fs.failAt(calls);   // the folder sync after the table's rename
+        EXPECT_THROW(t->pack(), TableError);
+    }
+    EXPECT_EQ(t->recordCount(), 3);
+    EXPECT_EQ(t->readField(2, 0).toText(), QStringLiteral("riga 3"));
+    t->append({QStringLiteral("dopo"), Decimal(9), QDate(), false, QStringLiteral("nota"), 9, QDateTime()});
+    t.reset();
+    auto again = DbfFile::open(path, exclusive());
+    EXPECT_EQ(again->recordCount(), 4);
+    EXPECT_EQ(again->readField(4, 4).toText(), QStringLiteral("nota"));
 }
 
 // A table without memo file and nothing deleted is already packed: its file
