@@ -301,13 +301,11 @@ TEST_F(RateVariabiliTest, TheResidualSpreadAsALevelPayment)
             const int rimaste = 2 * p - int(piano().size());
             EXPECT_EQ(testo(c, "TxtUltRate"), QString::number(rimaste));
             premi(c, "Command13");
-            const long double attesa = core::rata_esatta(residuo, dec(caso.tasso), p, rimaste);
-            const Decimal rata = Decimal::fromDouble(double(attesa), 6).rounded(2);
+            const Decimal rata = core::rata_esatta(residuo, dec(caso.tasso), p, rimaste).rounded(2);
             EXPECT_EQ(text::readNumber(box(c, "TxtImpRata")->text()), rata);
             if (dec(caso.tasso).rounded(2) != dec(caso.tasso))
                 // The rate as stored would give another payment.
-                EXPECT_NE(Decimal::fromDouble(double(core::rata_esatta(residuo, dec(caso.tasso).rounded(2), p, rimaste)), 6).rounded(2),
-                          rata);
+                EXPECT_NE(core::rata_esatta(residuo, dec(caso.tasso).rounded(2), p, rimaste).rounded(2), rata);
             premi(c, "Command1");
             EXPECT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
             const QList<Riga> righe = piano();

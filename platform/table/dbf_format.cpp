@@ -1,6 +1,7 @@
 #include "platform/table/dbf_format.h"
 
 #include "platform/text/codepage.h"
+#include "platform/text/error.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -174,7 +175,7 @@ std::optional<Decimal> decimalOf(const FieldDef &f, const Value &v, int maxDecim
         default:
             return std::nullopt;
         }
-    } catch (const std::overflow_error &) {
+    } catch (const text::NumberError &) {
         tooLarge(f, textOf(v));
     }
 }
