@@ -31,10 +31,11 @@ int larghezza(const QWidget *w, int chars)
     return w->fontMetrics().horizontalAdvance(QLatin1Char('9')) * chars + 12;
 }
 
-// A figure rounded to the cent once, from its exact value.
+// A figure rounded to the cent once, from its exact value; shown whole
+// where it outgrows its picture (the plan's totals over many batches).
 void mostra(forms::TextBox *box, const text::Rational &value, const QString &picture)
 {
-    box->setValue(text::formatPicture(value.rounded(2), picture).trimmed());
+    box->setValue(text::formatPictureInFull(value.rounded(2), picture).trimmed());
 }
 
 void mostra(forms::TextBox *box, int value)
