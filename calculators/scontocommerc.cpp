@@ -112,6 +112,9 @@ ScontoCommerc::ScontoCommerc(QWidget *parent)
     grid2->addColumn(QStringLiteral("GG Val."), campi::giornival, 56, true);
     grid2->addColumn(QStringLiteral("Spese Inc."), campi::speseinc, 80, true, QStringLiteral("999,999,999.99"));
     grid2->addColumn(QStringLiteral("Ricavo"), campi::nettoric, 96, true, QStringLiteral("999,999,999.99"));
+    // Its amount cells are typed with thousands points like every amount.
+    for (int column : {1, 5, 6})
+        grid2->setColumnAmount(column, true);
     grid2->setMinimumHeight(grid2->fontMetrics().height() * 14);
 
     command10 = ui.Command10;

@@ -360,6 +360,12 @@ TEST_F(ScontoTest, ThePrintedRatesAreTheExactMeans)
     // The TAEG the same way: the mean of the yearly interest rates.
     const QString taeg = pa->readField(1, pa->schema().indexOf(QStringLiteral("riserva09"))).toText();
     EXPECT_EQ(text::readNumber(taeg), box("Text4")->value().toDecimal().rounded(4));
+
+    // The grid's amount cells take thousands points too.
+    QWidget *editor = bill::testing::typeInCell(find<forms::Grid>(w, "C1/Grid2"), 0, 1, QStringLiteral("1.500,00"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(campo(sconto(), 1, "importo").toDecimal(), cents(150000));
 }
 
 // The whole road as the popup takes it: the calculator opened, the
