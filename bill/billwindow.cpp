@@ -129,6 +129,7 @@ void BillWindow::preparaC1()
     impCifre1 = ui.IMP_CIFRE1;
     legaTextBox(impCifre1, campi::imp_cifre);
     impCifre1->setMask(QStringLiteral("99999999.99"));
+    impCifre1->setAmount(true);
     impCifre1->setZeroOnEntry(true);
     impCifre1->setFixedWidth(larghezzaCaratteri(impCifre1, 13));
     text3 = ui.Text3;
@@ -257,6 +258,7 @@ void BillWindow::preparaC1()
     grid1->addColumn(QStringLiteral("Num."), campi::nr_mod, 44);
     grid1->addColumn(QStringLiteral("Scadenza"), campi::data_scad, 84);
     grid1->addColumn(QStringLiteral("Importo"), campi::importo, 92, false, QStringLiteral("9,999,999.99"));
+    grid1->setColumnAmount(2, true);
     grid1->addColumn(QStringLiteral("Importo - Lettere"), campi::implett, 420);
     grid1->setReadOnly(true);
     grid1->setCellSelection(false);
@@ -271,6 +273,10 @@ void BillWindow::preparaC1()
         t->setKind(forms::ValueKind::Text);
         t->setMaxLength(20);
     }
+    // The capital is an amount, typed with thousands points, as large as
+    // the plan's `capitale` holds.
+    txtCapitale->setMask(QStringLiteral("999999999.99"));
+    txtCapitale->setAmount(true);
     cmdInteressi = ui.CmdInteressi;
     command4 = ui.Command4;
     command16 = ui.Command16;

@@ -128,6 +128,12 @@ void BillWindow::collegaGestori()
         if (column == 2)
             ricalcolaSerie();
     });
+    // An amount edit ended by Enter leaves the cell current: the words and
+    // the total are redone from the new amount all the same.
+    grid1->onCellCommitted([this](int column, int) {
+        if (column == 2)
+            ricalcolaSerie();
+    });
 
     command7->onClick([this] { calcolaRate(); });
     command2->onClick([this] { azzeraCampi(); });

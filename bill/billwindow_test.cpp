@@ -13,6 +13,7 @@
 #include "platform/table/dbf.h"
 #include "platform/text/picture.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -707,6 +708,102 @@ TEST_F(BillWindowTest, AmountsEditedInTheGridRewriteEveryRowsWordsAndTheTotal)
     // Unticked: read-only again.
     tick(child<QCheckBox>(find<forms::Container>(win, "C1"), "Check2"));
     EXPECT_FALSE(model->flags(model->index(1, 2)).testFlag(Qt::ItemIsEditable));
+}
+
+// Amounts typed as Italian users write them: the point is the thousands
+// point, the comma and the keypad's decimal key the decimals; pasted the
+// same; too large or unreadable, refused with a notice.
+TEST_F(BillWindowTest, AmountsTypedWithThousandsPoints)
+{
+    auto &win = open();
+    auto *amount = child<forms::TextBox>(find<forms::Container>(win, "C1"), "IMP_CIFRE1");
+    auto *words = child<forms::EditBox>(find<forms::Container>(win, "C1"), "IMP_LETT1");
+
+    typeInto(amount, "10.636,95");
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal::fromUnits(1063695, 2));
+    EXPECT_EQ(words->text(), "DIECIMILASEICENTOTRENTASEI/95-----------");
+    EXPECT_EQ(amount->text(), "10636,95");
+
+    // The keypad's decimal key.
+    amount->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return amount->hasFocus(); }));
+    QTest::keyClicks(amount, "1.500");
+    QTest::keyClick(amount, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(amount, "5");
+    QTest::keyClick(amount, Qt::Key_Tab);
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal::fromUnits(15005, 1));
+    EXPECT_EQ(words->text(), "MILLECINQUECENTO/50-----------");
+
+    // Pasted.
+    amount->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return amount->hasFocus(); }));
+    QApplication::clipboard()->setText("10.636,95");
+    amount->paste();
+    QTest::keyClick(amount, Qt::Key_Tab);
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal::fromUnits(1063695, 2));
+    EXPECT_EQ(words->text(), "DIECIMILASEICENTOTRENTASEI/95-----------");
+
+    // Too large for the bill: pasted, refused with a notice next to the field.
+    forms::Notice::hide();
+    amount->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return amount->hasFocus(); }));
+    QApplication::clipboard()->setText("1.000.000.000,00");
+    amount->paste();
+    EXPECT_TRUE(forms::Notice::currentText().startsWith("Importo troppo grande: al massimo 9.999.999,99"))
+        << forms::Notice::currentText().toStdString();
+    // Unreadable, refused the same way.
+    QApplication::clipboard()->setText("12,5 euro");
+    amount->paste();
+    EXPECT_EQ(forms::Notice::currentText(), "Importo non valido: 12,5 euro");
+    QTest::keyClick(amount, Qt::Key_Tab);
+    EXPECT_EQ(bill().get("imp_cifre").toDecimal(), Decimal(0));   // the field was set to 0 on entering
+    forms::Notice::hide();
+
+    // Typed, the digits the bill cannot hold are refused with the window's notice:
+    // never 1,00.
+    MessageScript boxes;
+    typeInto(amount, "1.000.000.000,00");
+    EXPECT_GE(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().title, "Attenzione!");
+    EXPECT_TRUE(boxes.last().text.contains("9.999.999,99"));
+    EXPECT_GE(bill().get("imp_cifre").toDecimal(), Decimal(1000000));
+}
+
+// A grid edit ended by Enter is the cell's new value before the words, the
+// total and the file are redone; Escape gives the old value back.
+TEST_F(BillWindowTest, AGridEditEndedByEnterIsTheNewValueEscapeTheOld)
+{
+    auto &win = open();
+    typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "100");
+    typeInto(child(find<forms::Container>(win, "C1"), "SCADENZA1"), "10122011");
+    typeInto(child(find<forms::Container>(win, "C1"), "Text2"), "3");
+    click("C1", "Command7");
+    tick(child<QCheckBox>(find<forms::Container>(win, "C1"), "Check2"));
+    auto *grid = find<forms::Grid>(win, "C1/Grid1");
+    auto *total = child<QLineEdit>(find<forms::Container>(win, "C1"), "Text1");
+
+    // An amount with its thousands point, ended by Enter.
+    QWidget *editor = bill::testing::typeInCell(grid, 1, 2, "1.500,00");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return total->text() == "1.700,00"; })) << total->text().toStdString();
+    auto rows = rowsOf(series());
+    EXPECT_EQ(rows[1].amount, Decimal(1500));
+    EXPECT_EQ(rows[1].words, "MILLECINQUECENTO/00-----------");
+    EXPECT_EQ(rows[0].words, "CENTO/00-----------");
+    EXPECT_FALSE(series().hasPending());   // in the file
+
+    // Escape: the old value back, nothing redone.
+    editor = bill::testing::typeInCell(grid, 2, 2, "777");
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::qWait(30);
+    EXPECT_TRUE(win.isVisible());
+    rows = rowsOf(series());
+    EXPECT_EQ(rows[2].amount, Decimal(100));
+    EXPECT_FALSE(series().hasPending());
+    EXPECT_EQ(total->text(), "1.700,00");
+    EXPECT_EQ(grid->model()->index(2, 2).data().toString(), "100,00");
 }
 
 // ---------------------------------------------------------------- reset

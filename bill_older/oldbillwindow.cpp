@@ -89,6 +89,7 @@ void OldBillWindow::prepara()
     impCifre1 = u1.IMP_CIFRE1;
     lega(impCifre1, f::imp_cifre);
     impCifre1->setMask(QStringLiteral("999999.99"));
+    impCifre1->setAmount(true);
     impCifre1->setZeroOnEntry(true);
     impLett1 = u1.IMP_LETT1;
     lega(impLett1, f::imp_lett);
@@ -165,6 +166,9 @@ void OldBillWindow::prepara()
         x->setKind(forms::ValueKind::Text);
         x->setMaxLength(20);
     }
+    // The capital is an amount, typed with thousands points.
+    txtCapitale->setMask(QStringLiteral("999999999.99"));
+    txtCapitale->setAmount(true);
 
     scadenzaOption = u1.ScadenzaOption;
     scadenzaTipo = u1.ScadenzaTipo;
@@ -201,6 +205,7 @@ void OldBillWindow::prepara()
     grid1->addColumn(QStringLiteral("Num."), f::nr_mod, 44);
     grid1->addColumn(QStringLiteral("Scadenza"), f::data_scad, 84);
     grid1->addColumn(QStringLiteral("Importo"), f::importo, 92, false, QStringLiteral("9,999,999.99"));
+    grid1->setColumnAmount(2, true);
     grid1->addColumn(QStringLiteral("Importo - Lettere"), f::implett, 420);
     grid1->horizontalHeader()->setStretchLastSection(true);
     grid1->setMinimumHeight(160);
@@ -279,6 +284,12 @@ void OldBillWindow::collega()
     });
     check2->onClick([this] { modificaManuale(check2->isChecked()); });
     grid1->onCellLostFocus([this](int column, int) {
+        if (column == 2)
+            ricalcolaSerie();
+    });
+    // An amount edit ended by Enter leaves the cell current: the words and
+    // the total are redone from the new amount all the same.
+    grid1->onCellCommitted([this](int column, int) {
         if (column == 2)
             ricalcolaSerie();
     });

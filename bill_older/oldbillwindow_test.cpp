@@ -8,10 +8,13 @@
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "platform/forms/binding.h"
+#include "platform/forms/grid.h"
+#include "platform/forms/messagebox.h"
 #include "platform/forms/testing.h"
 #include "platform/forms/testing_app.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QTest>
@@ -118,6 +121,73 @@ TEST_F(OldBill, CampoImportoParoleERifiuti)
     typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("500"));
     ctl<forms::EditBox>("C1/IMP_LETT1")->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(ctl<forms::EditBox>("C1/IMP_LETT1")->hasFocus());
+}
+
+// Amounts as Italian users write them: thousands points skipped, the comma
+// and the keypad's decimal key to the decimals; too large for the field,
+// refused with a notice next to it.
+TEST_F(OldBill, ImportiConIlPuntoDelleMigliaia)
+{
+    open();
+    forms::testing::MessageScript boxes;
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("10.636,95"));
+    EXPECT_EQ(cursor(t::modulocambiale).get(f::imp_cifre).toDecimal(), Decimal::fromUnits(1063695, 2));
+    EXPECT_EQ(ctl<forms::EditBox>("C1/IMP_LETT1")->toPlainText(), QStringLiteral("DIECIMILASEICENTOTRENTASEI/95-----------"));
+
+    auto *importo = ctl("C1/IMP_CIFRE1");
+    importo->setFocus();
+    importo->selectAll();
+    QTest::keyClicks(importo, QStringLiteral("1.500"));
+    QTest::keyClick(importo, Qt::Key_Comma, Qt::KeypadModifier);
+    QTest::keyClicks(importo, QStringLiteral("25"));
+    ctl<forms::EditBox>("C1/BENEFICIAR1")->setFocus();
+    EXPECT_EQ(cursor(t::modulocambiale).get(f::imp_cifre).toDecimal(), Decimal::fromUnits(150025, 2));
+    EXPECT_EQ(ctl<forms::EditBox>("C1/IMP_LETT1")->toPlainText(), QStringLiteral("MILLECINQUECENTO/25-----------"));
+
+    forms::Notice::hide();
+    importo->setFocus();
+    importo->selectAll();
+    QTest::keyClicks(importo, QStringLiteral("1.000.000,00"));
+    EXPECT_EQ(forms::Notice::currentText(), QStringLiteral("Importo troppo grande: al massimo 999.999,99"));
+    forms::Notice::hide();
+    EXPECT_EQ(boxes.count(), 0);
+}
+
+// A grid edit ended by Enter is the new value before the words and the total
+// are redone; Escape gives the old value back and leaves the window open.
+TEST_F(OldBill, LaModificaNellaGrigliaValeAlloInvio)
+{
+    open();
+    forms::testing::MessageScript boxes;
+    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("100"));
+    ctl("C1/SCADENZA1")->setValue(QDate(2025, 1, 31));
+    cursor(t::modulocambiale).set(f::scadenza, QDate(2025, 1, 31));
+    ctl("C1/Text2")->setValue(QStringLiteral("3"));
+    ctl<forms::Button>("C1/Command7")->click();
+    ASSERT_EQ(cursor(t::scadenze).recordCount(), 3);
+    ctl<QCheckBox>("C1/Check2")->click();
+    auto *grid = ctl<forms::Grid>("C1/Grid1");
+
+    QWidget *editor = bill::testing::typeInCell(grid, 0, 2, QStringLiteral("1.500,00"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(forms::testing::waitFor([&] { return ctl("C1/Text1")->text() == QStringLiteral("1.700,00"); }))
+        << ctl("C1/Text1")->text().toStdString();
+    tbl::Cursor &serie = cursor(t::scadenze);
+    EXPECT_EQ(serie.valueAt(1, serie.fieldIndex(f::importo)).toDecimal(), Decimal(1500));
+    EXPECT_EQ(serie.valueAt(1, serie.fieldIndex(f::implett)).toText().trimmed(), QStringLiteral("MILLECINQUECENTO/00-----------"));
+    EXPECT_FALSE(serie.hasPending());
+
+    editor = bill::testing::typeInCell(grid, 1, 2, QStringLiteral("777"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::qWait(30);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(serie.valueAt(2, serie.fieldIndex(f::importo)).toDecimal(), Decimal(100));
+    EXPECT_FALSE(serie.hasPending());
+    EXPECT_EQ(ctl("C1/Text1")->text(), QStringLiteral("1.700,00"));
+    for (const auto &m : boxes.messages())
+        ADD_FAILURE() << m.text.toStdString();
 }
 
 TEST_F(OldBill, CalcolaRateEPianoRapido)

@@ -29,9 +29,12 @@ const QString &kSerie = core::tabelle::scadenze;
 const QString &kPiano = core::tabelle::ammortamento;
 const QString kImporto = QStringLiteral("9,999,999.99");
 const QString kTolate = QStringLiteral("9,999,999,999.99");
-
-// The decimals the unrounded results keep (shown rounded to the cent).
-constexpr int kDecimali = 6;
+// Wider than their first pictures ("9,999,999.99", "99,999,999.99"), which
+// the interest of a long plan and the total of its charges outgrow: the
+// interest is at most "Tolate:" (whose bound the plan keeps), the charges
+// add the duty and the fees of up to 999 bills to it.
+const QString kInteressiDopo = QStringLiteral("9,999,999,999.99");
+const QString kTotaleSpese = QStringLiteral("99,999,999,999.99");
 
 int larghezza(const QWidget *w, int chars)
 {
@@ -88,6 +91,7 @@ Ammortamento01::Ammortamento01(QWidget *parent)
     command3 = ui.Command3;
 
     // Inputs: masks bound what can be typed; the value is what they read.
+    // The capital and the fees are amounts (typed with thousands points).
     const QList<QPair<forms::TextBox *, QString>> ingressi{
         {txtCapitale, QStringLiteral("9999999")}, {txtInteresse, QStringLiteral("99.99")},
         {txtRate, QStringLiteral("999")},         {text7, QStringLiteral("9,999.99")},
@@ -99,6 +103,8 @@ Ammortamento01::Ammortamento01(QWidget *parent)
         box->setSelectOnEntry(true);
         box->setFixedWidth(larghezza(box, mask.size() + 1));
     }
+    for (forms::TextBox *box : {txtCapitale, text7, text9, text11})
+        box->setAmount(true);
     for (forms::TextBox *box : {scadenza1, text3}) {
         box->setKind(forms::ValueKind::Date);
         box->setFixedWidth(larghezza(box, 11));
@@ -156,9 +162,9 @@ void Ammortamento01::onLoad()
     text3->setValue(oggi);
 }
 
-void Ammortamento01::mostra(forms::TextBox *box, const Decimal &value, const QString &picture)
+void Ammortamento01::mostra(forms::TextBox *box, const text::Rational &value, const QString &picture)
 {
-    box->setValue(text::formatPicture(value.rounded(2), picture).trimmed());
+    box->setValue(text::formatPictureInFull(value.rounded(2), picture).trimmed());
 }
 
 void Ammortamento01::calcolaPiano()
@@ -208,26 +214,25 @@ void Ammortamento01::calcolaPiano()
 
     if (piano.rata > Decimal(0)) {
         calcola();
-        const long double esatta = core::rata_esatta(piano.capitale, piano.tasso, piano.rateAnno, piano.rate);
-        m_tolate = piano.tasso.isZero() ? piano.capitale
-                                        : Decimal::fromDouble(double(esatta * piano.rate), kDecimali);
-        m_interessiDopo = m_tolate - piano.capitale;
+        const text::Rational n(piano.rate);
+        m_tolate = core::rata_esatta(piano.capitale, piano.tasso, piano.rateAnno, piano.rate) * n;
+        m_interessiDopo = m_tolate - text::Rational(piano.capitale);
         mostra(text1, m_tolate, kTolate);
-        mostra(text14, m_interessiDopo, kImporto);
-        const Decimal n(piano.rate);
+        mostra(text14, m_interessiDopo, kInteressiDopo);
         if (const auto bollo = core::calcola_bollo(piano.rata, g.xmil))
             mostra(txtBollo, *bollo, kImporto);
         const Decimal bollo = text::readNumber(txtBollo->text());
-        const Decimal bolli = bollo * n;
-        const Decimal incasso = text7->value().toDecimal() * n;
-        const Decimal presentazione = text9->value().toDecimal() * n;
-        const Decimal avviso = text11->value().toDecimal() * n;
+        const Decimal bolli = bollo * Decimal(piano.rate);
+        const Decimal incasso = text7->value().toDecimal() * Decimal(piano.rate);
+        const Decimal presentazione = text9->value().toDecimal() * Decimal(piano.rate);
+        const Decimal avviso = text11->value().toDecimal() * Decimal(piano.rate);
         mostra(text6, bolli, kImporto);
         mostra(text8, incasso, kImporto);
         mostra(text10, presentazione, kImporto);
         mostra(text12, avviso, kImporto);
-        mostra(text5, bolli + incasso + presentazione + avviso + m_interessiPrima + m_interessiDopo,
-               QStringLiteral("99,999,999.99"));
+        // Exact, both interests as they are: rounded once for the box.
+        mostra(text5, text::Rational(bolli + incasso + presentazione + avviso) + m_interessiPrima + m_interessiDopo,
+               kTotaleSpese);
     }
 
     piani::scriviScadenze(plan, core::riepilogo_serie(series).scadenze);
@@ -241,7 +246,7 @@ void Ammortamento01::calcola()
     const Decimal capitale = piani::leggiCapitale(txtCapitale->text());
     const Decimal tasso = piani::leggiTasso(txtInteresse->text());
     const long long giorni = text3->value().toDate().daysTo(scadenza1->value().toDate());
-    m_interessiPrima = core::interessi_giorni(capitale, tasso, giorni, kDecimali);
+    m_interessiPrima = core::interessi_giorni(capitale, tasso, giorni);
     mostra(text13, m_interessiPrima, kImporto);
 }
 
@@ -300,8 +305,8 @@ void Ammortamento01::stampa(bool annuale)
     r.rate = piani::leggiRate(txtRate->text());
     r.totale = m_tolate;
     r.bollo = text::readNumber(txtBollo->text());
-    r.spese = std::array<Decimal, 4>{text::readNumber(text8->text()), text::readNumber(text10->text()),
-                                     text::readNumber(text12->text()), m_interessiPrima};
+    r.spese = std::array<text::Rational, 4>{text::readNumber(text8->text()), text::readNumber(text10->text()),
+                                            text::readNumber(text12->text()), m_interessiPrima};
     {
         Chiudi chiudiStampa(s, core::tabelle::pianoammort, true);
         Chiudi chiudiPiano(s, kPiano, true);
@@ -311,7 +316,7 @@ void Ammortamento01::stampa(bool annuale)
         piani::riempiPianoammort(pa, print, plan, r);
         if (annuale)
             piani::riempiPianoammort01(aperta(s, core::tabelle::pianoammort01), pa,
-                                       {r.totale, r.capitale, r.totale - r.capitale});
+                                       {r.totale.rounded(2), r.capitale, (r.totale - text::Rational(r.capitale)).rounded(2)});
         tx.commit();
     }
     emit tabelleStampaPronte();

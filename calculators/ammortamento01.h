@@ -19,6 +19,7 @@
 // `scadenze` for exclusive use unless it is open (and leaves it open), and
 // opens `ammortamento` only while it computes or prints.
 #include "platform/forms/window.h"
+#include "platform/text/rational.h"
 #include "platform/text/decimal.h"
 
 namespace forms { class Button; class Grid; class Label; class OptionGroup; class TextBox; }
@@ -60,7 +61,8 @@ private:
     // Both prints: the checks, the question, the print rows and
     // `pianoammort`; with `annuale` also `pianoammort01`; then the dialog.
     void stampa(bool annuale);
-    void mostra(forms::TextBox *box, const text::Decimal &value, const QString &picture);
+    // A result into its box, rounded to the cent once from its exact value.
+    void mostra(forms::TextBox *box, const text::Rational &value, const QString &picture);
 
     forms::TextBox *txtCapitale = nullptr, *txtInteresse = nullptr, *txtRate = nullptr;
     forms::OptionGroup *scadenzaOption = nullptr, *scadenzaTipo = nullptr;
@@ -74,10 +76,10 @@ private:
     forms::Button *command5 = nullptr, *command3 = nullptr;
 
     bool m_calcolato = false;
-    // The results as computed, before they are shown rounded to the cent.
-    text::Decimal m_tolate;            // "Tolate:": the count times the unrounded instalment
-    text::Decimal m_interessiPrima;    // Text13
-    text::Decimal m_interessiDopo;     // Text14
+    // The results as computed, exact, before they are shown rounded to the cent.
+    text::Rational m_tolate;           // "Tolate:": the count times the exact instalment
+    text::Rational m_interessiPrima;   // Text13
+    text::Rational m_interessiDopo;    // Text14
 };
 
 } // namespace calculators

@@ -21,6 +21,7 @@
 #include "platform/report/printers.h"
 #include "platform/report/report_test_support.h"
 #include "platform/table/dbf.h"
+#include "platform/text/picture.h"
 
 #include <QDir>
 #include <QPrintDialog>
@@ -166,6 +167,88 @@ TEST_F(CalcolatoreTest, TheWorkedExample)
 // The interest up to the first due date follows the days between the
 // loan's start and the first due date, with their sign; an instalment that
 // rounds to 0,00 builds the plan but leaves the totals as they were.
+// The figures that floating point got a cent wrong, and a plan whose
+// interest and charges outgrew their first pictures: every figure rounded
+// once from its exact value, and shown whole.
+TEST_F(CalcolatoreTest, FiguresRoundedOnceFromTheExactValue)
+{
+    struct Caso {
+        const char *capitale, *tasso, *rate;
+        int periodo;
+        QDate finanziamento, prima;
+        const char *rata, *tolate, *dopo, *prima_, *bolli, *spese;
+    };
+    const QList<Caso> casi{
+        // The instalment is exactly 196.998,075, and so is "Tolate:"; the
+        // interest 2.432,075: half a cent, up, in the three boxes alike.
+        {"194566", "15", "1", 1, QDate(2012, 3, 1), QDate(2012, 3, 31), "196.998,08", "196.998,08", "2.432,08",
+         "2.398,76", "2.363,98", "7.207,41"},
+        // 248 instalments make 2.255.142,0049999...: a hair below half a cent.
+        {"342621", "10,60", "248", 3, QDate(2012, 3, 1), QDate(2012, 3, 31), "9.093,31", "2.255.142,00",
+         "1.912.521,00", "2.985,03", "27.061,76", "1.945.692,59"},
+        // 31.963,00 at 7,33 % over 31 days is 198,98499973: down.
+        {"31963", "7,33", "12", 1, QDate(2012, 3, 1), QDate(2012, 4, 1), "2.770,52", "33.246,23", "1.283,23",
+         "198,98", "399,00", "2.032,42"},
+        // Interest and charges beyond "9,999,999.99" and "99,999,999.99".
+        {"9999999", "15", "999", 1, QDate(2012, 3, 1), QDate(2012, 3, 31), "125.000,50", "124.875.496,66",
+         "114.875.497,66", "123.287,66", "1.498.509,99", "116.509.882,71"},
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(std::string(caso.capitale) + " at " + caso.tasso + " x " + caso.rate);
+        conCalcolatore([&](calculators::Ammortamento01 &c) {
+            find<forms::TextBox>(c, "C1/TxtCapitale")->setValue(*Decimal::parse(QString::fromLatin1(caso.capitale)));
+            find<forms::TextBox>(c, "C1/TxtInteresse")->setValue(text::readNumber(QString::fromLatin1(caso.tasso)));
+            find<forms::TextBox>(c, "C1/TxtRate")->setValue(*Decimal::parse(QString::fromLatin1(caso.rate)));
+            find<forms::OptionGroup>(c, "C1/ScadenzaOption")->setValue(caso.periodo);
+            find<forms::TextBox>(c, "C1/Text3")->setValue(caso.finanziamento);
+            find<forms::TextBox>(c, "C1/SCADENZA1")->setValue(caso.prima);
+            MessageScript boxes;
+            click(find<forms::Button>(c, "C1/CmdInteressi"));
+            ASSERT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
+            const QList<QPair<const char *, const char *>> figure{
+                {"C1/IMP_CIFRE1", caso.rata}, {"C1/Text1", caso.tolate}, {"C1/Text14", caso.dopo},
+                {"C1/Text13", caso.prima_},   {"C1/Text6", caso.bolli},  {"C1/Text5", caso.spese},
+            };
+            for (const auto &[path, atteso] : figure)
+                EXPECT_EQ(testo(c, path), QString::fromUtf8(atteso)) << path;
+            // The series and the plan carry the instalment the box shows.
+            const Decimal rata = text::readNumber(QString::fromLatin1(caso.rata));
+            tbl::Cursor &serie = forms::session().cursor(QStringLiteral("scadenze"));
+            serie.go(1);
+            EXPECT_EQ(serie.get(QStringLiteral("importo")).toDecimal(), rata);
+            // The hand-back gives the bill the same amount.
+            click(find<forms::Button>(c, "C1/Command9"));
+            EXPECT_EQ(core::globals().crc1, rata);
+        });
+    }
+}
+
+// The capital is an amount: typed with its thousands point it is ten thousand.
+TEST_F(CalcolatoreTest, TheCapitalTypedWithItsThousandsPoint)
+{
+    conCalcolatore([&](calculators::Ammortamento01 &c) {
+        compila(c);
+        auto *capitale = find<forms::TextBox>(c, "C1/TxtCapitale");
+        capitale->setFocus(Qt::TabFocusReason);
+        capitale->selectAll();
+        QTest::keyClicks(capitale, QStringLiteral("10.000"));
+        auto *fee = find<forms::TextBox>(c, "C1/Text7");
+        fee->setFocus(Qt::TabFocusReason);
+        fee->selectAll();
+        QTest::keyClicks(fee, QStringLiteral("5"));
+        QTest::keyClick(fee, Qt::Key_Comma, Qt::KeypadModifier);
+        QTest::keyClicks(fee, QStringLiteral("5"));
+        find<forms::TextBox>(c, "C1/TxtRate")->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(capitale->value().toDecimal(), Decimal(10000));
+        EXPECT_EQ(fee->value().toDecimal(), cents(550));
+        MessageScript boxes;
+        click(find<forms::Button>(c, "C1/CmdInteressi"));
+        ASSERT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
+        EXPECT_EQ(testo(c, "C1/IMP_CIFRE1"), QStringLiteral("443,21"));
+        EXPECT_EQ(testo(c, "C1/Text8"), QStringLiteral("132,00"));
+    });
+}
+
 TEST_F(CalcolatoreTest, InterestToTheFirstDueDateAndATinyInstalment)
 {
     struct Caso {

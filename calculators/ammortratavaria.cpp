@@ -12,6 +12,7 @@
 #include "platform/forms/grid.h"
 #include "platform/forms/messagebox.h"
 #include "platform/table/session.h"
+#include "platform/text/error.h"
 #include "platform/text/picture.h"
 
 #include "ui_ammortratavaria.h"
@@ -32,9 +33,11 @@ int larghezza(const QWidget *w, int chars)
     return w->fontMetrics().horizontalAdvance(QLatin1Char('9')) * chars + 12;
 }
 
-void mostra(forms::TextBox *box, const Decimal &value, const QString &picture)
+// A figure rounded to the cent once, from its exact value; shown whole
+// where it outgrows its picture (the plan's totals over many batches).
+void mostra(forms::TextBox *box, const text::Rational &value, const QString &picture)
 {
-    box->setValue(text::formatPicture(value.rounded(2), picture).trimmed());
+    box->setValue(text::formatPictureInFull(value.rounded(2), picture).trimmed());
 }
 
 void mostra(forms::TextBox *box, int value)
@@ -117,6 +120,9 @@ Ammortratavaria::Ammortratavaria(QWidget *parent)
         box->setFixedWidth(larghezza(box, mask.size() + 1));
         box->setValue(Decimal(0));
     }
+    // The capital, the fees and the instalment are amounts (typed with thousands points).
+    for (forms::TextBox *box : {txtcapitale, text7, text9, text11, text15})
+        box->setAmount(true);
     for (forms::TextBox *box : {text3, scadenza1}) {
         box->setKind(forms::ValueKind::Date);
         box->setFixedWidth(larghezza(box, 11));
@@ -248,7 +254,22 @@ void Ammortratavaria::calcolaInteressi()
     d.presentazione = text9->value().toDecimal();
     d.avviso = text11->value().toDecimal();
     d.xmil = core::globals().xmil;
-    const core::ValoriMutuo v = core::valori_mutuo(d);
+    core::ValoriMutuo v;
+    try {
+        v = core::valori_mutuo(d);
+    } catch (const text::Error &) {
+        // Nothing of an earlier computation stays on screen.
+        azzeraValori();
+        throw;
+    }
+    // A figure its box cannot show refuses the whole: a notice that names
+    // it, and every derived value 0.
+    const QString troppo = core::valoriMutuoTroppoGrandi(v);
+    if (!troppo.isEmpty()) {
+        azzeraValori();
+        forms::MessageBox::notice(this, troppo);
+        return;
+    }
     if (!v.conteggio.avviso.isEmpty()) {
         scadenzaOption->setValue(v.conteggio.periodo);
         forms::MessageBox::notice(this, v.conteggio.avviso);
@@ -268,10 +289,18 @@ void Ammortratavaria::calcolaInteressi()
     mostraValori();
 }
 
+void Ammortratavaria::azzeraValori()
+{
+    m_bollo = m_incasso = m_presentazione = m_avviso = m_spese = Decimal(0);
+    m_interessiPrima = m_daAmmortizzare = m_residuo = m_impRata = Rational(0);
+    m_rimanenti = m_ultRate = 0;
+    mostraValori();
+}
+
 void Ammortratavaria::spuntaBolli()
 {
     const Decimal bollo = check1->value() ? m_bollo : -m_bollo;
-    m_daAmmortizzare = m_daAmmortizzare + bollo;
+    m_daAmmortizzare = m_daAmmortizzare + Rational(bollo);
     m_spese = m_spese + bollo;
     m_residuo = m_daAmmortizzare;
     mostraValori();
@@ -292,9 +321,9 @@ void Ammortratavaria::sceltaDurata()
     text2->setEnabled(anni);
 }
 
-QString Ammortratavaria::rifiutoLotto(const Decimal &base) const
+QString Ammortratavaria::rifiutoLotto(const Rational &base) const
 {
-    if (base <= Decimal(0) || intero(txtRate) <= 0)
+    if (base <= Rational(0) || intero(txtRate) <= 0)
         return piani::avvisoDatiPiano();
     if (base.rounded(2) > piani::maxCapitale())
         return QStringLiteral("Attenzione!\n\rL'importo da ammortizzare supera %1")
@@ -478,20 +507,19 @@ void Ammortratavaria::caricaScadenze()
 
 void Ammortratavaria::distribuisci()
 {
-    if (m_residuo <= Decimal(0) || m_ultRate <= 0) {
+    if (m_residuo <= Rational(0) || m_ultRate <= 0) {
         forms::MessageBox::notice(this, QStringLiteral("Inserire il numero di rate"));
         return;
     }
     // The rate as typed, all four decimals; at 0 the residual divided evenly.
-    const long double rata =
-        core::rata_esatta(m_residuo, txtInteresse->value().toDecimal(), rateAnno(), m_ultRate);
-    m_impRata = Decimal::fromDouble(double(rata), 6);
+    // Exact: shown, and taken by "Applica", rounded to the cent once.
+    m_impRata = core::rata_esatta(m_residuo, txtInteresse->value().toDecimal(), rateAnno(), m_ultRate);
     mostraValori();
 }
 
 void Ammortratavaria::applica()
 {
-    if (m_ultRate <= 0 || m_impRata <= Decimal(0)) {
+    if (m_ultRate <= 0 || m_impRata <= Rational(0)) {
         forms::MessageBox::notice(this, QStringLiteral("Distribuire in rate l'importo residuo"));
         return;
     }
@@ -510,8 +538,8 @@ void Ammortratavaria::applica()
 void Ammortratavaria::nuovoPiano()
 {
     svuota(piani::apriEsclusiva(forms::session(), kPiano));
-    m_residuo = m_impRata = m_incasso = m_presentazione = m_avviso = Decimal(0);
-    m_bollo = m_spese = m_interessiPrima = m_daAmmortizzare = m_totaleInteressi = m_totaleRate = Decimal(0);
+    m_residuo = m_impRata = m_interessiPrima = m_daAmmortizzare = Rational(0);
+    m_incasso = m_presentazione = m_avviso = m_bollo = m_spese = m_totaleInteressi = m_totaleRate = Decimal(0);
     m_rimanenti = m_ultRate = 0;
     txtRate->setValue(Decimal(0));
     text15->setValue(Decimal(0));
@@ -543,7 +571,7 @@ void Ammortratavaria::stampa()
     r.interessi = m_totaleInteressi;
     r.daAmmortizzare = m_daAmmortizzare;
     r.bollo = m_bollo;
-    r.spese = std::array<Decimal, 4>{m_incasso, m_presentazione, m_avviso, m_interessiPrima};
+    r.spese = std::array<Rational, 4>{m_incasso, m_presentazione, m_avviso, m_interessiPrima};
     {
         piani::ChiudiAllaFine chiudiStampa(s, core::tabelle::pianoammort, true);
         piani::ChiudiAllaFine chiudiAnnuale(s, core::tabelle::pianoammort01, true);

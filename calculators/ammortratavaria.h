@@ -19,6 +19,7 @@
 // `scadenze` and `ammortamento` for exclusive use unless they are open and
 // leaves them open.
 #include "platform/forms/window.h"
+#include "platform/text/rational.h"
 #include "platform/text/decimal.h"
 
 namespace forms { class Button; class CheckBox; class Grid; class OptionGroup; class TextBox; class Timer; }
@@ -39,6 +40,7 @@ protected:
 
 private:
     using Decimal = text::Decimal;
+    using Rational = text::Rational;
 
     void calcolaInteressi();        // Command5: the derived values
     void spuntaBolli();             // Check1
@@ -61,10 +63,11 @@ private:
     void scriviRate(const QList<QDate> &scadenze, int primo);
     // The batch's refusal of step 6.1 / 7.1 and of amounts their fields
     // cannot hold; empty when the batch can run.
-    QString rifiutoLotto(const Decimal &base) const;
+    QString rifiutoLotto(const Rational &base) const;
     int rateAnno() const;
     int contoRate() const;   // the count of the duration, without notice
     void mostraValori();     // every derived value into its box
+    void azzeraValori();     // every derived value 0 (nothing is left of a refused computation)
 
     forms::TextBox *txtcapitale = nullptr, *txtInteresse = nullptr, *text2 = nullptr, *text17 = nullptr;
     forms::OptionGroup *meseanno = nullptr, *scadenzaOption = nullptr, *scadenzaTipo = nullptr;
@@ -79,15 +82,15 @@ private:
     forms::Grid *grid1 = nullptr;
     forms::Timer *timer1 = nullptr;
 
-    // The values as computed (the boxes show them to the cent).
+    // The values as computed, exact (the boxes show them rounded to the cent).
     Decimal m_bollo, m_incasso, m_presentazione, m_avviso;   // Text6, Text8, Text10, Text12
     Decimal m_spese;            // Text5
-    Decimal m_interessiPrima;   // Text13
-    Decimal m_daAmmortizzare;   // Text20
-    Decimal m_residuo;          // Text16
+    Rational m_interessiPrima;  // Text13
+    Rational m_daAmmortizzare;  // Text20
+    Rational m_residuo;         // Text16
     int m_rimanenti = 0;        // Text21
     int m_ultRate = 0;          // TxtUltRate
-    Decimal m_impRata;          // TxtImpRata
+    Rational m_impRata;         // TxtImpRata: the exact level payment
     Decimal m_totaleRate;       // Text1
     Decimal m_totaleInteressi;  // Text14
 };

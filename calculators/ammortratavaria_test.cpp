@@ -301,13 +301,11 @@ TEST_F(RateVariabiliTest, TheResidualSpreadAsALevelPayment)
             const int rimaste = 2 * p - int(piano().size());
             EXPECT_EQ(testo(c, "TxtUltRate"), QString::number(rimaste));
             premi(c, "Command13");
-            const long double attesa = core::rata_esatta(residuo, dec(caso.tasso), p, rimaste);
-            const Decimal rata = Decimal::fromDouble(double(attesa), 6).rounded(2);
+            const Decimal rata = core::rata_esatta(residuo, dec(caso.tasso), p, rimaste).rounded(2);
             EXPECT_EQ(text::readNumber(box(c, "TxtImpRata")->text()), rata);
             if (dec(caso.tasso).rounded(2) != dec(caso.tasso))
                 // The rate as stored would give another payment.
-                EXPECT_NE(Decimal::fromDouble(double(core::rata_esatta(residuo, dec(caso.tasso).rounded(2), p, rimaste)), 6).rounded(2),
-                          rata);
+                EXPECT_NE(core::rata_esatta(residuo, dec(caso.tasso).rounded(2), p, rimaste).rounded(2), rata);
             premi(c, "Command1");
             EXPECT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
             const QList<Riga> righe = piano();
@@ -329,6 +327,67 @@ TEST_F(RateVariabiliTest, TheResidualSpreadAsALevelPayment)
 // The due dates of the batches: a first due date on the 31st switches the
 // rule to month ends; a later batch goes on from the last row, the fixed day
 // taken from it, over Gregorian leap years.
+// "Distribuisci in Rate" from the stored residual, exactly: level payments
+// that lie a hair below half a cent, which floating point rounded up.
+TEST_F(RateVariabiliTest, TheLevelPaymentIsRoundedOnceFromItsExactValue)
+{
+    struct Caso {
+        const char *capitale, *tasso;
+        int anni;
+        Lotto primo;
+        const char *rata;   // "Distribuisci in Rate", to the cent
+    };
+    const QList<Caso> casi{
+        {"154880", "4.7771", 2, {21, "5921.78"}, "13.967,27"},    // 13.967,27499994
+        {"82058", "8.2891", 3, {29, "2373.07"}, "3.875,36"},      // 3.875,364999...
+        {"113771", "14.0075", 2, {23, "5013.88"}, "20.346,70"},   // 20.346,704999...
+    };
+    for (const Caso &caso : casi) {
+        SCOPED_TRACE(caso.capitale);
+        conCalcolatore([&](C &c) {
+            MessageScript boxes;
+            // Nine days of interest before the first due date.
+            mutuo(c, caso.capitale, caso.tasso, caso.anni, 0, 1, QDate(2024, 1, 31), QDate(2024, 1, 22));
+            lotto(c, caso.primo);
+            premi(c, "Command13");
+            EXPECT_EQ(testo(c, "TxtImpRata"), QString::fromLatin1(caso.rata));
+            premi(c, "Command1");
+            EXPECT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
+            const QList<Riga> righe = piano();
+            ASSERT_EQ(int(righe.size()), 12 * caso.anni);
+            for (int k = caso.primo.rate; k < righe.size(); ++k)
+                EXPECT_EQ(righe[k].imprata, text::readNumber(QString::fromLatin1(caso.rata))) << k + 1;
+        });
+    }
+}
+
+// The largest loan the masks let through: a notice that names the figure
+// too large for its box, and nothing of an earlier computation left.
+TEST_F(RateVariabiliTest, TheLargestLoanNamesWhatIsTooLarge)
+{
+    conCalcolatore([&](C &c) {
+        MessageScript boxes;
+        mutuo(c, "10000", "6", 2, 0, 3, QDate(2012, 4, 30), QDate(2012, 3, 31));
+        ASSERT_EQ(testo(c, "Text20"), QStringLiteral("10.277,12"));
+        mutuo(c, "99999999", "99.9999", 999, 0, 1, QDate(2012, 4, 30), QDate(2012, 3, 31));
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.errorCount(), 0);
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("\"Spese Bolli:\""))) << boxes.last().text.toStdString();
+        EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("600.599.394,00"))) << boxes.last().text.toStdString();
+        for (const char *f : {"Text6", "Text8", "Text10", "Text12", "Text5", "Text13", "Text20", "Text16"})
+            EXPECT_EQ(testo(c, f), QStringLiteral("0,00")) << f;
+        for (const char *f : {"Text21", "TxtUltRate"})
+            EXPECT_EQ(testo(c, f), QStringLiteral("0")) << f;
+        // A batch on it is refused as without data (leaving a field of the
+        // loan on the way tells the figure again).
+        boxes.clear();
+        lotto(c, {1, "1000"});
+        ASSERT_GE(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Attenzione!\nCompilare i dati del piano di ammortamento"));
+        EXPECT_TRUE(piano().isEmpty());
+    });
+}
+
 TEST_F(RateVariabiliTest, TheDueDatesOfFirstAndLaterBatches)
 {
     struct Caso {

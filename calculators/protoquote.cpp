@@ -51,7 +51,7 @@ QStringList appuntiInteressi()
 {
     const QDate da(2013, 10, 16), a(2014, 10, 16);
     const long long giorni = da.daysTo(a);
-    const text::Decimal interessi = core::interessi_giorni(text::Decimal(900), text::Decimal(6), giorni, 2);
+    const text::Decimal interessi = core::interessi_giorni(text::Decimal(900), text::Decimal(6), giorni).rounded(2);
     return {da.toString(QStringLiteral("dd/MM/yyyy")), a.toString(QStringLiteral("dd/MM/yyyy")), QString::number(giorni),
             text::formatPicture(interessi, QStringLiteral("9,999,999.99")).trimmed()};
 }

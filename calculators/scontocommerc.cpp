@@ -78,6 +78,10 @@ ScontoCommerc::ScontoCommerc(QWidget *parent)
     numero(text11, QStringLiteral("99.9999"), Decimal::fromUnits(66693, 4));
     text1 = ui.Text1;
     numero(text1, QStringLiteral("9,999,999.9999"), Decimal(1298));
+    // The amounts (typed with thousands points); count, days and rate keep
+    // their own rule.
+    for (forms::TextBox *t : {text15, text7, text1})
+        t->setAmount(true);
 
     scadenzaTipo = ui.ScadenzaTipo;
     scadenzaTipo->setValue(core::FineMese);
@@ -108,6 +112,9 @@ ScontoCommerc::ScontoCommerc(QWidget *parent)
     grid2->addColumn(QStringLiteral("GG Val."), campi::giornival, 56, true);
     grid2->addColumn(QStringLiteral("Spese Inc."), campi::speseinc, 80, true, QStringLiteral("999,999,999.99"));
     grid2->addColumn(QStringLiteral("Ricavo"), campi::nettoric, 96, true, QStringLiteral("999,999,999.99"));
+    // Its amount cells are typed with thousands points like every amount.
+    for (int column : {1, 5, 6})
+        grid2->setColumnAmount(column, true);
     grid2->setMinimumHeight(grid2->fontMetrics().height() * 14);
 
     command10 = ui.Command10;
@@ -171,7 +178,7 @@ void ScontoCommerc::calcola()
     // Totals and rates beyond their boxes refuse the computation.
     const QList<QPair<Decimal, QString>> risultati{
         {s.totaleEffetti, kTotali}, {s.speseIncasso, kTotali}, {s.totaleInteressi, kTotali},
-        {s.ricavoNetto, kTotali},   {s.teg, kTassi},           {s.taeg, kTassi},
+        {s.ricavoNetto, kTotali},   {s.teg.rounded(5), kTassi}, {s.taeg.rounded(5), kTassi},
     };
     for (const auto &[valore, mask] : risultati) {
         if (!entra(valore, mask)) {
@@ -197,8 +204,10 @@ void ScontoCommerc::calcola()
     text10->setValue(s.speseIncasso);
     text12->setValue(s.totaleInteressi);
     text6->setValue(s.ricavoNetto);
-    text2->setValue(s.teg);
-    text4->setValue(s.taeg);
+    m_teg = s.teg;
+    m_taeg = s.taeg;
+    text2->setValue(m_teg.rounded(5));
+    text4->setValue(m_taeg.rounded(5));
     refresh();
 }
 
@@ -222,8 +231,9 @@ void ScontoCommerc::stampa()
     r.speseIncasso = valore(text10);
     r.rate = int(valore(txtRate).wholePart());
     r.tan = valore(text11);
-    r.teg = valore(text2);
-    r.taeg = valore(text4);
+    // The means themselves, not their five decimals in the boxes.
+    r.teg = m_teg;
+    r.taeg = m_taeg;
     r.importo = valore(text15);
     r.altreSpese = valore(text1);
 

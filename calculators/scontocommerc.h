@@ -11,6 +11,7 @@
 // the boxes that recompute. "Chiudi" (also Escape and the window manager's
 // close) closes `sconto`, sets `abilitafrm` to 1 and closes the window.
 #include "platform/forms/window.h"
+#include "platform/text/rational.h"
 
 namespace forms { class Button; class Grid; class OptionGroup; class TextBox; }
 
@@ -55,6 +56,9 @@ private:
     forms::TextBox *text6 = nullptr;       // "Ricavo Netto:"
     forms::TextBox *text2 = nullptr;       // "TEG:"
     forms::TextBox *text4 = nullptr;       // "TAEG:"
+    // The two means as last computed, exact: the boxes show five decimals,
+    // the printout four, each rounded once from the mean.
+    text::Rational m_teg, m_taeg;
     forms::Grid *grid2 = nullptr;
     forms::Button *command10 = nullptr;    // "Calcolo Sconto Commerciale"
     forms::Button *command6 = nullptr;     // "Stampa"

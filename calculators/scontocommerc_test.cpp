@@ -15,6 +15,7 @@
 #include "platform/report/printers.h"
 #include "platform/report/report_test_support.h"
 #include "platform/table/dbf.h"
+#include "platform/text/picture.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -325,6 +326,46 @@ TEST_F(ScontoTest, StampaFillsThePlanPrintTable)
     }
     // "Stampa" leaves the discount as it was.
     EXPECT_EQ(sconto().recordCount(), 32);
+}
+
+// The printout's TEG and TAEG are the means themselves, rounded once to four
+// decimals, not the five decimals of the boxes rounded again; the amounts
+// are typed with their thousands points.
+TEST_F(ScontoTest, ThePrintedRatesAreTheExactMeans)
+{
+    calculators::ScontoCommerc &w = open();
+    box("SCADENZA1")->setValue(QDate(2015, 1, 31));
+    box("Text3")->setValue(QDate(2014, 12, 15));
+    digita("TxtRate", QStringLiteral("121"));
+    digita("Text15", QStringLiteral("38.085,48"));
+    digita("Text7", QStringLiteral("0,92"));
+    digita("Text9", QStringLiteral("10"));
+    digita("Text11", QStringLiteral("1.6124"));   // a rate: the point is its decimal separator
+    digita("Text1", QStringLiteral("1.855,34"));
+    lascia();
+    EXPECT_EQ(box("Text15")->value().toDecimal(), cents(3808548));
+    EXPECT_EQ(box("Text1")->value().toDecimal(), cents(185534));
+    EXPECT_EQ(box("Text11")->value().toDecimal(), Decimal::fromUnits(16124, 4));
+    calcola();
+    ASSERT_EQ(sconto().recordCount(), 121);
+    // 20,07 / 11 = 1,82454545...
+    EXPECT_EQ(box("Text2")->value().toDecimal(), Decimal::fromUnits(182455, 5));
+    MessageScript boxes;
+    boxes.answer(forms::Answer::Yes);
+    click(find<forms::Button>(w, "C1/Command6"));
+    auto pa = leggi(QStringLiteral("pianoammort"));
+    ASSERT_EQ(pa->recordCount(), 121);
+    const QString teg = pa->readField(1, pa->schema().indexOf(QStringLiteral("riserva08"))).toText();
+    EXPECT_EQ(teg, QStringLiteral("         1,8245"));
+    // The TAEG the same way: the mean of the yearly interest rates.
+    const QString taeg = pa->readField(1, pa->schema().indexOf(QStringLiteral("riserva09"))).toText();
+    EXPECT_EQ(text::readNumber(taeg), box("Text4")->value().toDecimal().rounded(4));
+
+    // The grid's amount cells take thousands points too.
+    QWidget *editor = bill::testing::typeInCell(find<forms::Grid>(w, "C1/Grid2"), 0, 1, QStringLiteral("1.500,00"));
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(campo(sconto(), 1, "importo").toDecimal(), cents(150000));
 }
 
 // The whole road as the popup takes it: the calculator opened, the

@@ -14,6 +14,7 @@
 #include "core/pianotabelle.h"
 #include "core/testing_qt.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/messagebox.h"
 #include "platform/forms/testing.h"
 #include "platform/forms/testing_app.h"
 #include "platform/report/layoutsource.h"
@@ -27,6 +28,7 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QClipboard>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -248,6 +250,75 @@ TEST_F(PianoTest, CalcolaPianoRefusesBadDataAndChangesNothing)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), plan);
     }
+}
+
+// The panel's capital is an amount: typed "10.000" it is ten thousand, not
+// ten; the rate keeps its rule, "7.5" and "7,5" alike; a capital that is not
+// an amount is refused, never read as the number it begins with.
+// An instalment of exactly 196.998,075 is 196.998,08 in the bill, the series,
+// the plan and "Tolate:" alike: the bill is no cent short of the plan.
+TEST_F(PianoTest, AnInstalmentAtHalfACentIsRoundedUpEverywhere)
+{
+    bill::BillWindow &w = open();
+    compila(QStringLiteral("194566"), QStringLiteral("15"), QStringLiteral("1"));
+    MessageScript boxes;
+    click(find<forms::Button>(w, "C1/CmdInteressi"));
+    ASSERT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
+    EXPECT_EQ(w.cursoreCambiale().get(QStringLiteral("imp_cifre")).toDecimal(), cents(19699808));
+    EXPECT_EQ(find<forms::TextBox>(w, "C1/Text1")->text(), QStringLiteral("196.998,08"));
+    series().go(1);
+    EXPECT_EQ(series().get(QStringLiteral("importo")).toDecimal(), cents(19699808));
+    tbl::Cursor &plan = forms::session().use(QStringLiteral("ammortamento"), QStringLiteral("ammortamento"),
+                                             tbl::OpenMode::Shared);
+    plan.go(2);
+    EXPECT_EQ(plan.get(QStringLiteral("imprata")).toDecimal(), cents(19699808));
+    EXPECT_EQ(plan.get(QStringLiteral("qinteres")).toDecimal(), cents(243208));   // 2.432,075
+    forms::session().close(QStringLiteral("ammortamento"));
+}
+
+TEST_F(PianoTest, TheCapitalIsAnAmountTheRateTakesEitherSeparator)
+{
+    bill::BillWindow &w = open();
+    compila(QString(), QString(), QStringLiteral("12"));
+    auto *capitale = find<forms::TextBox>(w, "C1/TxtCapitale");
+    auto *interesse = find<forms::TextBox>(w, "C1/TxtInteresse");
+    auto scrivi = [](forms::TextBox *box, const QString &typed) {
+        box->setFocus(Qt::TabFocusReason);
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+    };
+    QList<Decimal> rate;
+    for (const char *tasso : {"7.5", "7,5"}) {
+        SCOPED_TRACE(tasso);
+        scrivi(capitale, QStringLiteral("10.000"));
+        EXPECT_EQ(capitale->text(), QStringLiteral("10000"));
+        scrivi(interesse, QString::fromLatin1(tasso));
+        MessageScript boxes;
+        click(find<forms::Button>(w, "C1/CmdInteressi"));
+        ASSERT_EQ(boxes.count(), 0) << boxes.last().text.toStdString();
+        rate.append(w.cursoreCambiale().get(QStringLiteral("imp_cifre")).toDecimal());
+        tbl::Cursor &plan = forms::session().use(QStringLiteral("ammortamento"), QStringLiteral("ammortamento"),
+                                                 tbl::OpenMode::Shared);
+        plan.go(1);
+        EXPECT_EQ(plan.get(QStringLiteral("capitale")).toDecimal(), Decimal(10000));
+        EXPECT_EQ(plan.get(QStringLiteral("tasso")).toDecimal(), cents(750));
+        forms::session().close(QStringLiteral("ammortamento"));
+    }
+    // 10.000 at 7,5 % in 12 monthly instalments.
+    EXPECT_EQ(rate, (QList<Decimal>{cents(86757), cents(86757)}));
+
+    // Pasted with its decimals, the same amount.
+    capitale->setFocus(Qt::TabFocusReason);
+    capitale->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("10.000,00"));
+    capitale->paste();
+    EXPECT_EQ(capitale->text(), QStringLiteral("10000,00"));
+    // Text that is not an amount cannot be typed into it.
+    forms::Notice::hide();
+    QTest::keyClicks(capitale, QStringLiteral("x"));
+    EXPECT_EQ(forms::Notice::currentText(), QStringLiteral("Importo non valido: 10000,00x"));
+    EXPECT_EQ(capitale->text(), QStringLiteral("10000,00"));
+    forms::Notice::hide();
 }
 
 TEST_F(PianoTest, StampaPianoRefusesWithoutASeriesOrAFixedPlan)

@@ -1,6 +1,7 @@
 #include "core/piano.h"
 
 #include "core/testing_qt.h"
+#include "platform/text/error.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -32,13 +33,13 @@ TEST(Piano, LevelInstalment)
         EXPECT_EQ(s2(core::totale_piano(dec(c.capital), dec(c.rate), c.perYear, c.count)),
                   QString::fromLatin1(c.total)) << c.count;
         // the unrounded instalment repays the capital exactly over the count
-        const long double exact = core::rata_esatta(dec(c.capital), dec(c.rate), c.perYear, c.count);
-        const long double i = std::stold(c.rate) / 100.0L / c.perYear;
-        long double k = std::stold(c.capital);
+        const text::Rational exact = core::rata_esatta(dec(c.capital), dec(c.rate), c.perYear, c.count);
+        const text::Rational i = text::Rational(dec(c.rate)) / text::Rational(100 * c.perYear);
+        text::Rational k = dec(c.capital);
         for (int n = 0; n < c.count; ++n)
-            k = k * (1 + i) - exact;
-        EXPECT_NEAR(double(k), 0.0, 1e-6);
-        EXPECT_LE(std::fabs(double(exact - std::stold(r.toString().toStdString()))), 0.005 + 1e-9);
+            k = k * (text::Rational(1) + i) - exact;
+        EXPECT_TRUE(k.isZero()) << k.toString().toStdString();
+        EXPECT_LE((exact - text::Rational(r)).abs(), text::Rational::fraction(1, 200));
     }
 }
 
@@ -93,5 +94,118 @@ TEST(Piano, EdgeCases)
     const auto r1 = calcola_quote(dec("1000"), dec("100"), dec("7.555"), 12, 2);
     EXPECT_EQ(s2(r1.righe[0].qinteres), QStringLiteral("6.30"));   // 1000 x 7.56 / 1200 = 6.30
     EXPECT_TRUE(calcola_quote(dec("1000"), dec("100"), dec("6"), 12, 0).righe.isEmpty());
-    EXPECT_THROW(rata_costante(dec("1000"), dec("6"), 12, 0), std::invalid_argument);
+    EXPECT_THROW(rata_costante(dec("1000"), dec("6"), 12, 0), text::Error);
+}
+
+namespace {
+
+using text::Rational;
+
+// The capital that `rata` repays over `n` periods at `tasso` with `p` a
+// year, exactly: the instalments discounted to the start add up to it.
+Rational capitaleScontato(const Rational &rata, const Decimal &tasso, int p, int n)
+{
+    const Rational sconto = Rational(1) / (Rational(1) + Rational(tasso) / Rational(100 * p));
+    Rational c, fattore(1);
+    for (int k = 1; k <= n; ++k) {
+        fattore = fattore * sconto;
+        c = c + rata * fattore;
+    }
+    return c;
+}
+
+} // namespace
+
+// The figures that floating point got a cent wrong, and the worked examples:
+// every figure rounded once, half away from zero, from its exact value.
+TEST(Piano, FiguresRoundedOnceFromTheExactValue)
+{
+    struct Case {
+        const char *capital, *rate;
+        int perYear, count;
+        const char *instalment, *total, *interest;   // "Interessi dalla prima scadenza:": total - capital
+    };
+    const Case cases[] = {
+        // The instalment is exactly 196.998,075: half a cent, up.
+        {"194566", "15", 12, 1, "196998.08", "196998.08", "2432.08"},
+        // 248 x the instalment is 2.255.142,0049999...: just below half a cent.
+        {"342621", "10.60", 4, 248, "9093.31", "2255142.00", "1912521.00"},
+        // The worked example of the fixed plan.
+        {"10000", "6", 12, 24, "443.21", "10636.95", "636.95"},
+        {"10000", "6", 12, 12, "860.66", "10327.97", "327.97"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.capital) + " at " + c.rate + " x " + std::to_string(c.count));
+        const Rational exact = core::rata_esatta(dec(c.capital), dec(c.rate), c.perYear, c.count);
+        EXPECT_EQ(s2(rata_costante(dec(c.capital), dec(c.rate), c.perYear, c.count)), QString::fromLatin1(c.instalment));
+        EXPECT_EQ(s2(core::totale_piano(dec(c.capital), dec(c.rate), c.perYear, c.count)), QString::fromLatin1(c.total));
+        EXPECT_EQ(s2((exact * Rational(c.count) - Rational(dec(c.capital))).rounded(2)), QString::fromLatin1(c.interest));
+        // Independently: the exact instalment discounted to the start is the capital.
+        EXPECT_EQ(capitaleScontato(exact, dec(c.rate), c.perYear, c.count), Rational(dec(c.capital)));
+    }
+    const Rational prima = core::interessi_giorni(dec("342621"), dec("10.60"), 248);
+    EXPECT_EQ(prima, Rational(dec("342621")) * Rational(dec("10.60")) * Rational(248) / Rational(36500));
+}
+
+// Ties made on purpose for each formula: a value at exactly half a cent goes
+// up, one a hair below goes down, one a hair above goes up, where the hair
+// is far below anything binary floating point could tell apart.
+TEST(Piano, ExactTiesAtHalfACent)
+{
+    const Rational hair = Rational(1) / Rational(10).pow(40);
+    const Rational cent = Rational::fraction(1, 100);
+
+    // The instalment: the capital that an instalment of 1.234,565 repays in
+    // 36 monthly periods at 7,25 % (a fraction, not an amount in cents).
+    const Decimal tasso = dec("7.25");
+    const Rational rata = Rational(dec("1234.565"));
+    const Rational capitale = capitaleScontato(rata, tasso, 12, 36);
+    ASSERT_EQ(core::rata_esatta(capitale, tasso, 12, 36), rata);
+    EXPECT_EQ(s2(core::rata_esatta(capitale, tasso, 12, 36).rounded(2)), QStringLiteral("1234.57"));
+    // The instalment grows with the capital: a hair of capital either side.
+    EXPECT_EQ(s2(core::rata_esatta(capitale - hair, tasso, 12, 36).rounded(2)), QStringLiteral("1234.56"));
+    EXPECT_EQ(s2(core::rata_esatta(capitale + hair, tasso, 12, 36).rounded(2)), QStringLiteral("1234.57"));
+
+    // The total: 3 instalments of 33,335 are 100,005, exactly half a cent.
+    const Rational capitale3 = capitaleScontato(Rational(dec("33.335")), tasso, 12, 3);
+    auto totale = [&](const Rational &c) { return s2((core::rata_esatta(c, tasso, 12, 3) * Rational(3)).rounded(2)); };
+    EXPECT_EQ(totale(capitale3), QStringLiteral("100.01"));
+    EXPECT_EQ(totale(capitale3 - hair), QStringLiteral("100.00"));
+    EXPECT_EQ(totale(capitale3 + hair), QStringLiteral("100.01"));
+
+    // Interest on days: 365 at 0,5 % for 1 day is 0,005 exactly.
+    EXPECT_EQ(core::interessi_giorni(dec("365"), dec("0.5"), 1), Rational::fraction(1, 200));
+    EXPECT_EQ(s2(core::interessi_giorni(dec("365"), dec("0.5"), 1).rounded(2)), QStringLiteral("0.01"));
+    EXPECT_EQ(s2(core::interessi_giorni(Rational(dec("365")) - hair, dec("0.5"), 1).rounded(2)), QStringLiteral("0.00"));
+    // 31.963,00 at 7,33 % over 31 days is 198,98499973...: a hair below the half.
+    const Rational giorni = core::interessi_giorni(dec("31963"), dec("7.33"), 31);
+    EXPECT_LT(giorni, Rational(dec("198.985")));
+    EXPECT_GT(giorni, Rational(dec("198.985")) - cent / Rational(1000));
+    EXPECT_EQ(s2(giorni.rounded(2)), QStringLiteral("198.98"));
+    // Negative days (a loan start after the first due date): away from zero.
+    EXPECT_EQ(s2(core::interessi_giorni(dec("365"), dec("0.5"), -1).rounded(2)), QStringLiteral("-0.01"));
+
+    // The breakdown: 1.001 at 6 % monthly is 5,005 of interest exactly.
+    const core::QuotaPiano q = core::quota_periodo(dec("1001"), dec("100"), dec("6"), 12);
+    EXPECT_EQ(s2(q.qinteres), QStringLiteral("5.01"));
+    EXPECT_EQ(s2(q.qcapita), QStringLiteral("95.00"));    // 94,995: the shares add up to a cent more
+    EXPECT_EQ(s2(q.capitale), QStringLiteral("906.01"));  // 906,005
+    const core::QuotaPiano sotto = core::quota_periodo(Rational(dec("1001")) - hair, dec("100"), dec("6"), 12);
+    EXPECT_EQ(s2(sotto.qinteres), QStringLiteral("5.00"));
+    EXPECT_EQ(s2(sotto.qcapita), QStringLiteral("95.00"));   // 94,995 and a hair: up
+    EXPECT_EQ(s2(sotto.capitale), QStringLiteral("906.00"));
+}
+
+TEST(Piano, RefusalsAreTheProgramsErrors)
+{
+    for (const auto &[perYear, count] : {std::pair{12, 0}, {0, 12}, {12, -1}}) {
+        try {
+            (void)core::rata_esatta(dec("1000"), dec("6"), perYear, count);
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const text::Error &e) {
+            EXPECT_TRUE(e.message().contains(QString::number(count))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Rata del piano"))) << e.message().toStdString();
+        }
+    }
+    EXPECT_THROW(core::quota_periodo(dec("1000"), dec("100"), dec("6"), 0), text::Error);
 }

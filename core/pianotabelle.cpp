@@ -41,8 +41,8 @@ namespace {
 
 // The summary strings into every row of `pianoammort`, with the charges
 // over the guarantors' fields when given; each row committed.
-void scriviRiepilogo(tbl::Cursor &pa, const QList<QPair<QString, Decimal>> &riepilogo,
-                     const std::optional<std::array<Decimal, 4>> &spese)
+void scriviRiepilogo(tbl::Cursor &pa, const QList<QPair<QString, text::Rational>> &riepilogo,
+                     const std::optional<std::array<text::Rational, 4>> &spese)
 {
     static const QString *const guarantors[] = {&core::campi::avallo1nc, &core::campi::avallo1cf,
                                                  &core::campi::avallo2nc, &core::campi::avallo2cf};
@@ -67,7 +67,7 @@ QString avvisoDatiPiano()
     return avviso(QStringLiteral("Compilare i dati del piano di ammortamento"));
 }
 
-Decimal leggiCapitale(const QString &typed) { return text::readTypedNumber(typed); }
+Decimal leggiCapitale(const QString &typed) { return text::readAmount(typed).value_or(Decimal(0)); }
 
 Decimal leggiTasso(const QString &typed)
 {
@@ -86,7 +86,9 @@ Piano calcolaPiano(const DatiPiano &dati)
     const Decimal n = leggiRate(dati.rate);
     p.rateAnno = dati.periodo == 2 ? 6 : dati.periodo == 3 ? 4 : 12;
 
-    if (p.capitale <= Decimal(0) || n <= Decimal(0) || !n.isInteger()) {
+    // A capital that is not an amount ("abc", "10x") is refused as missing,
+    // never read as the number it begins with.
+    if (!text::readAmount(dati.capitale) || p.capitale <= Decimal(0) || n <= Decimal(0) || !n.isInteger()) {
         p.avviso = avvisoDatiPiano();
         return p;
     }
@@ -284,6 +286,11 @@ void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &prin
     tx.commit();
 }
 
+QString stringaRiepilogo(const text::Rational &value)
+{
+    return stringaRiepilogo(value.rounded(2));
+}
+
 QString stringaRiepilogo(const Decimal &value)
 {
     const QString s = text::formatPicture(value, kRiepilogo);
@@ -307,7 +314,7 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
     Decimal somma(0);
     for (int row : rows)
         somma = somma + pa.valueAt(row, fImporto).toDecimal();
-    const QList<QPair<QString, Decimal>> riepilogo{
+    const QList<QPair<QString, text::Rational>> riepilogo{
         {core::campi::riserva02, r.capitale},
         {core::campi::riserva03, r.tasso},
         {core::campi::riserva04, r.rate},
@@ -315,7 +322,7 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
         {core::campi::riserva06, r.bollo},
         {core::campi::riserva07, r.bollo * r.rate},
         {core::campi::riserva08, somma},
-        {core::campi::riserva09, r.totale - r.capitale},
+        {core::campi::riserva09, r.totale - text::Rational(r.capitale)},
     };
     scriviRiepilogo(pa, riepilogo, r.spese);
 
@@ -363,7 +370,7 @@ void riempiPianoammortVariabile(tbl::Cursor &pa, tbl::Cursor &a, const Riepilogo
                         {core::campi::riserva02, r.capitale},
                         {core::campi::riserva03, r.tasso},
                         {core::campi::riserva04, Decimal(totale)},
-                        {core::campi::riserva05, r.interessi + r.daAmmortizzare},
+                        {core::campi::riserva05, text::Rational(r.interessi) + r.daAmmortizzare},
                         {core::campi::riserva06, r.bollo},
                         {core::campi::riserva07, r.bollo},
                         {core::campi::riserva08, r.daAmmortizzare},
@@ -444,7 +451,7 @@ void datiCambialePrimaRiga(tbl::Cursor &pa01, const tbl::Cursor &bill)
     pa01.commit();
 }
 
-Decimal scomponiRate(tbl::Cursor &a, int prima, const Decimal &residuoIniziale, int ultima)
+text::Rational scomponiRate(tbl::Cursor &a, int prima, const text::Rational &residuoIniziale, int ultima)
 {
     const std::vector<int> rows = a.visibleRecnos(true);
     const int fine = ultima > 0 ? std::min(ultima, int(rows.size())) : int(rows.size());
@@ -458,7 +465,7 @@ Decimal scomponiRate(tbl::Cursor &a, int prima, const Decimal &residuoIniziale, 
     const int rateAnno = a.valueAt(rows.at(prima - 1), campo(a, core::campi::rateanno)).toInt();
     if (rateAnno <= 0)
         throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
-    Decimal residuo = residuoIniziale;
+    text::Rational residuo = residuoIniziale;
     tbl::Transaction tx(a.session());
     for (int k = prima; k <= fine; ++k) {
         const int row = rows.at(k - 1);

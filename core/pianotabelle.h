@@ -9,6 +9,7 @@
 // transaction of the session (joining the caller's when one is under way):
 // after a failure or a kill the tables hold all of them or none.
 #include "platform/text/decimal.h"
+#include "platform/text/rational.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -47,9 +48,11 @@ struct DatiPiano {
     int periodo = 1;      // 1 monthly, 2 bimonthly, 3 quarterly
 };
 
-// The typed numbers as the panel reads them: the number at the start of the
-// text with the decimal comma (a thousands point ends it); the rate with
-// every "." first turned into ",".
+// The typed numbers as the panel reads them. The capital is an amount:
+// thousands points skipped, decimal comma ("10.000" is ten thousand); a text
+// that is not an amount reads 0 here and is refused by calcolaPiano. The rate
+// and the count: the number at the start of the text with the decimal comma,
+// the rate with every "." first turned into ",".
 Decimal leggiCapitale(const QString &typed);
 Decimal leggiTasso(const QString &typed);
 Decimal leggiRate(const QString &typed);
@@ -121,18 +124,20 @@ struct Riepilogo {
     Decimal capitale;   // "Capitale" as read
     Decimal tasso;      // "Int. Annuo" as read
     Decimal rate;       // "Nr. Rate" as read
-    Decimal totale;     // "Tolate:"
+    text::Rational totale;   // "Tolate:", exact where the window keeps it so
     Decimal bollo;      // "Bollo:" (one bill)
     // The calculator's charges, written as texts over the guarantors'
     // fields (`avallo1nc`, `avallo1cf`, `avallo2nc`, `avallo2cf`): the
     // totals of the collection, presentation and notice fees and the
-    // interest up to the first due date. Left out, the guarantors stay.
-    std::optional<std::array<Decimal, 4>> spese;
+    // interest up to the first due date (exact). Left out, the guarantors stay.
+    std::optional<std::array<text::Rational, 4>> spese;
 };
 // A summary value as the plan prints show it: "999,999,999.99" (14
 // characters, leading blanks); a value too wide for the picture is written
-// in full, without leading blanks, rather than as asterisks.
+// in full, without leading blanks, rather than as asterisks. An exact value
+// is rounded to the cent once.
 QString stringaRiepilogo(const Decimal &value);
+QString stringaRiepilogo(const text::Rational &value);
 
 // Empties `pianoammort` and fills it: every row of `print` copied by field
 // position, then the eight summary strings (`riserva02` to `riserva09`),
@@ -164,11 +169,11 @@ struct RiepilogoVariabile {
     Decimal capitale;         // "Capitale:"
     Decimal tasso;            // "Int. Annuo:"
     Decimal interessi;        // "Totale Interessi:"
-    Decimal daAmmortizzare;   // "Capitale & Spese:"
+    text::Rational daAmmortizzare;   // "Capitale & Spese:", exact
     Decimal bollo;            // "Spese Bolli:" (the loan's)
     // The fee totals and the interest up to the first due date, over the
     // guarantors' fields as in Riepilogo.
-    std::optional<std::array<Decimal, 4>> spese;
+    std::optional<std::array<text::Rational, 4>> spese;
 };
 // Empties `pianoammort` and fills it from a plan of instalment rows only
 // (no header row): per plan row `nrata`, `capitale`, `tasso`, `qinteres`,
@@ -186,9 +191,11 @@ void datiCambialePrimaRiga(tbl::Cursor &pianoammort01, const tbl::Cursor &bill);
 // from its `prima`-th row (1-based, visible rows) to the `ultima`-th (0:
 // the last): rate and
 // instalments a year from the `prima`-th row, the residual starting at
-// `residuo`, then from each row's stored `capitale`. Every row committed;
-// the last residual is left as computed (it may be negative). Returns it.
-Decimal scomponiRate(tbl::Cursor &ammortamento, int prima, const Decimal &residuo, int ultima = 0);
+// `residuo` (exact: the amount to amortize need not end in cents), then from
+// each row's stored `capitale`. Every row committed; the last residual is
+// left as computed (it may be negative). Returns it as stored, or `residuo`
+// when there is no row to break down.
+text::Rational scomponiRate(tbl::Cursor &ammortamento, int prima, const text::Rational &residuo, int ultima = 0);
 
 // Closes a table at the end of an action, also when the action fails, if
 // the action opened it (it was not open when this was made), or always.

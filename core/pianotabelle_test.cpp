@@ -199,10 +199,10 @@ TEST(PianoTabelle, DataThePlanRefuses)
     // What the fields can hold is accepted.
     EXPECT_TRUE(calcola("9999999,99", "0", "1").ok);
     EXPECT_TRUE(calcola("10000", "6", "9999").ok);
-    // A thousands point ends the capital: 10.000 is 10.
+    // The capital is an amount: 10.000 is ten thousand.
     const piani::Piano dieci = calcola("10.000", "0", "1");
     ASSERT_TRUE(dieci.ok);
-    EXPECT_EQ(dieci.capitale, Decimal(10));
+    EXPECT_EQ(dieci.capitale, Decimal(10000));
 }
 
 TEST(PianoTabelle, ThePrintNeedsAFixedPlanAsLongAsTheSeries)

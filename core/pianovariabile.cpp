@@ -4,10 +4,13 @@
 #include "core/piano.h"
 #include "core/pianotabelle.h"
 #include "platform/table/session.h"
+#include "platform/text/error.h"
+#include "platform/text/picture.h"
 
 namespace core {
 
 using text::Decimal;
+using text::Rational;
 
 ConteggioRate conteggio_rate(int anni, int mesi, int periodo)
 {
@@ -42,16 +45,10 @@ Decimal bollo_mutuo(const Decimal &capitale, const Decimal &tasso, int anni, int
 {
     // Over months: (C + C x R x M / 2400) x xmil / 1000 =
     // C x (2400 + R x M) x xmil / 2 400 000, cut to its whole part exactly.
-    const Decimal m(anni > 0 ? 12LL * anni : (long long)mesi);
-    const Decimal num = capitale * (Decimal(2400) + tasso * m) * xmil;
-    const Decimal den(2400000);
-    Decimal q(Decimal::divide(num, den, 0).wholePart());
-    // divide() rounds: step back where it rounded up past the value.
-    if (q * den > num && !num.isNegative())
-        q = q - Decimal(1);
-    else if (q * den < num && num.isNegative())
-        q = q + Decimal(1);
-    return q;
+    const Rational m(anni > 0 ? 12LL * anni : (long long)mesi);
+    const Rational valore = Rational(capitale) * (Rational(2400) + Rational(tasso) * m) * Rational(xmil)
+                            / Rational(2400000);
+    return valore.truncated(0);
 }
 
 ValoriMutuo valori_mutuo(const DatiMutuo &d)
@@ -65,8 +62,59 @@ ValoriMutuo valori_mutuo(const DatiMutuo &d)
     v.presentazione = d.presentazione * n;
     v.avviso = d.avviso * n;
     v.spese = v.bollo + v.incasso + v.presentazione + v.avviso;
-    v.daAmmortizzare = v.spese + v.interessiPrima + d.capitale;
+    v.daAmmortizzare = Rational(v.spese) + v.interessiPrima + Rational(d.capitale);
     return v;
+}
+
+namespace {
+
+// An amount for a notice, with its thousands points.
+QString inCifre(const Rational &v)
+{
+    try {
+        return text::formatPicture(v.rounded(2), QStringLiteral("999,999,999,999,999,999.99")).trimmed();
+    } catch (const text::NumberError &) {
+        return v.describe(2);
+    }
+}
+
+} // namespace
+
+QString valoriMutuoTroppoGrandi(const ValoriMutuo &v)
+{
+    const QString importo = QStringLiteral("9,999,999.99");
+    const struct {
+        QString cosa;
+        Rational valore;
+        QString picture;
+    } valori[] = {
+        {QStringLiteral("L'imposta di bollo del mutuo (\"Spese Bolli:\")"), v.bollo, importo},
+        {QStringLiteral("Il totale delle spese di incasso"), v.incasso, importo},
+        {QStringLiteral("Il totale delle spese di presentazione"), v.presentazione, importo},
+        {QStringLiteral("Il totale delle spese di avviso"), v.avviso, importo},
+        {QStringLiteral("Il totale delle spese (\"Totale Spese:\")"), v.spese, QStringLiteral("99,999,999.99")},
+        {QStringLiteral("L'interesse fino alla prima scadenza"), v.interessiPrima, importo},
+        {QStringLiteral("Il capitale con le spese (\"Capitale & Spese:\")"), v.daAmmortizzare,
+         QStringLiteral("9,999,999,999.99")},
+    };
+    for (const auto &x : valori) {
+        // Rounded to the cent as the box shows it; beyond a Decimal it cannot fit either.
+        QString shown;
+        try {
+            shown = text::formatPicture(x.valore.rounded(2), x.picture);
+        } catch (const text::NumberError &) {
+            shown = QStringLiteral("*");
+        }
+        if (!shown.contains(QLatin1Char('*')))
+            continue;
+        QString massimo = x.picture;
+        massimo.replace(QLatin1Char(','), QLatin1Char('#')).replace(QLatin1Char('.'), QLatin1Char(','));
+        massimo.replace(QLatin1Char('#'), QLatin1Char('.'));
+        return QStringLiteral("Attenzione!\n\r%1, %2, è troppo grande: il campo mostra al massimo %3.\n\r"
+                              "Ridurre il capitale, il tasso o la durata del mutuo.")
+            .arg(x.cosa, inCifre(x.valore), massimo);
+    }
+    return QString();
 }
 
 void aaprova(tbl::Cursor &a)

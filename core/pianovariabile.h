@@ -6,6 +6,7 @@
 // The batches' rows and their breakdown are core/pianotabelle.h's
 // (scomponiRate), the due dates core/scadenze.h's.
 #include "platform/text/decimal.h"
+#include "platform/text/rational.h"
 
 #include <QString>
 
@@ -37,16 +38,22 @@ struct DatiMutuo {
 struct ValoriMutuo {
     ConteggioRate conteggio;
     text::Decimal bollo;            // Text6, whole units
-    text::Decimal interessiPrima;   // Text13, not rounded to the cent
+    text::Rational interessiPrima;  // Text13, exact (shown rounded to the cent)
     text::Decimal incasso, presentazione, avviso;   // the fee totals
     text::Decimal spese;            // Text5: duty and fees
-    text::Decimal daAmmortizzare;   // Text20: expenses, interest and capital
+    text::Rational daAmmortizzare;  // Text20: expenses, interest and capital, exact
 };
 // The derived values of the loan, with the duty and the interest to the
 // first due date included.
 ValoriMutuo valori_mutuo(const DatiMutuo &d);
 
-// The loan's stamp duty: the whole part (cut, not rounded) of
+// The first of the derived values that its box cannot show (the boxes'
+// pictures: duty, fee totals and the interest to the first due date
+// "9,999,999.99", "Totale Spese:" "99,999,999.99", "Capitale & Spese:"
+// "9,999,999,999.99"), told in a notice that names it; empty when all fit.
+QString valoriMutuoTroppoGrandi(const ValoriMutuo &v);
+
+// The loan's stamp duty: the whole part (cut, not rounded) of the exact
 // (C + C x R / 100 x T / 2) x xmil / 1000, T the duration in years (months / 12).
 text::Decimal bollo_mutuo(const text::Decimal &capitale, const text::Decimal &tasso, int anni, int mesi,
                           const text::Decimal &xmil);

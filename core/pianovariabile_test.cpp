@@ -88,6 +88,55 @@ TEST(PianoVariabile, TheDerivedValuesOfTheLoan)
     EXPECT_EQ(v.daAmmortizzare, v.spese + v.interessiPrima + Decimal(10000));
 }
 
+// The largest loan the window's masks let through (99.999.999 at 99,9999 %
+// over 999 years, monthly): computed exactly, nothing overflows on the way,
+// and the one figure too large for its box is named.
+TEST(PianoVariabile, TheLargestLoanNamesTheFigureItsBoxCannotShow)
+{
+    core::DatiMutuo d;
+    d.capitale = Decimal(99999999);
+    d.tasso = dec("99.9999");
+    d.anni = 999;
+    d.periodo = 1;
+    d.giorni = 9;
+    d.incasso = dec("5.50");
+    d.presentazione = dec("5.10");
+    d.avviso = dec("2.00");
+    d.xmil = Decimal(12);
+    const core::ValoriMutuo v = core::valori_mutuo(d);
+    EXPECT_EQ(v.conteggio.rate, 11988);
+    // (C + C x R / 100 x 999 / 2) x 12 / 1000 = 600.599.394,9..., cut.
+    EXPECT_EQ(v.bollo, Decimal(600599394));
+    EXPECT_EQ(v.daAmmortizzare, text::Rational(v.spese) + v.interessiPrima + text::Rational(d.capitale));
+    const QString avviso = core::valoriMutuoTroppoGrandi(v);
+    EXPECT_TRUE(avviso.startsWith(QStringLiteral("Attenzione!\n\r"))) << avviso.toStdString();
+    EXPECT_TRUE(avviso.contains(QStringLiteral("\"Spese Bolli:\""))) << avviso.toStdString();
+    EXPECT_TRUE(avviso.contains(QStringLiteral("600.599.394,00"))) << avviso.toStdString();
+    EXPECT_TRUE(avviso.contains(QStringLiteral("9.999.999,99"))) << avviso.toStdString();
+
+    // Every figure fits: no notice. One of them too large: named.
+    d.capitale = Decimal(10000);
+    d.tasso = Decimal(6);
+    d.anni = 2;
+    EXPECT_EQ(core::valoriMutuoTroppoGrandi(core::valori_mutuo(d)), QString());
+    d.incasso = dec("9999.99");
+    d.anni = 999;
+    const QString incasso = core::valoriMutuoTroppoGrandi(core::valori_mutuo(d));
+    EXPECT_TRUE(incasso.contains(QStringLiteral("spese di incasso"))) << incasso.toStdString();
+    EXPECT_TRUE(incasso.contains(QStringLiteral("119.879.880,12"))) << incasso.toStdString();
+}
+
+// The stamp duty is the whole part of its exact value: 9.999,99... is 9.999.
+TEST(PianoVariabile, TheLoansStampDutyIsCutFromItsExactValue)
+{
+    // 100.000 at 0 % over 12 months: 100.000 x 12 / 1000 = 1.200 exactly.
+    EXPECT_EQ(core::bollo_mutuo(Decimal(100000), Decimal(0), 0, 12, Decimal(12)), Decimal(1200));
+    // A hair below a whole number: 833.333 x 12 / 1000 = 9.999,996.
+    EXPECT_EQ(core::bollo_mutuo(Decimal(833333), Decimal(0), 1, 0, Decimal(12)), Decimal(9999));
+    // Over months the duration is months / 12: 10.000 at 6 % over 18 months.
+    EXPECT_EQ(core::bollo_mutuo(Decimal(10000), Decimal(6), 0, 18, Decimal(12)), Decimal(125));
+}
+
 // The due dates that continue a plan from its last row.
 TEST(PianoVariabile, LaterDueDatesFollowTheRuleAndTheGregorianLeapYears)
 {

@@ -15,9 +15,6 @@ using text::Value;
 
 namespace {
 
-// Decimals the means keep: the window shows five, the printout four.
-constexpr int kDecimaliMedie = 10;
-
 // A value as the field of `sconto` named `field` stores it.
 class Campi {
 public:
@@ -45,9 +42,11 @@ Decimal percentuale(const Campi &c, const QString &field, const Decimal &a, cons
     return c.numero(field, Decimal::divide(a * Decimal(base), b, 2));
 }
 
-Decimal media(const Decimal &somma, int termini)
+// Exact: the window shows it with five decimals, the printout with four,
+// each rounded once from the mean itself.
+text::Rational media(const Decimal &somma, int termini)
 {
-    return termini == 0 ? Decimal(0) : Decimal::divide(somma, Decimal(termini), kDecimaliMedie);
+    return termini == 0 ? text::Rational(0) : text::Rational(somma) / text::Rational(termini);
 }
 
 } // namespace
@@ -80,7 +79,7 @@ Sconto calcola_sconto(const DatiSconto &d)
         r.giornitot = c.intero(campi::giornitot, (long long)r.giorni + r.giornival);
         r.speseinc = c.numero(campi::speseinc, d.speseIncasso);
         r.interessi = c.numero(campi::interessi,
-                               core::interessi_giorni(r.importo, d.tan, r.giornitot, 2));
+                               core::interessi_giorni(r.importo, d.tan, r.giornitot).rounded(2));
         residuo = c.numero(campi::debitores, residuo - r.importo);
         r.debitores = residuo;
         // X / n + fee in one exact division: (X + fee x n) / n.
@@ -182,9 +181,9 @@ void scrivi_sconto(tbl::Cursor &t, const Sconto &s)
         t.go(1);
 }
 
-QString stringaTassoSconto(const Decimal &tasso, int width)
+QString stringaTassoSconto(const text::Rational &tasso, int width)
 {
-    const QString testo = text::formatPicture(tasso, QStringLiteral("999,999,999.9999"));
+    const QString testo = text::formatPicture(tasso.rounded(4), QStringLiteral("999,999,999.9999"));
     const int libere = int(testo.size()) - width;
     if (libere > 0 && testo.left(libere).trimmed().isEmpty())
         return testo.mid(libere);

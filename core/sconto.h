@@ -14,6 +14,7 @@
 // written.
 #include "core/scadenze.h"
 #include "platform/text/decimal.h"
+#include "platform/text/rational.h"
 
 #include <QDate>
 #include <QList>
@@ -57,8 +58,8 @@ struct Sconto {
     text::Decimal speseIncasso;     // sum of `speseinc`
     text::Decimal totaleInteressi;  // sum of `interessi`
     text::Decimal ricavoNetto;      // sum of `nettoric`
-    text::Decimal teg;              // mean of the yearly `taeg` above 0 ("TEG:")
-    text::Decimal taeg;             // mean of the yearly `tassoanno` above 0 ("TAEG:")
+    text::Rational teg;             // mean of the yearly `taeg` above 0 ("TEG:"), exact
+    text::Rational taeg;            // mean of the yearly `tassoanno` above 0 ("TAEG:"), exact
     int periodi = 0;                // rows that close a period
 };
 
@@ -76,15 +77,17 @@ void scrivi_sconto(tbl::Cursor &sconto, const Sconto &risultato);
 struct RiepilogoSconto {
     text::Decimal totaleEffetti, totaleInteressi, ricavoNetto, speseIncasso;
     int rate = 0;                   // "Nr. Rate:" as it stands
-    text::Decimal tan, teg, taeg;
+    text::Decimal tan;
+    text::Rational teg, taeg;       // the exact means, not the boxes' five decimals
     text::Decimal importo, altreSpese;
 };
 
 // A rate as the discount printout writes it: "999,999,999.9999" with its
 // leading blanks, right-aligned in the `width` characters of its field (the
 // picture's first position is a blank for any rate below 100.000.000; a
-// rate that needs it too does not fit and throws).
-QString stringaTassoSconto(const text::Decimal &tasso, int width);
+// rate that needs it too does not fit and throws); an exact rate is rounded
+// to its four decimals once.
+QString stringaTassoSconto(const text::Rational &tasso, int width);
 
 // Empties `pianoammort` and writes one row per row of `sconto`, in record
 // order: the summary strings of `riepilogo` in every row, then the bill's

@@ -232,8 +232,8 @@ TEST(Sconto, PeriodsCloseOnDecemberOrTheLastBill)
             sommaAnno = sommaAnno + r.tassoanno;
             da = chiusa;
         }
-        EXPECT_EQ(s.teg, Decimal::divide(sommaTaeg, Decimal(qsizetype(c.chiuse.size())), 10));
-        EXPECT_EQ(s.taeg, Decimal::divide(sommaAnno, Decimal(qsizetype(c.chiuse.size())), 10));
+        EXPECT_EQ(s.teg, text::Rational(sommaTaeg) / text::Rational(int(c.chiuse.size())));
+        EXPECT_EQ(s.taeg, text::Rational(sommaAnno) / text::Rational(int(c.chiuse.size())));
         EXPECT_GE(s.teg, s.taeg);
     }
 }
@@ -312,6 +312,39 @@ TEST(Sconto, RateTextsKeepEveryDigitInTheirFields)
         EXPECT_EQ(core::stringaTassoSconto(dec(c.tasso), c.width), QString::fromLatin1(c.atteso));
     }
     EXPECT_THROW(core::stringaTassoSconto(dec("100000000"), 15), text::Error);
+}
+
+// The means keep every decimal: the box shows five of them and the printout
+// four, each rounded once from the mean itself, not from the box.
+TEST(Sconto, TheMeansAreExactAndRoundedOnceForTheBoxAndThePrint)
+{
+    core::DatiSconto d;
+    d.primaScadenza = QDate(2015, 1, 31);
+    d.regola = core::FineMese;
+    d.periodo = core::Mensile;
+    d.rate = 121;
+    d.importo = dec("38085.48");
+    d.finanziamento = QDate(2014, 12, 15);
+    d.speseIncasso = dec("0.92");
+    d.giorniValuta = 10;
+    d.tan = dec("1.6124");
+    d.altreSpese = dec("1855.34");
+    const core::Sconto s = core::calcola_sconto(d);
+    ASSERT_EQ(s.periodi, 11);
+    // The mean of eleven two-decimal rates: 1,82454545...
+    EXPECT_EQ(s.teg * text::Rational(11), text::Rational(dec("20.07")));
+    EXPECT_EQ(s.teg.rounded(5), dec("1.82455"));
+    EXPECT_EQ(core::stringaTassoSconto(s.teg, 15), QStringLiteral("         1,8245"));
+    // Rounding the box's 1,82455 again would have printed 1,8246.
+    EXPECT_EQ(core::stringaTassoSconto(s.teg.rounded(5), 15), QStringLiteral("         1,8246"));
+    EXPECT_GE(s.teg, s.taeg);
+
+    // The print's rounding at a tie and a hair either side of it.
+    const text::Rational hair = text::Rational(1) / text::Rational(10).pow(30);
+    const text::Rational tie = text::Rational(dec("1.82455"));
+    EXPECT_EQ(core::stringaTassoSconto(tie, 15), QStringLiteral("         1,8246"));
+    EXPECT_EQ(core::stringaTassoSconto(tie - hair, 15), QStringLiteral("         1,8245"));
+    EXPECT_EQ(core::stringaTassoSconto(tie + hair, 15), QStringLiteral("         1,8246"));
 }
 
 struct Cartella {

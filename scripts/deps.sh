@@ -5,7 +5,7 @@ PKGS=(cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins 
       libgtest-dev googletest libgmock-dev libbenchmark-dev clang
       poppler-utils strace tzdata cups printer-driver-cups-pdf python3 python3-dbfread python3-yaml libdbd-xbase-perl
       fonts-dejavu-core qt6-translations-l10n fp-utils xchm libchm-bin python3-chm
-      libxlsxwriter-dev libzip-dev python3-xlrd python3-openpyxl libreoffice-calc-nogui xvfb xdotool)
+      libxlsxwriter-dev libzip-dev libgmp-dev python3-xlrd python3-openpyxl libreoffice-calc-nogui xvfb xdotool)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

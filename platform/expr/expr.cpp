@@ -1,6 +1,7 @@
 #include "platform/expr/expr.h"
 
 #include "platform/expr/expr_internal.h"
+#include "platform/text/error.h"
 #include "platform/text/picture.h"
 
 #include <stdexcept>
@@ -412,7 +413,9 @@ Decimal divide(const Decimal &a, const Decimal &b, const Env &env)
     for (int d = std::max(decimals, 0); d >= 0; --d) {
         try {
             return trimZeros(Decimal::divide(a, b, d), std::min(keep, d));
-        } catch (const std::overflow_error &) {
+        } catch (const text::NumberError &e) {
+            if (e.kind() != text::NumberError::Kind::TooLarge)
+                throw;
         }
     }
     fail(env, QStringLiteral("numero troppo grande"));
@@ -509,12 +512,13 @@ Value evaluate(const Node &root, const Context &context, const QString &source)
         return evalNode(root, env);
     } catch (const ExprError &) {
         throw;
-    } catch (const std::overflow_error &) {
-        fail(env, QStringLiteral("numero troppo grande"));
-    } catch (const std::domain_error &) {
-        fail(env, QStringLiteral("divisione per zero"));
-    } catch (const std::invalid_argument &e) {
-        fail(env, QString::fromUtf8(e.what()));
+    } catch (const text::NumberError &e) {
+        switch (e.kind()) {
+        case text::NumberError::Kind::TooLarge: fail(env, QStringLiteral("numero troppo grande"));
+        case text::NumberError::Kind::DivisionByZero: fail(env, QStringLiteral("divisione per zero"));
+        case text::NumberError::Kind::Invalid: break;
+        }
+        fail(env, e.message());
     }
 }
 

@@ -64,6 +64,14 @@ public:
     void setZeroOnEntry(bool on) { m_zeroOnEntry = on; }      // entering sets the value to 0
     void setSelectOnEntry(bool on) { m_selectOnEntry = on; }  // entering selects the whole text
     void setMaxLength(int n);
+    // An amount: a '.' typed on the main keyboard or pasted is the thousands
+    // point and is skipped, ',' and the keypad's decimal key go to the
+    // decimals, and what cannot be taken (too many digits for the mask or
+    // the field, too many decimals, a text that is not an amount) is refused
+    // with a notice next to the box. For a number box; a free-text box keeps
+    // the amount as typed, its mask (when given) a number's ("999999999.99").
+    void setAmount(bool amount);
+    bool isAmount() const { return m_amount; }
 
     // The value: Decimal for numbers, QDate for dates, QString for texts.
     Value value() const;
@@ -90,11 +98,13 @@ public:
 protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void configure();
+    void setShownText(const QString &text);
     void userEdited(const QString &text);
     void showValue(const Value &value, bool editing);
     Value parsed(bool *ok) const;
@@ -108,6 +118,7 @@ private:
     bool m_negative = false;
     bool m_zeroOnEntry = false;
     bool m_selectOnEntry = false;
+    bool m_amount = false;
     int m_maxLength = 0;
     bool m_settingText = false;
     bool m_userReadOnly = false;

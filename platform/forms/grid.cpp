@@ -6,6 +6,7 @@
 #include "platform/text/picture.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -57,6 +58,13 @@ void CursorModel::setColumnEditable(int i, bool editable)
     if (i < 0 || i >= int(m_columns.size()))
         return;
     m_columns[size_t(i)].def.editable = editable;
+}
+
+void CursorModel::setColumnAmount(int i, bool amount)
+{
+    if (i < 0 || i >= int(m_columns.size()))
+        return;
+    m_columns[size_t(i)].def.amount = amount;
 }
 
 void CursorModel::resolveFields(tbl::Cursor *c)
@@ -489,6 +497,24 @@ void Grid::fireCellLostFocus(int column, int recno)
     guard([&] { m_cellLostFocus(column, recno); }, this);
 }
 
+void Grid::noteCellCommitted(int column, int recno)
+{
+    m_committed = {column, recno};
+}
+
+void Grid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QTableView::closeEditor(editor, hint);
+    // The edit is over (its new value was written when it was handed over):
+    // now the window may react to it.
+    if (m_committed.first < 0)
+        return;
+    const auto [column, recno] = m_committed;
+    m_committed = {-1, 0};
+    if (m_cellCommitted)
+        guard([&] { m_cellCommitted(column, recno); }, this);
+}
+
 void Grid::mouseReleaseEvent(QMouseEvent *event)
 {
     QTableView::mouseReleaseEvent(event);
@@ -564,10 +590,29 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         }
         box->setAllowNegative(true);
         box->setMask(picture);
+        box->setAmount(m->column(index.column()).amount);
     } else if (kind == ValueKind::Text && field && field->type == 'C') {
         box->setMaxLength(field->length);
     }
     return box;
+}
+
+bool GridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    // Enter ends the edit here and now: the new value is in the row before
+    // anything else reacts (the toolkit would store it from the event loop,
+    // after whatever the Enter set off), and the cell stays current.
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier)) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void GridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
@@ -595,13 +640,15 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
             Notice::show(QStringLiteral("Data non valida: %1").arg(box->displayText().trimmed()), box);
             return;
         }
-        guard([&] { m->setValueAt(index.row(), index.column(), Value(d)); }, m_grid);
+        if (guard([&] { m->setValueAt(index.row(), index.column(), Value(d)); }, m_grid))
+            m_grid->noteCellCommitted(index.column(), m->recnoAt(index.row()));
         return;
     }
     const Value v = box->value();
     if (v == m->valueAt(index.row(), index.column()))
         return;
-    guard([&] { m->setValueAt(index.row(), index.column(), v); }, m_grid);
+    if (guard([&] { m->setValueAt(index.row(), index.column(), v); }, m_grid))
+        m_grid->noteCellCommitted(index.column(), m->recnoAt(index.row()));
 }
 
 } // namespace forms

@@ -28,6 +28,7 @@ struct GridColumn {
     bool editable = false;
     QString picture;          // a numeric picture or text template; "" for the field's default
     Qt::Alignment alignment;  // 0: numbers right, check boxes centred, the rest left
+    bool amount = false;      // an amount: edited as TextBox::setAmount says (thousands points skipped)
 };
 
 class CursorModel : public QAbstractTableModel {
@@ -43,6 +44,7 @@ public:
     int columnCountDefined() const { return int(m_columns.size()); }
     const GridColumn &column(int i) const { return m_columns.at(size_t(i)).def; }
     void setColumnEditable(int i, bool editable);
+    void setColumnAmount(int i, bool amount);
     void setReadOnly(bool ro) { m_readOnly = ro; }
     bool isReadOnly() const { return m_readOnly; }
 
@@ -93,6 +95,8 @@ public:
                   const QString &picture = QString());
     int addColumn(const GridColumn &column);
     void setColumnEditable(int column, bool editable);
+    // The column holds amounts, typed with thousands points (see GridColumn).
+    void setColumnAmount(int column, bool amount) { m_model->setColumnAmount(column, amount); }
     QString fieldOf(int column) const { return m_model->column(column).field; }
     // Read-only as a whole (the default): no column can be edited.
     void setReadOnly(bool ro);
@@ -119,11 +123,18 @@ public:
     // A cell loses the focus: the current cell moves elsewhere or the focus
     // leaves the grid (while single cells can be selected).
     void onCellLostFocus(std::function<void(int column, int recno)> h) { m_cellLostFocus = std::move(h); }
+    // A cell's edit ended with a new value (Enter, Tab, a click elsewhere):
+    // the value is in the row's buffer, the editor has closed. Escape, or a
+    // value the cell refused, ends no edit with a new value.
+    void onCellCommitted(std::function<void(int column, int recno)> h) { m_cellCommitted = std::move(h); }
+    // The delegate's word that it wrote a new value into a cell.
+    void noteCellCommitted(int column, int recno);
     void onColumnResized(std::function<void(int column)> h) { m_columnResized = std::move(h); }
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void syncToCursor();
@@ -136,11 +147,15 @@ private:
     std::function<void()> m_rowChanged, m_click;
     std::function<void(int)> m_headerClick, m_columnResized;
     std::function<void(int, const QPoint &)> m_headerRightClick;
-    std::function<void(int, int)> m_cellLostFocus;
+    std::function<void(int, int)> m_cellLostFocus, m_cellCommitted;
+    std::pair<int, int> m_committed{-1, 0};   // column and record of a value handed over, until the editor closes
 };
 
 // The delegate of the grid: check boxes centred, edits through a TextBox
-// with the column's kind and picture.
+// with the column's kind and picture. A cell edit ends by Enter (the cell
+// stays current), Tab or a click elsewhere, the new value written into the
+// row at once, before anything else reacts; or by Escape, the old value
+// staying.
 class GridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -152,6 +167,9 @@ public:
                           const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
     Grid *m_grid;

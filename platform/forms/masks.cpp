@@ -50,10 +50,30 @@ void NumberValidator::setLimits(int whole, int decimals, bool allowNegative)
     m_negative = allowNegative;
 }
 
+QValidator::State NumberValidator::refuse(Refusal why, const QString &input) const
+{
+    m_refusal = why;
+    m_refused = input;
+    return Invalid;
+}
+
 QValidator::State NumberValidator::validate(QString &input, int &pos) const
 {
-    // A point typed where the comma can go is the comma (keypad).
-    if (m_decimals > 0 && !input.contains(QLatin1Char(','))) {
+    if (m_passive)
+        return Acceptable;
+    const QString typed = input;
+    if (m_amount) {
+        // Thousands points are skipped, wherever they come from.
+        int removedBefore = 0;
+        for (int k = 0; k < pos && k < input.size(); ++k)
+            if (input.at(k) == QLatin1Char('.'))
+                ++removedBefore;
+        if (input.contains(QLatin1Char('.'))) {
+            input.remove(QLatin1Char('.'));
+            pos = qMax(0, pos - removedBefore);
+        }
+    } else if (m_decimals > 0 && !input.contains(QLatin1Char(','))) {
+        // A point typed where the comma can go is the comma (keypad).
         const int dot = int(input.indexOf(QLatin1Char('.')));
         if (dot >= 0 && input.count(QLatin1Char('.')) == 1)
             input[dot] = QLatin1Char(',');
@@ -65,7 +85,7 @@ QValidator::State NumberValidator::validate(QString &input, int &pos) const
         ++i;
     if (i < n && t.at(i) == QLatin1Char('-')) {
         if (!m_negative)
-            return Invalid;
+            return refuse(Refusal::Unreadable, typed);
         ++i;
     }
     int wholeDigits = 0, decDigits = 0;
@@ -75,22 +95,51 @@ QValidator::State NumberValidator::validate(QString &input, int &pos) const
         if (c.isDigit() && c.unicode() < 128) {
             if (comma) {
                 if (++decDigits > m_decimals)
-                    return Invalid;
+                    return refuse(Refusal::TooManyDecimals, typed);
             } else if (++wholeDigits > m_whole) {
-                return Invalid;
+                return refuse(Refusal::TooLarge, typed);
             }
         } else if (c == QLatin1Char(',') && !comma && m_decimals > 0) {
             comma = true;
+        } else if (c == QLatin1Char(',') && !comma && m_amount) {
+            return refuse(Refusal::TooManyDecimals, typed);
         } else if (c == QLatin1Char(' ') && i == n - 1) {
             // a trailing blank left by the cursor: harmless
         } else {
-            return Invalid;
+            return refuse(Refusal::Unreadable, typed);
         }
     }
-    Q_UNUSED(pos);
+    m_refusal = Refusal::None;
     if (wholeDigits == 0 && decDigits == 0)
         return Intermediate;
     return Acceptable;
+}
+
+QString NumberValidator::refusalNotice() const
+{
+    switch (m_refusal) {
+    case Refusal::None:
+        return QString();
+    case Refusal::TooLarge: {
+        // The largest amount the box holds, as it is shown: 9.999.999,99.
+        QString largest;
+        for (int k = 0; k < m_whole; ++k) {
+            if (k > 0 && (m_whole - k) % 3 == 0)
+                largest += QLatin1Char('.');
+            largest += QLatin1Char('9');
+        }
+        if (m_decimals > 0)
+            largest += QLatin1Char(',') + QString(m_decimals, QLatin1Char('9'));
+        return QStringLiteral("Importo troppo grande: al massimo %1").arg(largest);
+    }
+    case Refusal::TooManyDecimals:
+        if (m_decimals == 0)
+            return QStringLiteral("Importo senza decimali: il campo non ne ha");
+        return QStringLiteral("Importo con troppi decimali: al massimo %1").arg(m_decimals);
+    case Refusal::Unreadable:
+        return QStringLiteral("Importo non valido: %1").arg(m_refused.trimmed());
+    }
+    return QString();
 }
 
 TextValidator::TextValidator(QObject *parent) : QValidator(parent) {}

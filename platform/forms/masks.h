@@ -9,6 +9,12 @@
 // and no thousands points ("1234,5"); a point typed on the keypad becomes the
 // comma. Outside the box's focus the value shows under the mask.
 //
+// Amount boxes (TextBox::setAmount) read amounts as Italian users write
+// them: a '.' is the thousands point and is skipped, typed or pasted
+// ("10.636,95" is 10636,95); ',' and the keypad's decimal key go to the
+// decimals. What they refuse (too many digits, too many decimals, a text
+// that is not an amount) is told next to the box.
+//
 // Text masks ("99999", "!!", "XX", "XXXXXX"): one mask character per typed
 // character: 9 a digit, # a digit, blank or sign, A a letter, N a letter or
 // digit, X anything, ! anything in upper case; any other mask character is a
@@ -44,10 +50,29 @@ public:
     NumberValidator(int whole, int decimals, bool allowNegative, QObject *parent = nullptr);
     State validate(QString &input, int &pos) const override;
     void setLimits(int whole, int decimals, bool allowNegative);
+    // An amount: points are thousands points, dropped from what is typed or
+    // pasted; a point never becomes the comma.
+    void setAmount(bool amount) { m_amount = amount; }
+    // While the box shows a value itself (with its thousands points), that
+    // text is taken as it is.
+    void setPassive(bool passive) { m_passive = passive; }
+
+    // Why the last text was refused, and that text as typed.
+    enum class Refusal { None, TooLarge, TooManyDecimals, Unreadable };
+    Refusal lastRefusal() const { return m_refusal; }
+    const QString &refusedText() const { return m_refused; }
+    // The notice that tells a refusal of an amount ("" for None).
+    QString refusalNotice() const;
 
 private:
+    State refuse(Refusal why, const QString &input) const;
+
     int m_whole, m_decimals;
     bool m_negative;
+    bool m_amount = false;
+    bool m_passive = false;
+    mutable Refusal m_refusal = Refusal::None;
+    mutable QString m_refused;
 };
 
 // Accepts what can be typed under a text mask, forcing upper case where the

@@ -8,6 +8,7 @@
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 namespace forms {
 
@@ -19,6 +20,14 @@ TextBox::TextBox(QWidget *parent, const QString &objectName) : QLineEdit(parent)
 {
     setObjectName(objectName);
     connect(this, &QLineEdit::textEdited, this, [this](const QString &t) { userEdited(t); });
+    // An amount refused as typed or pasted says why, next to the box.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (m_amount && m_numberValidator) {
+            const QString why = m_numberValidator->refusalNotice();
+            if (!why.isEmpty())
+                Notice::show(why, this);
+        }
+    });
     configure();
     focusTracker();
 }
@@ -64,6 +73,12 @@ void TextBox::setAllowNegative(bool allow)
     configure();
 }
 
+void TextBox::setAmount(bool amount)
+{
+    m_amount = amount;
+    configure();
+}
+
 void TextBox::setMaxLength(int n)
 {
     m_maxLength = n;
@@ -102,7 +117,8 @@ void TextBox::configure()
         m_settingText = false;
     }
 
-    if (k == ValueKind::Number) {
+    if (k == ValueKind::Number || (k == ValueKind::Text && m_amount)) {
+        // A number box, or a free-text box that holds an amount as typed.
         const NumberMask nm = NumberMask::parse(m_mask);
         int whole = 15, decimals = 6;
         if (nm.valid) {
@@ -116,9 +132,15 @@ void TextBox::configure()
         if (!m_numberValidator)
             m_numberValidator = new NumberValidator(whole, decimals, m_negative, this);
         m_numberValidator->setLimits(whole, decimals, m_negative);
+        m_numberValidator->setAmount(m_amount);
         setValidator(m_numberValidator);
-        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QLineEdit::setMaxLength(32767);
+        if (k == ValueKind::Number) {
+            setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            QLineEdit::setMaxLength(32767);
+        } else {
+            QLineEdit::setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+            setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
     } else if (k == ValueKind::Text) {
         if (!m_textValidator)
             m_textValidator = new TextValidator(this);
@@ -222,6 +244,8 @@ void TextBox::showValue(const Value &v, bool editing)
             t = text::formatPicture(v.toDecimal(), m_mask).trimmed();
         else
             t = forms::displayText(v, k, QString(), m_field ? &*m_field : nullptr);
+    } else if (k == ValueKind::Text && m_amount) {
+        t = v.toText();   // an amount as typed: its mask is a number's
     } else if (k == ValueKind::Text) {
         // Under a template ("XXXXXX", "!!") only as many characters show.
         t = v.toText();
@@ -241,10 +265,21 @@ void TextBox::showValue(const Value &v, bool editing)
     if (t == text())
         return;
     m_settingText = true;
-    setText(t);
+    setShownText(t);
     if (!editing)
         setCursorPosition(0);
     m_settingText = false;
+}
+
+void TextBox::setShownText(const QString &t)
+{
+    // What the box shows of its own value (thousands points included) is
+    // not an edit: the validator takes it as it is.
+    if (m_numberValidator)
+        m_numberValidator->setPassive(true);
+    setText(t);
+    if (m_numberValidator)
+        m_numberValidator->setPassive(false);
 }
 
 Value TextBox::parsed(bool *ok) const
@@ -356,6 +391,21 @@ void TextBox::focusOutEvent(QFocusEvent *event)
         return;
     if (m_lostFocus)
         guard(m_lostFocus, this);
+}
+
+void TextBox::keyPressEvent(QKeyEvent *event)
+{
+    // The keypad's decimal key is the decimal comma of an amount, whatever
+    // character the keyboard layout gives it.
+    if (m_amount && (event->modifiers() & Qt::KeypadModifier)
+        && (event->key() == Qt::Key_Period || event->key() == Qt::Key_Comma)) {
+        QKeyEvent comma(QEvent::KeyPress, Qt::Key_Comma, event->modifiers() & ~Qt::KeypadModifier,
+                        QStringLiteral(","), event->isAutoRepeat(), ushort(event->count()));
+        QLineEdit::keyPressEvent(&comma);
+        event->setAccepted(comma.isAccepted());
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent *event)

@@ -1,6 +1,7 @@
 #include "platform/table/dbf_format.h"
 
 #include "platform/text/codepage.h"
+#include "platform/text/error.h"
 #include "platform/text/localtime.h"
 
 #include <QFileInfo>
@@ -175,7 +176,7 @@ std::optional<Decimal> decimalOf(const FieldDef &f, const Value &v, int maxDecim
         default:
             return std::nullopt;
         }
-    } catch (const std::overflow_error &) {
+    } catch (const text::NumberError &) {
         tooLarge(f, textOf(v));
     }
 }

@@ -1,7 +1,9 @@
 #include "platform/text/decimal.h"
 
+#include "platform/text/error.h"
+#include "platform/text/rational.h"
+
 #include <cmath>
-#include <stdexcept>
 
 namespace text {
 namespace {
@@ -17,10 +19,37 @@ i128 pow10(int n)
     return r;
 }
 
-long long narrow(i128 v)
+// A value for messages: its digits with a decimal comma.
+QString shown(const Decimal &d)
 {
-    if (v > i128(INT64_MAX) || v < -i128(INT64_MAX))
-        throw std::overflow_error("numero troppo grande");
+    QString s = d.toString();
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+[[noreturn]] void tooLarge(const QString &operation)
+{
+    throw NumberError(NumberError::Kind::TooLarge, QStringLiteral("Numero troppo grande: %1").arg(operation));
+}
+
+bool fits(i128 v)
+{
+    return v <= i128(INT64_MAX) && v >= -i128(INT64_MAX);
+}
+
+// The units of a result, which must fit the 64 bits of a Decimal; beyond
+// them the operation and its values are told.
+long long narrow(i128 v, const char *op, const Decimal &a, const Decimal &b)
+{
+    if (!fits(v))
+        tooLarge(QStringLiteral("%1 %2 %3").arg(shown(a), QString::fromUtf8(op), shown(b)));
+    return static_cast<long long>(v);
+}
+
+long long narrow(i128 v, const Decimal &a, const QString &what)
+{
+    if (!fits(v))
+        tooLarge(QStringLiteral("%1 %2").arg(shown(a), what));
     return static_cast<long long>(v);
 }
 
@@ -48,7 +77,7 @@ void align(const Decimal &a, const Decimal &b, i128 &ua, i128 &ub, int &scale)
 }
 
 // Drop trailing zero decimals while the scale exceeds `keep`.
-Decimal normalise(i128 units, int scale, int keep = 0)
+Decimal normalise(i128 units, int scale, const Decimal &a, const Decimal &b, int keep = 0)
 {
     while (scale > kMaxScale) {
         units = roundDiv(units, 1);
@@ -58,7 +87,7 @@ Decimal normalise(i128 units, int scale, int keep = 0)
         units /= 10;
         --scale;
     }
-    return Decimal::fromUnits(narrow(units), scale);
+    return Decimal::fromUnits(narrow(units, "\u00d7", a, b), scale);
 }
 
 } // namespace
@@ -66,7 +95,8 @@ Decimal normalise(i128 units, int scale, int keep = 0)
 Decimal Decimal::fromUnits(long long units, int scale)
 {
     if (scale < 0 || scale > kMaxScale)
-        throw std::invalid_argument("scala decimale non valida");
+        throw NumberError(NumberError::Kind::Invalid,
+                          QStringLiteral("Scala decimale non valida: %1 (da 0 a %2)").arg(scale).arg(kMaxScale));
     Decimal d;
     d.m_units = units;
     d.m_scale = scale;
@@ -107,45 +137,53 @@ std::optional<Decimal> Decimal::parse(const QString &textIn)
     }
     if (!digits)
         return std::nullopt;
-    return fromUnits(narrow(neg ? -units : units), scale);
+    return fromUnits(static_cast<long long>(neg ? -units : units), scale);
 }
 
 Decimal Decimal::fromDouble(double v, int maxScale)
 {
-    if (!std::isfinite(v))
-        throw std::overflow_error("numero non valido");
-    // Go through the shortest decimal text that round-trips, then round.
-    const QString s = QString::number(v, 'f', std::min(maxScale + 2, kMaxScale));
-    auto d = parse(s);
-    if (!d)
-        throw std::overflow_error("numero troppo grande");
-    return d->rounded(maxScale);
+    // The double's exact binary value, rounded once.
+    const Decimal d = Rational::fromDouble(v).rounded(std::clamp(maxScale, 0, kMaxScale));
+    // Trailing zero decimals are not kept: 0.5 is 0.5, not 0.5000000000.
+    i128 units = d.units();
+    int scale = d.scale();
+    while (scale > 0 && units % 10 == 0) {
+        units /= 10;
+        --scale;
+    }
+    return fromUnits(static_cast<long long>(units), scale);
 }
 
 Decimal Decimal::rounded(int decimals) const
 {
     if (decimals >= m_scale)
         return *this;
-    return fromUnits(narrow(roundDiv(m_units, m_scale - decimals)), decimals);
+    return fromUnits(narrow(roundDiv(m_units, m_scale - decimals), *this,
+                            QStringLiteral("arrotondato a %1 decimali").arg(decimals)),
+                     decimals);
 }
 
 Decimal Decimal::truncated(int decimals) const
 {
     if (decimals >= m_scale)
         return *this;
-    return fromUnits(narrow(i128(m_units) / pow10(m_scale - decimals)), decimals);
+    return fromUnits(static_cast<long long>(i128(m_units) / pow10(m_scale - decimals)), decimals);
 }
 
 Decimal Decimal::withScale(int decimals) const
 {
     if (decimals < m_scale)
         return rounded(decimals);
-    return fromUnits(narrow(i128(m_units) * pow10(decimals - m_scale)), decimals);
+    if (decimals > kMaxScale)
+        return fromUnits(0, decimals);   // refused: no such scale
+    return fromUnits(narrow(i128(m_units) * pow10(decimals - m_scale), *this,
+                            QStringLiteral("con %1 decimali").arg(decimals)),
+                     decimals);
 }
 
 long long Decimal::wholePart() const
 {
-    return narrow(i128(m_units) / pow10(m_scale));
+    return static_cast<long long>(i128(m_units) / pow10(m_scale));
 }
 
 bool Decimal::isInteger() const
@@ -188,7 +226,7 @@ Decimal operator+(const Decimal &a, const Decimal &b)
     i128 ua, ub;
     int s;
     align(a, b, ua, ub, s);
-    return Decimal::fromUnits(narrow(ua + ub), s);
+    return Decimal::fromUnits(narrow(ua + ub, "+", a, b), s);
 }
 
 Decimal operator-(const Decimal &a, const Decimal &b)
@@ -196,19 +234,19 @@ Decimal operator-(const Decimal &a, const Decimal &b)
     i128 ua, ub;
     int s;
     align(a, b, ua, ub, s);
-    return Decimal::fromUnits(narrow(ua - ub), s);
+    return Decimal::fromUnits(narrow(ua - ub, "-", a, b), s);
 }
 
 Decimal operator*(const Decimal &a, const Decimal &b)
 {
     const i128 u = i128(a.units()) * i128(b.units());
-    return normalise(u, a.scale() + b.scale(), std::min(kMaxScale, std::max(a.scale(), b.scale())));
+    return normalise(u, a.scale() + b.scale(), a, b, std::min(kMaxScale, std::max(a.scale(), b.scale())));
 }
 
 Decimal Decimal::divide(const Decimal &a, const Decimal &b, int decimals)
 {
     if (b.isZero())
-        throw std::domain_error("divisione per zero");
+        throw NumberError(NumberError::Kind::DivisionByZero, QStringLiteral("Divisione per zero: %1 / 0").arg(shown(a)));
     // a/b = (ua/10^sa) / (ub/10^sb); scale numerator so the quotient has decimals+1 digits.
     const int extra = decimals + 1 + b.scale() - a.scale();
     i128 num = a.units();
@@ -229,7 +267,7 @@ Decimal Decimal::divide(const Decimal &a, const Decimal &b, int decimals)
         q += neg ? -1 : 1;
     }
     (void)r;
-    return Decimal::fromUnits(narrow(q), decimals);
+    return Decimal::fromUnits(narrow(q, "/", a, b), decimals);
 }
 
 std::strong_ordering operator<=>(const Decimal &a, const Decimal &b)

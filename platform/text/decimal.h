@@ -2,6 +2,10 @@
 // Exact decimal numbers for amounts, rates and every numeric table field.
 // Amounts never pass through binary floating point on their way to a field
 // or a picture: a Decimal is an integer mantissa and a count of decimals.
+// A result beyond the 64 bits of the mantissa, a division by zero or a
+// scale beyond 18 throws text::NumberError (platform/text/error.h) naming
+// the operation and its values. Values computed through several steps go
+// through text::Rational (rational.h) and are rounded once at the end.
 #include <QString>
 #include <compare>
 #include <cstdint>
@@ -17,7 +21,10 @@ public:
     // Parses "1234.56", "-0.5", "1e3" is not accepted; '.' is the decimal point.
     // Returns nullopt for anything that is not a plain decimal number.
     static std::optional<Decimal> parse(const QString &text);
-    // Nearest decimal with at most `maxScale` decimals (half away from zero).
+    // The decimal nearest to the double's exact binary value with at most
+    // `maxScale` decimals, rounded once, half away from zero (1.004999 gives
+    // 1.00 at two decimals, never 1.01), without trailing zero decimals.
+    // For values read from binary fields; money is never computed in double.
     static Decimal fromDouble(double v, int maxScale = 10);
 
     long long units() const { return m_units; }
@@ -44,8 +51,8 @@ public:
     friend Decimal operator+(const Decimal &a, const Decimal &b);
     friend Decimal operator-(const Decimal &a, const Decimal &b);
     friend Decimal operator*(const Decimal &a, const Decimal &b);
-    // Quotient rounded half away from zero to `decimals` decimals; throws
-    // std::domain_error on division by zero.
+    // Quotient rounded half away from zero to `decimals` decimals, from the
+    // exact quotient; throws NumberError on division by zero.
     static Decimal divide(const Decimal &a, const Decimal &b, int decimals);
 
     friend std::strong_ordering operator<=>(const Decimal &a, const Decimal &b);

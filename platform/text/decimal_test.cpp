@@ -1,4 +1,5 @@
 #include "platform/text/decimal.h"
+#include "platform/text/error.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ TEST(Decimal, ArithmeticIsExact)
     EXPECT_EQ(Decimal::divide(Decimal(2), Decimal(3), 2).toString(), QStringLiteral("0.67"));
     EXPECT_EQ(Decimal::divide(Decimal(-2), Decimal(3), 2).toString(), QStringLiteral("-0.67"));
     EXPECT_EQ(Decimal::divide(*Decimal::parse("0.015"), Decimal(1), 2).toString(), QStringLiteral("0.02"));
-    EXPECT_THROW(Decimal::divide(Decimal(1), Decimal(0), 2), std::domain_error);
+    EXPECT_THROW(Decimal::divide(Decimal(1), Decimal(0), 2), text::NumberError);
 }
 
 TEST(Decimal, ParseRejectsWhatIsNotANumber)

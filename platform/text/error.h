@@ -20,6 +20,19 @@ private:
     QString m_message;
 };
 
+// What the number types of this layer (Decimal, Rational) throw: the
+// operation and its values in the message ("Numero troppo grande:
+// 9223372036854775807 + 1"), and a kind for callers that word it their way.
+class NumberError : public Error {
+public:
+    enum class Kind { TooLarge, DivisionByZero, Invalid };
+    NumberError(Kind kind, const QString &message) : Error(message), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
 // The Italian message of any exception: message() of an Error, what() of
 // any other std::exception (read as UTF-8).
 QString errorMessage(const std::exception &error);

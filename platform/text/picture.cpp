@@ -150,6 +150,19 @@ QString formatPicture(const Decimal &value, const QString &picture)
     return out;
 }
 
+QString formatPictureInFull(const Decimal &value, const QString &picture)
+{
+    const QString shown = formatPicture(value, picture);
+    if (!shown.contains(QLatin1Char('*')))
+        return shown;
+    const NumericPicture p = splitPicture(picture);
+    QString wide = QStringLiteral("999,999,999,999,999,999");
+    if (p.decDigits > 0)
+        wide += QLatin1Char('.') + QString(p.decDigits, QLatin1Char('9'));
+    const QString all = formatPicture(value, wide);
+    return all.contains(QLatin1Char('*')) ? shown : all.trimmed();
+}
+
 QString formatTextPicture(const QString &textIn, const QString &picture)
 {
     QString rest = picture;
@@ -237,6 +250,45 @@ Decimal readNumber(const QString &typed)
 Decimal readTypedNumber(const QString &typed)
 {
     return readNumberImpl(typed, false);
+}
+
+std::optional<Decimal> readAmount(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    const int n = int(t.size());
+    int i = 0;
+    bool negative = false;
+    if (i < n && (t[i] == QLatin1Char('-') || t[i] == QLatin1Char('+'))) {
+        negative = t[i] == QLatin1Char('-');
+        ++i;
+    }
+    auto isDigit = [&](int k) { return k >= 0 && k < n && t[k].unicode() >= '0' && t[k].unicode() <= '9'; };
+    long long units = 0;
+    int scale = 0, count = 0;
+    bool inDecimals = false, any = false;
+    for (; i < n; ++i) {
+        const QChar c = t[i];
+        if (isDigit(i)) {
+            if (++count > 18)
+                return std::nullopt;
+            units = units * 10 + (c.unicode() - '0');
+            any = true;
+            if (inDecimals)
+                ++scale;
+        } else if (c == QLatin1Char(',') && !inDecimals) {
+            inDecimals = true;
+        } else if (c == QLatin1Char('.') && !inDecimals && isDigit(i - 1) && isDigit(i + 1)) {
+            // a thousands point: skipped
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!any) {
+        if (n == 0)
+            return Decimal(0);
+        return std::nullopt;   // a sign or a comma alone
+    }
+    return Decimal::fromUnits(negative ? -units : units, scale);
 }
 
 QString formatDate(const QDate &date)

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QString>
+#include <optional>
 
 namespace text {
 
@@ -20,6 +21,11 @@ namespace text {
 // whole part of 0 shows as "0" ("  0,50" under "999.99"). A picture without
 // digit positions (e.g. "") shows the value's own digits with a decimal comma.
 QString formatPicture(const Decimal &value, const QString &picture);
+
+// Like formatPicture, but a value too wide for the picture shows all its
+// digits (thousands points, the picture's decimals, no leading blanks)
+// instead of asterisks: for result boxes, whose figure must always be read.
+QString formatPictureInFull(const Decimal &value, const QString &picture);
 
 // Formats a text under a text picture: "@!" upper-cases the whole text; in a
 // template ("!!", "XXXXXX") '!' takes one character upper-cased, X 9 # A N
@@ -42,6 +48,15 @@ Decimal readNumber(const QString &typed);
 // continue the number, a thousands point included ("10.000" reads 10,
 // "1.234,56" reads 1); a text that does not begin with a number reads 0.
 Decimal readTypedNumber(const QString &typed);
+
+// Reads an amount as the program shows it and a user types it: a '.'
+// between digits of the whole part is a thousands point and is skipped
+// (group sizes are not checked, as when typing), ',' is the decimal comma:
+// "10.636,95" is 10636.95, "10.000" 10000, "1.500,00" 1500. Leading and
+// trailing blanks and one leading sign are allowed; a blank text is 0. A
+// text that is not wholly an amount ("12a", "1,2,3", "1,5.3", "1..2", ".5",
+// more than 18 digits) cannot be read: nullopt, never another number.
+std::optional<Decimal> readAmount(const QString &typed);
 
 // dd/mm/yyyy; the empty date is "" (formatDate) and reads from "", blanks or
 // "  /  /    " (parseDate gives an invalid QDate for those and for bad dates).

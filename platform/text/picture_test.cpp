@@ -173,3 +173,39 @@ TEST(Dates, FormatAndParse)
     }
     EXPECT_FALSE(text::parseDate(QStringLiteral("bad")).isValid());   // ok may be omitted
 }
+
+// An amount as Italian users write it: thousands points skipped, decimal
+// comma; a text that is not wholly an amount is refused, never read as the
+// number it begins with.
+TEST(ReadAmount, ThousandsPointsAndTheDecimalComma)
+{
+    struct Case { const char *typed; const char *value; };   // value "" for refused
+    const Case cases[] = {
+        {"10.636,95", "10636.95"}, {"1.500,00", "1500.00"}, {"10.000", "10000"}, {"1.000.000.000,00", "1000000000.00"},
+        {"10636,95", "10636.95"},  {"  1.234,5 ", "1234.5"}, {"-1.234,56", "-1234.56"}, {"+7", "7"},
+        {",5", "0.5"},             {"12,", "12"},            {"", "0"},                 {"   ", "0"},
+        {"1.5", "15"},   // as when typing: points are skipped, group sizes are not checked
+        {"12a", ""},     {"abc", ""},      {"1,2,3", ""},  {"1,5.3", ""}, {"1..2", ""}, {".5", ""},
+        {"5.", ""},      {"-", ""},        {",", ""},      {"1 000", ""}, {"1234567890123456789", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::optional<Decimal> v = text::readAmount(QString::fromLatin1(c.typed));
+        if (*c.value == 0) {
+            EXPECT_FALSE(v.has_value()) << v->toString().toStdString();
+        } else {
+            ASSERT_TRUE(v.has_value());
+            EXPECT_EQ(*v, *Decimal::parse(QString::fromLatin1(c.value)));
+            EXPECT_EQ(v->scale(), Decimal::parse(QString::fromLatin1(c.value))->scale());
+        }
+    }
+}
+
+// A result box always shows its figure: too wide for its picture, every digit.
+TEST(FormatPicture, InFullWhereThePictureIsTooNarrow)
+{
+    EXPECT_EQ(text::formatPictureInFull(dec("1912521"), "9,999,999.99"), QStringLiteral("1.912.521,00"));
+    EXPECT_EQ(text::formatPictureInFull(dec("12345678.5"), "9,999,999.99"), QStringLiteral("12.345.678,50"));
+    EXPECT_EQ(text::formatPictureInFull(dec("-12345678.5"), "9,999,999.99"), QStringLiteral("-12.345.678,50"));
+    EXPECT_EQ(text::formatPicture(dec("12345678.5"), "9,999,999.99"), QStringLiteral("************"));
+}
