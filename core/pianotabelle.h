@@ -105,7 +105,9 @@ struct OpzioniStampaPiano {
     bool nonScadenza = false;      // C2.Check3
     // The fixed-plan calculator's own print: no promise ending, no bill code
     // and a blank code position, the printed amount framed by "#"
-    // (#443,21#); the fields above do not apply.
+    // (#443,21#); the fields above do not apply. The blank code position is
+    // also how layout pianoammort02 knows the calculator's rows, whose
+    // guarantors' fields carry its charges (Riepilogo::spese).
     bool calcolatore = false;
     // The older bill window's plan print: the bill's own options, with the
     // printed amount framed by "#" as the calculator's.
