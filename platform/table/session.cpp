@@ -254,6 +254,14 @@ Session &Session::instance()
     return s;
 }
 
+namespace {
+Session *g_current = nullptr;
+} // namespace
+
+Session &Session::current() { return g_current ? *g_current : instance(); }
+
+void Session::setCurrent(Session *session) { g_current = session; }
+
 Session::Session() : d(std::make_unique<Impl>())
 {
     // The time zone fixed while there is one thread: tags of big tables

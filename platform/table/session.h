@@ -201,6 +201,11 @@ class Session {
 public:
     // The one session of the program.
     static Session &instance();
+    // The session the windows, their bindings and the services they call
+    // share: instance() unless a test has set another (nullptr: back to
+    // instance()). The window kit's forms::session() is this one.
+    static Session &current();
+    static void setCurrent(Session *session);
     Session();
     ~Session();
 
