@@ -47,7 +47,10 @@ QString importoTroppoGrande()
 // comes once the editor has closed.
 class DelegatoImportoSerie : public forms::GridDelegate {
 public:
-    DelegatoImportoSerie(forms::Grid *grid, QWidget *window) : forms::GridDelegate(grid), m_finestra(window) {}
+    DelegatoImportoSerie(forms::Grid *grid, QWidget *window, core::FineModificaSerie &fine)
+        : forms::GridDelegate(grid), m_finestra(window), m_fine(fine)
+    {
+    }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
@@ -60,11 +63,13 @@ public:
             });
             return;
         }
+        m_fine.valoreScritto();
         forms::GridDelegate::setModelData(editor, model, index);
     }
 
 private:
     QPointer<QWidget> m_finestra;
+    core::FineModificaSerie &m_fine;
 };
 
 // A `config` record addressed by number; `descriz` written with every state
@@ -123,15 +128,16 @@ void BillWindow::collegaGestori()
     });
 
     check2->onClick([this] { modificaManuale(check2->isChecked()); });
-    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, this));
+    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, this, fineModifica));
+    // One recompute per edit ended (core::FineModificaSerie).
     grid1->onCellLostFocus([this](int column, int) {
-        if (column == 2)
+        if (column == 2 && fineModifica.allaPerditaFuoco(serieInSospeso()))
             ricalcolaSerie();
     });
     // An amount edit ended by Enter leaves the cell current: the words and
     // the total are redone from the new amount all the same.
     grid1->onCellCommitted([this](int column, int) {
-        if (column == 2)
+        if (column == 2 && fineModifica.allaConferma())
             ricalcolaSerie();
     });
 
@@ -528,6 +534,11 @@ void BillWindow::calcolaRate()
         mostraBollo(*bollo);
     text4->setValue(serie.scadenze.back());
     grid1->refresh();
+}
+
+bool BillWindow::serieInSospeso() const
+{
+    return forms::session().isOpen(kSerie) && cursoreSerie().hasPending();
 }
 
 void BillWindow::ricalcolaSerie()

@@ -47,6 +47,21 @@ QString picture(const Decimal &v, const char *pic)
     return text::formatPicture(v, QString::fromLatin1(pic)).trimmed();
 }
 
+// The amount column of the series grid: tells the window's edit-end rule
+// that an editor handed its value over.
+class DelegatoImportoSerie : public forms::GridDelegate {
+public:
+    DelegatoImportoSerie(forms::Grid *grid, core::FineModificaSerie &fine) : forms::GridDelegate(grid), m_fine(fine) {}
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        m_fine.valoreScritto();
+        forms::GridDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    core::FineModificaSerie &m_fine;
+};
+
 } // namespace
 
 OldBillWindow::OldBillWindow(QWidget *parent)
@@ -283,14 +298,16 @@ void OldBillWindow::collega()
         scriviOpzione(core::config::kAllineamento, QStringLiteral("Dx/Sx/Cx"), optiongroup5->value());
     });
     check2->onClick([this] { modificaManuale(check2->isChecked()); });
+    // One recompute per edit ended (core::FineModificaSerie).
+    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, fineModifica));
     grid1->onCellLostFocus([this](int column, int) {
-        if (column == 2)
+        if (column == 2 && fineModifica.allaPerditaFuoco(serieInSospeso()))
             ricalcolaSerie();
     });
     // An amount edit ended by Enter leaves the cell current: the words and
     // the total are redone from the new amount all the same.
     grid1->onCellCommitted([this](int column, int) {
-        if (column == 2)
+        if (column == 2 && fineModifica.allaConferma())
             ricalcolaSerie();
     });
 
@@ -514,6 +531,11 @@ void OldBillWindow::esceImporto()
         impCifre1->setValue(Decimal(0));
         impCifre1->setFocus(Qt::OtherFocusReason);
     }
+}
+
+bool OldBillWindow::serieInSospeso() const
+{
+    return forms::session().isOpen(t::scadenze) && serie().hasPending();
 }
 
 void OldBillWindow::ricalcolaSerie()
