@@ -251,3 +251,53 @@ TEST_F(Vecchia, GliSpostamentiMuovonoSoloLaCoppiaScelta)
 }
 
 } // namespace
+
+namespace {
+
+// After the older archive window's "Chiudi" (which leaves the archive
+// tables open), "Salva e stampa" prints and archives again; the archive read
+// back after "Esci" holds both series.
+TEST_F(Vecchia, StampaEArchiviaDiNuovoDopoLArchivio)
+{
+    QString why;
+    if (bill::testing::cupsPdfDir(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    open();
+    type("C1/BENEFICIAR1", QStringLiteral("BENE SRL"));
+    type("C1/IMP_CIFRE1", QStringLiteral("300"));
+    type("C1/SCADENZA1", QStringLiteral("28/04/2025"));
+    type("C1/Text2", QStringLiteral("2"));
+    ctl<forms::Button>("C1/Command7")->click();
+    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
+        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    auto salvaEStampa = [&] {
+        forms::testing::MessageScript boxes;
+        boxes.answer(forms::Answer::Yes);
+        ctl<forms::Button>("C1/Command1")->click();
+        ctl<forms::Button>("C4/Command1")->click();
+        EXPECT_FALSE(ctl("C4")->isVisible());
+        EXPECT_EQ(boxes.errorCount(), 0) << boxes.last().text.toStdString();
+        EXPECT_TRUE(w->ultimaStampa().archiviata);
+    };
+    salvaEStampa();
+    const QDateTime prima = w->ultimaStampa().timestamp;
+    QString seen;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *a = QApplication::activeModalWidget()) {
+            seen = a->objectName();
+            if (auto *b = a->findChild<forms::Button *>(QStringLiteral("Command4")))
+                b->click();   // "Chiudi"
+        }
+    });
+    ctl<forms::Button>("C1/Command5")->click();
+    ASSERT_EQ(seen, QStringLiteral("archcambiali600"));
+    salvaEStampa();
+    EXPECT_NE(w->ultimaStampa().timestamp, prima);
+    ctl<forms::Button>("C1/Command9")->click();
+    EXPECT_FALSE(w->isVisible());
+    forms::session().closeAll();
+    EXPECT_EQ(bill::testing::readerTexts(m_folder, t::archbendeb).size(), 2);
+    EXPECT_EQ(bill::testing::readerTexts(m_folder, t::archcambiali).size(), 4);
+}
+
+} // namespace
