@@ -301,3 +301,63 @@ TEST_F(Vecchia, StampaEArchiviaDiNuovoDopoLArchivio)
 }
 
 } // namespace
+
+namespace {
+
+// The window manager's close after a refused amount takes the path of
+// "Esci": the refusal once, the window open, nothing backed up; the same
+// close with a good amount saves it with its words and backs it up.
+// Another window opened while the amount holds an edit finds it finished.
+TEST_F(Vecchia, LaChiusuraDelGestoreEIlRegistroDopoUnImportoInSospeso)
+{
+    open();
+    auto *importo = ctl<forms::TextBox>("C1/IMP_CIFRE1");
+    auto digitaSenzaLasciare = [&](const QString &text) {
+        importo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(importo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(importo, Qt::Key_Delete);
+        QTest::keyClicks(importo, text);
+    };
+    type("C1/IMP_CIFRE1", QStringLiteral("180"));
+    QDir(QDir(m_folder).filePath(QStringLiteral("copia"))).removeRecursively();
+    QDir(m_folder).mkpath(QStringLiteral("copia"));
+    const QString backup = QDir(m_folder).filePath(QStringLiteral("copia/modulocambiale.dbf"));
+    {
+        forms::testing::MessageScript boxes;
+        digitaSenzaLasciare(QStringLiteral("0"));
+        forms::testing::closeAsWindowManager(*w);
+        QTest::qWait(100);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Importo = 0"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(QFile::exists(backup));
+    }
+    // "Stampa Cambiale Retro" with the amount 260 being typed: the back of
+    // the bill opens on a bill record that holds 260 and its words.
+    digitaSenzaLasciare(QStringLiteral("260"));
+    QString nelFile;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *a = QApplication::activeModalWidget()) {
+            tbl::Cursor &b = forms::session().cursor(t::modulocambiale);
+            nelFile = b.file().readField(1, b.fieldIndex(f::imp_cifre)).toDecimal().toString(0) + QLatin1Char(' ')
+                      + b.file().readField(1, b.fieldIndex(f::imp_lett)).toText().trimmed();
+            if (auto *forms_w = qobject_cast<forms::Window *>(a))
+                forms_w->requestExit();
+        }
+    });
+    ctl<forms::Button>("C1/Command6")->click();
+    EXPECT_EQ(nelFile, QStringLiteral("260 DUECENTOSESSANTA/00-----------"));
+
+    digitaSenzaLasciare(QStringLiteral("250"));
+    forms::testing::closeAsWindowManager(*w);
+    EXPECT_TRUE(forms::testing::waitFor([&] { return !w->isVisible(); }));
+    ASSERT_TRUE(QFile::exists(backup));
+    const QList<QMap<QString, QString>> salvato =
+        bill::testing::readerTexts(QDir(m_folder).filePath(QStringLiteral("copia")), t::modulocambiale);
+    ASSERT_EQ(salvato.size(), 1);
+    EXPECT_EQ(salvato[0].value(f::imp_lett), QStringLiteral("DUECENTOCINQUANTA/00-----------"));
+    EXPECT_EQ(bill::testing::readerTexts(m_folder, t::modulocambiale)[0].value(f::imp_lett),
+              QStringLiteral("DUECENTOCINQUANTA/00-----------"));
+}
+
+} // namespace

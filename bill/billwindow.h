@@ -148,6 +148,7 @@ public:
     // The total of the series rows and the words of every row from its own
     // amount (an amount edited in the grid).
     void ricalcolaSerie();
+    bool campoFinito();   // the field being edited finished before another window opens
     bool serieInSospeso() const;   // `scadenze` open with unsaved changes
     core::FineModificaSerie fineModifica;
     // "Esci": the exit path, then the end of the program.

@@ -154,19 +154,19 @@ void BillWindow::collegaGestori()
     });
 
     // Work done elsewhere: the signals.
-    command1->onClick([this] { emit stampaRichiesta(); });
-    command13->onClick([this] { emit stampaFaxsimileRichiesta(); });
-    command6->onClick([this] { emit stampaRetroRichiesta(); });
-    command5->onClick([this] { emit archivioCambialiRichiesto(); });
-    command3->onClick([this] { ricerche(); });
-    command16->onClick([this] { emit gestionePianiRichiesta(); });
-    cmdInteressi->onClick([this] { emit calcolaPianoRichiesto(); });
-    command4->onClick([this] { emit stampaPianoRichiesta(); });
-    pulsantePianoAmmortamento->onClick([this] { emit pianoAmmortamentoRichiesto(); });
+    command1->onClick([this] { if (campoFinito()) emit stampaRichiesta(); });
+    command13->onClick([this] { if (campoFinito()) emit stampaFaxsimileRichiesta(); });
+    command6->onClick([this] { if (campoFinito()) emit stampaRetroRichiesta(); });
+    command5->onClick([this] { if (campoFinito()) emit archivioCambialiRichiesto(); });
+    command3->onClick([this] { if (campoFinito()) ricerche(); });
+    command16->onClick([this] { if (campoFinito()) emit gestionePianiRichiesta(); });
+    cmdInteressi->onClick([this] { if (campoFinito()) emit calcolaPianoRichiesto(); });
+    command4->onClick([this] { if (campoFinito()) emit stampaPianoRichiesta(); });
+    pulsantePianoAmmortamento->onClick([this] { if (campoFinito()) emit pianoAmmortamentoRichiesto(); });
     collegaBarraMenu();
-    beneficiar1->onRightClick([this] { emit registroBeneficiariRichiesto(); });
-    debNome1->onRightClick([this] { emit registroDebitoriRichiesto(); });
-    domNome1->onRightClick([this] { emit registroBancheRichiesto(); });
+    beneficiar1->onRightClick([this] { if (campoFinito()) emit registroBeneficiariRichiesto(); });
+    debNome1->onRightClick([this] { if (campoFinito()) emit registroDebitoriRichiesto(); });
+    domNome1->onRightClick([this] { if (campoFinito()) emit registroBancheRichiesto(); });
 }
 
 // ------------------------------------------------------------------ load
@@ -534,6 +534,19 @@ void BillWindow::calcolaRate()
         mostraBollo(*bollo);
     text4->setValue(serie.scadenze.back());
     grid1->refresh();
+}
+
+// Another window is about to open (or the print panel): the field being
+// edited is finished first, as every way out finishes it, so that what the
+// other window reads or writes is the bill as the user sees it. A field
+// that refuses to be left keeps the focus, and nothing opens.
+bool BillWindow::campoFinito()
+{
+    QWidget *field = focusWidget();
+    if (!field || field == this || qobject_cast<QAbstractButton *>(field))
+        return true;
+    finishPendingField();
+    return focusWidget() != field;
 }
 
 bool BillWindow::serieInSospeso() const

@@ -313,7 +313,7 @@ void OldBillWindow::collega()
 
     command7->onClick([this] { calcolaRate(); });
     cmdInteressi->onClick([this] { calcolaPiano(); });
-    command1->onClick([this] { stampa(); });
+    command1->onClick([this] { if (campoFinito()) stampa(); });
     pulsanteIndietro->onClick([this] { indietro(); });
     command9->onClick([this] { esci(); });
     command11->onClick([this] {
@@ -322,14 +322,16 @@ void OldBillWindow::collega()
     command12->onClick([this] {
         mostraNascondi(c3, command12, QStringLiteral("Visualizza Opzioni Av./Firma"), QStringLiteral("Nascondi Opzioni Av./Firma"));
     });
-    command5->onClick([this] { emit archivioCambialiRichiesto(); });
+    command5->onClick([this] { if (campoFinito()) emit archivioCambialiRichiesto(); });
     command2->onClick([this] {
+        if (!campoFinito())
+            return;
         core::globals().daticlieana = 1;
         emit anagraficaClientiRichiesta();
     });
-    command6->onClick([this] { emit stampaRetroRichiesta(); });
-    command13->onClick([this] { stampaFaxsimile(); });
-    command4->onClick([this] { stampaPiano(); });
+    command6->onClick([this] { if (campoFinito()) emit stampaRetroRichiesta(); });
+    command13->onClick([this] { if (campoFinito()) stampaFaxsimile(); });
+    command4->onClick([this] { if (campoFinito()) stampaPiano(); });
     command8->onClick([this] { anteprima(); });
     command3->onClick([this] {
         tbl::Session &s = forms::session();
@@ -531,6 +533,18 @@ void OldBillWindow::esceImporto()
         impCifre1->setValue(Decimal(0));
         impCifre1->setFocus(Qt::OtherFocusReason);
     }
+}
+
+// Another window is about to open (or the print panel): the field being
+// edited is finished first, as "Esci" finishes it. A field that refuses to
+// be left (the amount out of range) keeps the focus, and nothing opens.
+bool OldBillWindow::campoFinito()
+{
+    QWidget *field = focusWidget();
+    if (!field || field == this || qobject_cast<QAbstractButton *>(field))
+        return true;
+    finishPendingField();
+    return focusWidget() != field;
 }
 
 bool OldBillWindow::serieInSospeso() const

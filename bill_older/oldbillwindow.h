@@ -50,6 +50,7 @@ public:
     void calcolaRate();     // "Calcola Rate"
     void calcolaPiano();    // "Calcola Piano"
     void ricalcolaSerie();  // an amount edit of the series grid ended
+    bool campoFinito();   // the field being edited finished before another window opens
     bool serieInSospeso() const;   // `scadenze` open with unsaved changes
     core::FineModificaSerie fineModifica;
     void stampa();          // "Stampa": refuse, confirm, open the print panel
