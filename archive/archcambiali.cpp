@@ -5,7 +5,6 @@
 #include "archive/stamcambiali.h"
 #include "archive/stampearchivio.h"
 #include "core/archiviazione.h"
-#include "core/avvio.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "platform/forms/binding.h"
@@ -138,26 +137,16 @@ void ArchCambiali::onLoad()
 
     // Each table exclusively; one found open (left so by the older variant)
     // is taken as it is.
-    m_aperteQui.clear();
-    try {
-        for (const QString &nome : tabelleArchivio()) {
-            if (s.isOpen(nome))
-                continue;
-            core::apriTabella(s, nome, nome, tbl::OpenMode::Exclusive);
-            m_aperteQui.append(nome);
-        }
+    m_aperte = {};
+    m_aperte.inApertura(s, [&] {
+        for (const QString &nome : tabelleArchivio())
+            m_aperte.apri(s, nome, tbl::OpenMode::Exclusive);
         s.cursor(t::archbendeb).pack();
         s.cursor(t::archcambiali).pack();
         s.cursor(t::archcambiali).setBuffering(tbl::Buffering::Table);
         s.cursor(t::archbendeb).setBuffering(tbl::Buffering::Table);
         s.cursor(t::stascadenze).setBuffering(tbl::Buffering::None);
-    } catch (...) {
-        for (const QString &nome : m_aperteQui)
-            if (s.isOpen(nome))
-                s.close(nome);
-        m_aperteQui.clear();
-        throw;
-    }
+    });
 }
 
 void ArchCambiali::onGotFocus()

@@ -20,6 +20,7 @@
 //
 // A variant (the older bill window's one) is the same class with other
 // `Variante` data.
+#include "core/usotabelle.h"
 #include "platform/forms/window.h"
 
 #include <QDateTime>
@@ -92,7 +93,7 @@ private:
     forms::Button *command2 = nullptr;   // "Stampe"
     forms::Button *command3 = nullptr;   // "Prepara Distinta"
     forms::Button *command4 = nullptr;   // "Chiudi"
-    QStringList m_aperteQui;             // the tables this window opened
+    core::TabelleAperte m_aperte;        // the tables this window opened
 };
 
 } // namespace archive

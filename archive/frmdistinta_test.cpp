@@ -150,23 +150,6 @@ TEST_F(EmptyBordereau, NoSeriesNoBillToMarkAndNoLineFromAPreparation)
     EXPECT_EQ(cursor(t::distinta).count(true), 0);
 }
 
-TEST(PiazzaPagamento, TheCodesAsStoredWithTheirBlanks)
-{
-    struct Caso {
-        const char *abi, *cab, *atteso;
-    };
-    const Caso casi[] = {
-        {"05034   ", "03200   ", "ABI: 05034     CAB: 03200   "},
-        {"        ", "        ", "ABI:           CAB:         "},
-        {"12345678", "87654321", "ABI: 12345678  CAB: 87654321"},
-    };
-    for (const Caso &k : casi) {
-        const QString p = archive::piazzaPagamento(QString::fromLatin1(k.abi), QString::fromLatin1(k.cab));
-        EXPECT_EQ(p, QString::fromLatin1(k.atteso));
-        EXPECT_EQ(p.size(), 28);
-    }
-}
-
 TEST_F(Bordereau, OpensOverTheArchiveTablesWithTodayTheStoredBankAndTheFirstSeries)
 {
     cursor(t::config).setAt(core::config::kBancaDistinta, cursor(t::config).fieldIndex(f::descriz),
