@@ -74,6 +74,13 @@ FrmDistinta::FrmDistinta(QWidget *parent)
     grid2->setMinimumWidth(620);
     // In place of the two lists, as wide as they are together.
     grid3->setMinimumWidth(440 + 620 + 8);
+    // The two views hold the same room: a hidden list keeps its place in the
+    // layout, so the other controls stay where they are in either view.
+    for (forms::Grid *g : {grid1, grid2, grid3}) {
+        QSizePolicy p = g->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        g->setSizePolicy(p);
+    }
     grid3->hide();
     for (QWidget *w : std::initializer_list<QWidget *>{ui.Text1, ui.Text16, ui.Combo1})
         w->setMinimumWidth(130);
