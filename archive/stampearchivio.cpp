@@ -2,7 +2,6 @@
 
 #include "core/archiviazione.h"
 #include "core/datamodel.h"
-#include "platform/text/picture.h"
 
 #include <algorithm>
 
@@ -10,82 +9,6 @@ namespace archive {
 
 namespace t = core::tabelle;
 namespace f = core::campi;
-
-QString totaleTesto(const text::Decimal &totale)
-{
-    return text::formatPicture(totale, QStringLiteral("999999999.99"));
-}
-
-namespace {
-
-// Empties `lavoro`, then appends one row per bill of the archive that
-// `scelta` passes, filled by `copia`; returns the total of the amounts.
-template <typename Copia>
-text::Decimal riempi(tbl::Session &session, const QString &lavoro, const tbl::Filter &scelta, Copia copia)
-{
-    tbl::Cursor &archivio = session.cursor(t::archcambiali);
-    tbl::Cursor &w = session.cursor(lavoro);
-    w.zap();
-    const int importo = archivio.fieldIndex(f::imp_cifre);
-    text::Decimal totale(0);
-    for (int recno = 1; recno <= archivio.recordCount(); ++recno) {
-        if (archivio.isDeletedAt(recno) || !scelta(tbl::RowView(archivio, recno)))
-            continue;
-        w.appendBlank();
-        copia(w, archivio, recno);
-        totale = totale + archivio.valueAt(recno, importo).toDecimal();
-    }
-    w.commit();
-    return totale;
-}
-
-} // namespace
-
-void chiudiAperte(tbl::Session &session, QStringList &aperte)
-{
-    for (const QString &nome : aperte)
-        if (session.isOpen(nome))
-            session.close(nome);
-    aperte.clear();
-}
-
-void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &valore)
-{
-    const int field = w.fieldIndex(campo);
-    for (int recno = 1; recno <= w.recordCount(); ++recno)
-        w.setAt(recno, field, valore);
-    w.commit();
-}
-
-int riempiStarchivio(tbl::Session &session, const tbl::Filter &scelta)
-{
-    // The rows and their total in every row, as one change.
-    tbl::Transaction tx(session);
-    const text::Decimal totale =
-        riempi(session, t::starchivio, scelta, [](tbl::Cursor &w, tbl::Cursor &archivio, int recno) {
-            w.copyByName(archivio.recordAt(recno), archivio.schema());
-        });
-    tbl::Cursor &w = session.cursor(t::starchivio);
-    scriviInOgniRiga(w, f::riserva02, text::Value(totaleTesto(totale)));
-    tx.commit();
-    w.goTop();
-    return w.recordCount();
-}
-
-int riempiStascadenze(tbl::Session &session, const tbl::Filter &scelta)
-{
-    tbl::Transaction tx(session);
-    const text::Decimal totale =
-        riempi(session, t::stascadenze, scelta, [](tbl::Cursor &w, tbl::Cursor &archivio, int recno) {
-            for (const QString &campo : {f::deb_nome, f::beneficiar, f::scadenza, f::imp_cifre})
-                w.set(campo, archivio.valueAt(recno, archivio.fieldIndex(campo)));
-        });
-    tbl::Cursor &w = session.cursor(t::stascadenze);
-    scriviInOgniRiga(w, f::riserva01, text::Value(totale));
-    tx.commit();
-    w.goTop();
-    return w.recordCount();
-}
 
 tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
                         const QDateTime &codicecamb)
