@@ -83,6 +83,8 @@ ArchExtra::ArchExtra(QWidget *parent)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setMinimumSize(900, 300);
+    grid->setRowsResizable(true);
+    grid->setTitlesResizable(true);
 
     const struct {
         forms::TextBox *box;
@@ -135,6 +137,9 @@ ArchExtra::ArchExtra(QWidget *parent)
     // A window of the extras closing gives this window the focus back: its
     // activation runs again (totals over the rows now shown).
     connect(&m_extra, &forms::GridExtra::ownWindowClosed, this, [this] { forms::guard([this] { onGotFocus(); }, this); });
+    // A sort, a filter or the search box of the extras made another row
+    // current: the details show it.
+    connect(&m_extra, &forms::GridExtra::currentRowMoved, this, [this] { refresh(); });
     m_extra.setExporter([this](const std::vector<forms::GridExportColumn> &c, const std::vector<int> &r) {
         esportaExcel(c, r);
     });
@@ -220,6 +225,10 @@ void ArchExtra::stampa(bool anteprima)
                                   : anteprima ? report::toPreview()
                                               : report::withDialog();
     report::print(percorsoLayout(), sta, uscita, options);
+    // The preview is a window of the program: closing it brings the focus
+    // back here, which is an activation like any other (the totals again).
+    if (anteprima)
+        onGotFocus();
 }
 
 void ArchExtra::stampaDati() { stampa(false); }

@@ -379,4 +379,37 @@ TEST(GridExtraPreview, LandscapeReportOfTheShownColumnsAndRowsHeadedWithTheCapti
     EXPECT_EQ(text.find(QStringLiteral("Rosa")).size(), 1);
 }
 
+// What the extras tell the window: another row current after a sort, a filter
+// and the search box; the preview of "Anteprima Stampa" closing as one of
+// their windows.
+TEST(GridExtraSignals, RowMovedAfterSortFilterAndFindAndThePreviewHandsTheFocusBack)
+{
+    Fixture f;
+    int moved = 0, closed = 0;
+    QObject::connect(&f.extra, &GridExtra::currentRowMoved, [&] { ++moved; });
+    QObject::connect(&f.extra, &GridExtra::ownWindowClosed, [&] { ++closed; });
+    f.extra.sortClick(1);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(f.c->recno(), 2);   // 9,00 first
+    GridColumnFilter amount;
+    amount.condition = {Op::Greater, QStringLiteral("40"), {}};
+    f.extra.setColumnFilter(1, amount);
+    EXPECT_EQ(moved, 2);
+    EXPECT_TRUE(f.extra.findContaining(0, QStringLiteral("verd")));
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(f.c->recno(), 4);
+    EXPECT_FALSE(f.extra.findContaining(0, QStringLiteral("nessuno")));
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(closed, 0);
+    int previews = 0;
+    report::Printers::setDialogRunner([&](QDialog &) {
+        ++previews;
+        return int(QDialog::Rejected);
+    });
+    f.extra.previewShown();
+    report::Printers::setDialogRunner({});
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(closed, 1);
+}
+
 } // namespace
