@@ -189,11 +189,8 @@ void ArchExtra::totali()
     text::Decimal somma(0);
     int numero = 0;
     if (a) {
-        const int importo = a->fieldIndex(cmp::imp_cifre);
-        for (int recno : a->visibleRecnos()) {
-            somma = somma + a->valueAt(recno, importo).toDecimal();
-            ++numero;
-        }
+        somma = a->sum(a->fieldIndex(cmp::imp_cifre));
+        numero = a->count();
         a->goTop();
     }
     txtSomma->setText(text::formatPicture(somma, QStringLiteral("99,999,999,999.99")).trimmed());
