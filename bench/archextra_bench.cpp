@@ -18,6 +18,7 @@
 #include "platform/forms/window.h"
 #include "platform/table/session.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QSettings>
@@ -147,6 +148,28 @@ void BM_FirstFilterContains(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FirstFilterContains)->Apply(sizes)->Iterations(5);
+
+// "Cerca/Filtra" on "Debitore" of a window just opened: its window shown with
+// the column's distinct values, then closed.
+void BM_FirstFilterWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto o = std::make_unique<Open>(int(state.range(0)));
+        auto extra = std::make_unique<forms::GridExtra>();
+        extra->setup(o->grid, {});
+        state.ResumeTiming();
+        QDialog *w = extra->openFilterWindow(3);
+        w->grab();
+        state.PauseTiming();
+        w->reject();
+        QCoreApplication::processEvents();
+        extra.reset();
+        o.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFilterWindow)->Apply(sizes)->Iterations(5);
 
 void BM_DistinctDebtors(benchmark::State &state)
 {

@@ -33,6 +33,8 @@ namespace forms {
 namespace {
 
 constexpr int kMenuColumns = 8;
+// A table of this many rows or more is big (a pass over it is waited for).
+constexpr int kBigTable = 32768;
 
 QSettings preferences()
 {
@@ -338,6 +340,10 @@ QStringList GridExtra::distinctValues(int column) const
     // bytes is read every time).
     QSet<QByteArray> seenBytes;
     QByteArray bytes;
+    // Every row's value is looked at: the file layer of a big table keeps
+    // the column in memory first (read by several threads at once).
+    if (c->recordCount() >= kBigTable)
+        c->file().keepColumn(field);
     for (int recno : c->visibleRows(true)) {
         if (m_base && !m_base(tbl::RowView(*c, recno)))
             continue;

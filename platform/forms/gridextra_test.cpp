@@ -11,6 +11,7 @@
 #include "platform/forms/window.h"
 #include "platform/report/report.h"
 #include "platform/report/report_test_support.h"
+#include "platform/text/picture.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,6 +23,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace forms;
 using text::Decimal;
@@ -410,6 +413,40 @@ TEST(GridExtraSignals, RowMovedAfterSortFilterAndFindAndThePreviewHandsTheFocusB
     report::Printers::setDialogRunner({});
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(closed, 1);
+}
+
+// A big table's distinct values (its column kept in memory first) are the
+// values of its rows, once each, in order.
+TEST(GridExtraValues, DistinctValuesOfABigTable)
+{
+    forms::testing::TempTables t;
+    QList<tbl::Record> rows;
+    std::set<int> amounts;
+    QSet<QString> names;
+    for (int r = 1; r <= 40000; ++r) {
+        const int a = (r * 7919) % 5003;
+        const QString n = QStringLiteral("Nome %1").arg((r * 31) % 977);
+        rows.append({Value(n), Value(cents(a)), Value(QDate(2012, 1, 1).addDays(r % 300)), Value(r % 2 == 0)});
+        amounts.insert(a);
+        names.insert(n);
+    }
+    t.make(QStringLiteral("effetti.dbf"),
+           tbl::Schema{FieldDef::text("nome", 30), FieldDef::number("importo", 10, 2), FieldDef::date("scad"),
+                       FieldDef::logical("pagato")},
+           rows);
+    t.session.open(QStringLiteral("effetti"), {}, tbl::OpenMode::Exclusive);
+    Window window{nullptr, QStringLiteral("prova"), QStringLiteral("Prova")};
+    Grid *grid = Fixture::makeGrid(&window);
+    GridExtra extra;
+    extra.setup(grid, {});
+    QStringList want;
+    for (int a : amounts)
+        want << text::formatPicture(cents(a), QStringLiteral("9999999.99")).trimmed();
+    EXPECT_EQ(extra.distinctValues(1), want);
+    QStringList nomi = names.values();
+    std::sort(nomi.begin(), nomi.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(extra.distinctValues(0), nomi);
+    EXPECT_EQ(extra.distinctValues(3), (QStringList{QStringLiteral("No"), QStringLiteral("Sì")}));
 }
 
 } // namespace

@@ -463,6 +463,19 @@ struct DbfFile::Impl {
         const Column &c = *columns[size_t(visibleIndex)];
         return &c.values[c.ids[size_t(recno - 1)]];
     }
+    // The stored bytes of the field in record recno, from the column
+    // kept, or null.
+    const char *columnBytes(int recno, int visibleIndex) const
+    {
+        if (size_t(visibleIndex) >= columns.size() || !columns[size_t(visibleIndex)] || recno > columnLimit)
+            return nullptr;
+        if (!mapping.covers(columnProof)) {
+            unmapRecords();
+            return nullptr;
+        }
+        const Column &c = *columns[size_t(visibleIndex)];
+        return c.keys.data() + size_t(c.ids[size_t(recno - 1)]) * size_t(c.keyLength);
+    }
     // A record rewritten by this handle: its values in the columns.
     void columnsStored(int recno, const char *rec)
     {
@@ -1415,6 +1428,10 @@ void DbfFile::fieldBytes(int recno, int field, QByteArray &out) const
     const int offset = fieldOffset(field);
     out.resize(schema().at(field).length);
     char *to = out.data();
+    if (const char *kept = d->columnBytes(recno, field)) {   // a key begins with the field's bytes
+        std::memcpy(to, kept, size_t(out.size()));
+        return;
+    }
     d->withRecord(recno, [&](const char *rec) {
         std::memcpy(to, rec + offset, size_t(out.size()));
         return true;

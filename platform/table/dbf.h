@@ -147,7 +147,8 @@ public:
     // gives it.
     bool readValues(int field, std::vector<Value> &values) const;
     // The stored bytes of a visible field of record `recno` (as many as the
-    // field's length), into `out`; throws like readField.
+    // field's length), into `out`; throws like readField. A kept column
+    // gives them without touching the record.
     void fieldBytes(int recno, int field, QByteArray &out) const;
     int fieldOffset(int field) const;  // of a visible field in the record; its length is schema().at(field).length
 

@@ -139,12 +139,18 @@ TEST(ScanFile, ColumnsKeptBySeveralThreadsReadAsTheRecords)
     for (int field = 0; field < f->schema().size(); ++field) {
         SCOPED_TRACE(field);
         std::vector<Value> before(static_cast<size_t>(kRows));
-        for (int r = 1; r <= kRows; ++r)
+        std::vector<QByteArray> bytes(static_cast<size_t>(kRows));
+        for (int r = 1; r <= kRows; ++r) {
             before[size_t(r - 1)] = f->readField(r, field);
+            f->fieldBytes(r, field, bytes[size_t(r - 1)]);
+        }
         ASSERT_TRUE(f->keepColumn(field));
+        QByteArray b;
         for (int r = 1; r <= kRows; ++r) {
             const Value v = f->readField(r, field);
             ASSERT_TRUE(v == before[size_t(r - 1)] && v.isNull() == before[size_t(r - 1)].isNull()) << r;
+            f->fieldBytes(r, field, b);
+            ASSERT_EQ(b, bytes[size_t(r - 1)]) << r;
         }
     }
     // And through the writes of the handle.

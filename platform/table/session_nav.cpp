@@ -4,6 +4,15 @@
 
 namespace tbl {
 
+namespace {
+
+// A table of at least this many rows is read by several threads where a pass
+// over all of it is what a user waits for (the file layer gives each thread
+// 16,384 records or more).
+constexpr int kBigTable = 32768;
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Moving over the rows in the current order
 
@@ -151,7 +160,7 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
     const int n = seqSize();
     // A big table's marks are read by several threads (the first byte of
     // each record).
-    if (hidden && !fileDeletedValid && fileCount >= kColumnRows * 32) {
+    if (hidden && !fileDeletedValid && fileCount >= kBigTable) {
         std::vector<char> marks(static_cast<size_t>(fileCount));
         file->visitRecordsInParallel(1, fileCount, [&marks](int r, const char *rec) { marks[size_t(r - 1)] = *rec == '*'; },
                                      kDeletedMark, 16384);
@@ -265,7 +274,7 @@ Decimal Cursor::sum(int field) const
     Decimal total(0);
     // The rows the file holds as they are, added up by the file layer; the
     // rows in the buffer one by one.
-    if (rows.size() >= size_t(Impl::kColumnRows) * 16) {
+    if (rows.size() >= size_t(kBigTable)) {
         std::vector<char> which(size_t(d->fileCount), 0);
         std::vector<int> buffered;
         for (int r : rows) {
@@ -385,7 +394,7 @@ void Cursor::setColumnOrder(int field, bool descending, bool caseless)
         o->expression = expr::Expression::parse(QStringLiteral("UPPER(%1)").arg(d->schema.at(field).name))
                             .bind(Impl::RowContext(*d, d->count() + 1));
         o->builder = d->keyBuilder(*o->expression);
-    } else if (o->kind != Order::Kind::Text && d->fileCount >= Impl::kColumnRows * 16) {
+    } else if (o->kind != Order::Kind::Text && d->fileCount >= kBigTable) {
         // A title click sorts at once: the keys of a big table's numbers,
         // dates and logicals are read by several threads now, the rows in
         // the buffer as they are there.
