@@ -1,6 +1,7 @@
 #include "archive/archextra.h"
 
 #include "archive/cercadebitore.h"
+#include "archive/esportaexcel.h"
 
 #include "core/avvio.h"
 #include "core/datamodel.h"
@@ -13,7 +14,6 @@
 #include "platform/forms/messagebox.h"
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
-#include "platform/sheet/sheet.h"
 #include "platform/table/session.h"
 #include "platform/text/picture.h"
 
@@ -83,6 +83,8 @@ ArchExtra::ArchExtra(QWidget *parent)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setMinimumSize(900, 300);
+    grid->setRowsResizable(true);
+    grid->setTitlesResizable(true);
 
     const struct {
         forms::TextBox *box;
@@ -135,6 +137,9 @@ ArchExtra::ArchExtra(QWidget *parent)
     // A window of the extras closing gives this window the focus back: its
     // activation runs again (totals over the rows now shown).
     connect(&m_extra, &forms::GridExtra::ownWindowClosed, this, [this] { forms::guard([this] { onGotFocus(); }, this); });
+    // A sort, a filter or the search box of the extras made another row
+    // current: the details show it.
+    connect(&m_extra, &forms::GridExtra::currentRowMoved, this, [this] { refresh(); });
     m_extra.setExporter([this](const std::vector<forms::GridExportColumn> &c, const std::vector<int> &r) {
         esportaExcel(c, r);
     });
@@ -184,11 +189,8 @@ void ArchExtra::totali()
     text::Decimal somma(0);
     int numero = 0;
     if (a) {
-        const int importo = a->fieldIndex(cmp::imp_cifre);
-        for (int recno : a->visibleRecnos()) {
-            somma = somma + a->valueAt(recno, importo).toDecimal();
-            ++numero;
-        }
+        somma = a->sum(a->fieldIndex(cmp::imp_cifre));
+        numero = a->count();
         a->goTop();
     }
     txtSomma->setText(text::formatPicture(somma, QStringLiteral("99,999,999,999.99")).trimmed());
@@ -220,6 +222,10 @@ void ArchExtra::stampa(bool anteprima)
                                   : anteprima ? report::toPreview()
                                               : report::withDialog();
     report::print(percorsoLayout(), sta, uscita, options);
+    // The preview is a window of the program: closing it brings the focus
+    // back here, which is an activation like any other (the totals again).
+    if (anteprima)
+        onGotFocus();
 }
 
 void ArchExtra::stampaDati() { stampa(false); }
@@ -238,29 +244,31 @@ void ArchExtra::cercaDebitore(const QString &digitato)
 
 namespace {
 
-sheet::Tipo tipoFoglio(forms::ValueKind kind)
+sheet::CellType tipoFoglio(forms::ValueKind kind)
 {
     switch (kind) {
-    case forms::ValueKind::Number: return sheet::Tipo::Numero;
-    case forms::ValueKind::Date: return sheet::Tipo::Data;
-    case forms::ValueKind::Logical: return sheet::Tipo::Logico;
-    default: return sheet::Tipo::Testo;
+    case forms::ValueKind::Number: return sheet::CellType::Number;
+    case forms::ValueKind::Date: return sheet::CellType::Date;
+    case forms::ValueKind::Logical: return sheet::CellType::Logical;
+    default: return sheet::CellType::Text;
     }
 }
 
-sheet::Cella cellaFoglio(const text::Value &v, forms::ValueKind kind)
+sheet::Cell cellaFoglio(const text::Value &v, forms::ValueKind kind)
 {
     switch (kind) {
     case forms::ValueKind::Number:
-        return v.isNull() ? sheet::Cella{} : sheet::Cella{v.toDecimal().toDouble()};
+        return v.isNull() ? sheet::Cell{} : sheet::Cell{v.toDecimal().toDouble()};
     case forms::ValueKind::Date:
-        return v.toDate().isValid() ? sheet::Cella{v.toDate()} : sheet::Cella{};
+        return v.toDate().isValid() ? sheet::Cell{v.toDate()} : sheet::Cell{};
     case forms::ValueKind::Logical:
-        return sheet::Cella{v.toBool()};
+        return sheet::Cell{v.toBool()};
     case forms::ValueKind::DateTime:
-        return sheet::Cella{forms::displayText(v, kind)};
+        return sheet::Cell{forms::displayText(v, kind)};
     default:
-        return sheet::Cella{v.toText().trimmed()};
+        // As stored: a text read from a field has no trailing blanks, and
+        // its leading ones are part of it.
+        return sheet::Cell{v.toText()};
     }
 }
 
@@ -269,11 +277,11 @@ sheet::Cella cellaFoglio(const text::Value &v, forms::ValueKind kind)
 void ArchExtra::esportaExcel(const std::vector<forms::GridExportColumn> &colonne, const std::vector<int> &righe)
 {
     tbl::Cursor &a = forms::session().cursor(tab::archcambiali);
-    std::vector<sheet::Colonna> titoli;
+    std::vector<sheet::Column> titoli;
     for (const forms::GridExportColumn &c : colonne)
         titoli.push_back({c.title, tipoFoglio(c.kind)});
     size_t prossima = 0;
-    const sheet::Righe leggi = [&](std::vector<sheet::Cella> &riga) {
+    const sheet::Rows leggi = [&](std::vector<sheet::Cell> &riga) {
         if (prossima >= righe.size())
             return false;
         const int recno = righe[prossima++];
@@ -282,8 +290,8 @@ void ArchExtra::esportaExcel(const std::vector<forms::GridExportColumn> &colonne
             riga.push_back(cellaFoglio(a.valueAt(recno, c.field), c.kind));
         return true;
     };
-    sheet::esportaExcel(this, core::globals().cartellaProgramma(), titoli, leggi, qint64(righe.size()),
-                        m_orologio ? m_orologio() : QDateTime::currentDateTime());
+    archive::esportaExcel(this, core::globals().cartellaProgramma(), titoli, leggi, qint64(righe.size()),
+                          m_orologio ? m_orologio() : QDateTime::currentDateTime());
 }
 
 void ArchExtra::chiudi()

@@ -29,6 +29,8 @@
 #include <QProcess>
 #include <QTimer>
 #include <QHeaderView>
+#include <QListWidget>
+#include <QSpinBox>
 #include <QListView>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -190,7 +192,8 @@ TEST_F(ArchExtraTest, ThreeBillsTotalAndTheWorkTableCarriesTheTotalInEveryRow)
     const auto &cols = archive::ArchExtra::colonne();
     for (int i = 0; i < 13; ++i) {
         EXPECT_EQ(grid()->model()->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString(), cols[size_t(i)].titolo);
-        EXPECT_EQ(grid()->columnWidth(i), cols[size_t(i)].larghezza) << i;
+        // The width of the table, or wider where the title or the widest value needs it.
+        EXPECT_EQ(grid()->columnWidth(i), std::max(cols[size_t(i)].larghezza, grid()->fittingWidth(i))) << i;
     }
     EXPECT_EQ(debitoreCorrente(), QStringLiteral("Rossi Mario"));
     EXPECT_EQ(find<forms::TextBox>(w, "txtDebitore")->text(), QStringLiteral("Rossi Mario"));
@@ -470,6 +473,242 @@ TEST_F(ArchExtraTest, PictureWithAThousandBillsASortMarkAndAFilterMark)
     EXPECT_TRUE(waitFor([&] { return numero() != QStringLiteral("1000"); }));
     EXPECT_EQ(numero(), QStringLiteral("270"));   // "Debitore 10".."Debitore 19", 27 bills each
     w.grab().save(QDir(cartellaImmagini()).filePath(QStringLiteral("archextra.png")));
+}
+
+} // namespace
+namespace {
+
+// Bills whose dates and amounts are as wide as the fields allow.
+const QList<Bill> kLarghi{{QStringLiteral("Rossi Mario"), 999999999LL, QDate(2088, 12, 28)},
+                          {QStringLiteral("Bianchi Anna"), 4950, QDate(2012, 1, 31)}};
+
+// Every column shows its title and the widest value its field can hold, at the
+// fonts of the grid on this screen; the widths of the table of the window where
+// they are enough; and every activation puts them back.
+TEST_F(ArchExtraTest, ColumnsHoldTheirTitleAndWidestValueAndComeBackAtEveryActivation)
+{
+    archivia(kLarghi);
+    archive::ArchExtra &w = open();
+    forms::Grid *g = grid();
+    QHeaderView *h = g->horizontalHeader();
+    const auto &cols = archive::ArchExtra::colonne();
+    QList<int> larghezze;
+    for (int i = 0; i < 13; ++i) {
+        SCOPED_TRACE(cols[size_t(i)].titolo.toStdString());
+        const int width = g->columnWidth(i);
+        larghezze << width;
+        EXPECT_GE(width, cols[size_t(i)].larghezza);
+        EXPECT_GE(width, h->sectionSizeHint(i));   // the whole title
+        const forms::ValueKind kind = g->cursorModel()->kindAt(i);
+        if (kind != forms::ValueKind::Text) {
+            // No cell of these rows is cut, the widest ones included.
+            EXPECT_GE(width, static_cast<QAbstractItemView *>(g)->sizeHintForColumn(i));
+        } else if (h->sectionSizeHint(i) <= cols[size_t(i)].larghezza) {
+            EXPECT_EQ(width, cols[size_t(i)].larghezza);
+        }
+    }
+    // "Scadenza", "Importo" and "Data Pres." need more than 75, 62, 74 pixels here.
+    EXPECT_GT(larghezze[1], 75);
+    EXPECT_GT(larghezze[2], 62);
+    // The widest value of the field: ten places as the grid shows them.
+    const QFontMetrics fm(g->font());
+    EXPECT_GE(larghezze[2], fm.horizontalAdvance(QStringLiteral("9999999,99")));
+    EXPECT_EQ(g->model()->data(g->model()->index(0, 2)).toString(), QStringLiteral("9999999,99"));
+
+    // Widened or narrowed by the user, until the next activation.
+    g->setColumnWidth(1, 40);
+    g->setColumnWidth(2, 300);
+    menu(0, QStringLiteral("Cerca/Filtra"));
+    QPointer<QDialog> f = finestraFiltro();
+    ASSERT_TRUE(f);
+    f->reject();
+    EXPECT_TRUE(waitFor([&] { return !f || !f->isVisible(); }));
+    EXPECT_EQ(g->columnWidth(1), larghezze[1]);
+    EXPECT_EQ(g->columnWidth(2), larghezze[2]);
+    Q_UNUSED(w);
+}
+
+// The user changes the height of the rows by dragging the line under a row,
+// and of the titles by dragging their lower edge; neither goes back at an
+// activation.
+TEST_F(ArchExtraTest, UserDragsTheHeightOfRowsAndTitles)
+{
+    archivia(kTre);
+    archive::ArchExtra &w = open();
+    forms::Grid *g = grid();
+    QWidget *celle = g->viewport();
+    const int prima = g->rowHeight(0);
+    const int x = g->columnViewportPosition(3) + 20;
+    const int linea = g->rowViewportPosition(0) + prima;
+    QTest::mousePress(celle, Qt::LeftButton, {}, QPoint(x, linea));
+    QTest::mouseMove(celle, QPoint(x, linea + 12));
+    QTest::mouseRelease(celle, Qt::LeftButton, {}, QPoint(x, linea + 12));
+    EXPECT_EQ(g->rowHeight(0), prima + 12);
+    EXPECT_EQ(g->rowHeight(2), prima + 12);   // every row
+    EXPECT_EQ(archivio().recno(), 1);          // no row was picked on the way
+
+    QWidget *titoli = g->horizontalHeader()->viewport();
+    const int alto = g->horizontalHeader()->height();
+    const int x2 = g->horizontalHeader()->sectionViewportPosition(1) + 10;
+    const QString ordine = archivio().order();
+    QTest::mousePress(titoli, Qt::LeftButton, {}, QPoint(x2, alto - 1));
+    QTest::mouseMove(titoli, QPoint(x2, alto + 15));
+    QTest::mouseRelease(titoli, Qt::LeftButton, {}, QPoint(x2, alto + 15));
+    EXPECT_EQ(g->horizontalHeader()->height(), alto + 16);
+    EXPECT_TRUE(g->model()->headerData(1, Qt::Horizontal, Qt::DecorationRole).isNull());   // no sort on the way
+    EXPECT_FALSE(archivio().hasFilter());
+
+    // The next activation keeps both.
+    report::Printers::setDialogRunner([](QDialog &) { return int(QDialog::Rejected); });
+    QTest::mouseClick(find<forms::Button>(w, "Command3"), Qt::LeftButton);   // "Anteprima": an activation after it
+    EXPECT_EQ(g->rowHeight(0), prima + 12);
+    EXPECT_EQ(g->horizontalHeader()->height(), alto + 16);
+}
+
+// Hiding a column closes its place: the columns after it move left, whatever
+// column it is ("Banca Incasso" sets the layout back when its width changes),
+// and an activation does not bring a blank strip back.
+TEST_F(ArchExtraTest, HidingAColumnLeavesNoBlankStrip)
+{
+    archivia(kTre);
+    archive::ArchExtra &w = open();
+    forms::Grid *g = grid();
+    QHeaderView *h = g->horizontalHeader();
+    for (int nascosta : {4, 3}) {
+        SCOPED_TRACE(nascosta);
+        menu(0, archive::ArchExtra::colonne()[size_t(nascosta)].titolo);
+        ASSERT_TRUE(g->isColumnHidden(nascosta));
+        auto senzaBuchi = [&] {
+            int somma = 0;
+            for (int i = 0; i < 13; ++i)
+                if (!g->isColumnHidden(i))
+                    somma += g->columnWidth(i);
+            EXPECT_EQ(h->length(), somma);
+            EXPECT_EQ(h->sectionPosition(5), h->sectionPosition(2) + g->columnWidth(2)
+                                                 + (g->isColumnHidden(3) ? 0 : g->columnWidth(3))
+                                                 + (g->isColumnHidden(4) ? 0 : g->columnWidth(4)));
+        };
+        senzaBuchi();
+        report::Printers::setDialogRunner([](QDialog &) { return int(QDialog::Rejected); });
+        QTest::mouseClick(find<forms::Button>(w, "Command3"), Qt::LeftButton);   // an activation
+        senzaBuchi();
+    }
+    // Shown again, at its width.
+    menu(0, QStringLiteral("Banca Incasso"));
+    EXPECT_FALSE(g->isColumnHidden(4));
+    EXPECT_EQ(g->columnWidth(4), 160);
+}
+
+// The details show the bill the grid highlights after a sort by a title and
+// after the search box of "Cerca/Filtra" found a row.
+TEST_F(ArchExtraTest, DetailsFollowTheHighlightAfterASortAndAFind)
+{
+    archivia(kTre);
+    archive::ArchExtra &w = open();
+    forms::TextBox *importo = find<forms::TextBox>(w, "txtImporto");
+    forms::TextBox *debitore = find<forms::TextBox>(w, "txtDebitore");
+    auto evidenziato = [&] {
+        return grid()->model()->data(grid()->model()->index(grid()->currentIndex().row(), 3)).toString();
+    };
+    QHeaderView *h = grid()->horizontalHeader();
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 10, 5));   // ascending
+    EXPECT_EQ(evidenziato(), QStringLiteral("Verdi Luca"));
+    EXPECT_EQ(debitore->text(), QStringLiteral("Verdi Luca"));
+    EXPECT_EQ(importo->value().toDecimal(), cents(4950));
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionViewportPosition(2) + 10, 5));   // descending
+    EXPECT_EQ(evidenziato(), QStringLiteral("Bianchi Anna"));
+    EXPECT_EQ(debitore->text(), QStringLiteral("Bianchi Anna"));
+
+    menu(3, QStringLiteral("Cerca/Filtra"));
+    QPointer<QDialog> f = finestraFiltro();
+    ASSERT_TRUE(f);
+    QTest::keyClicks(f->findChild<QLineEdit *>(QStringLiteral("Cerca")), QStringLiteral("ross"));
+    EXPECT_EQ(evidenziato(), QStringLiteral("Rossi Mario"));
+    EXPECT_EQ(debitore->text(), QStringLiteral("Rossi Mario"));
+    EXPECT_EQ(importo->value().toDecimal(), cents(10000));
+    f->reject();
+}
+
+// Closing the window's own "Anteprima" is a return to the window: the totals
+// are made again over the rows shown now, the first of them current.
+TEST_F(ArchExtraTest, ClosingTheWindowsOwnPreviewRecomputesTheTotals)
+{
+    archivia(kTre);
+    archive::ArchExtra &w = open();
+    EXPECT_EQ(somma(), QStringLiteral("400,00"));
+    // A bill more behind the window's back, and another row current.
+    tbl::Cursor &a = archivio();
+    a.appendBlank();
+    a.set(cmp::deb_nome, QStringLiteral("Neri Ugo"));
+    a.set(cmp::imp_cifre, cents(100));
+    grid()->refresh();
+    EXPECT_EQ(somma(), QStringLiteral("400,00"));
+    int anteprime = 0;
+    report::Printers::setDialogRunner([&](QDialog &) {
+        ++anteprime;
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(find<forms::Button>(w, "Command3"), Qt::LeftButton);
+    EXPECT_EQ(anteprime, 1);
+    EXPECT_EQ(somma(), QStringLiteral("401,00"));
+    EXPECT_EQ(numero(), QStringLiteral("4"));
+    EXPECT_EQ(debitoreCorrente(), QStringLiteral("Rossi Mario"));
+}
+
+// The column chooser ("Altro...") shows the width each column has in the grid:
+// at opening, on choosing another one, and after moving one up.
+TEST_F(ArchExtraTest, ColumnChooserShowsTheRealWidthOfTheChosenColumn)
+{
+    archivia(kTre);
+    open();
+    grid()->setColumnWidth(0, 211);
+    menu(0, QStringLiteral("Altro..."));
+    QDialog *d = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (t->objectName() == QStringLiteral("ScegliColonne") && t->isVisible())
+                d = qobject_cast<QDialog *>(t);
+        return d != nullptr;
+    }));
+    auto *lista = d->findChild<QListWidget *>(QStringLiteral("Colonne"));
+    auto *larghezza = d->findChild<QSpinBox *>(QStringLiteral("Larghezza"));
+    EXPECT_EQ(lista->currentRow(), 0);
+    EXPECT_EQ(larghezza->value(), 211);
+    lista->setCurrentRow(2);   // "Importo"
+    EXPECT_EQ(larghezza->value(), grid()->columnWidth(2));
+    d->findChild<QPushButton *>(QStringLiteral("Su"))->click();
+    EXPECT_EQ(lista->currentItem()->text(), QStringLiteral("Importo"));
+    EXPECT_EQ(larghezza->value(), grid()->columnWidth(2));
+    larghezza->setValue(150);   // and the box sets the width of that column
+    EXPECT_EQ(grid()->columnWidth(2), 150);
+    d->reject();
+}
+
+// A text keeps its leading blanks in the export (a name keyed so).
+TEST_F(ArchExtraTest, ExportKeepsTheLeadingBlanksOfTexts)
+{
+    archivia({{QStringLiteral("  rossi mario"), 10000, QDate(2012, 3, 31)}});
+    archive::ArchExtra &w = open();
+    w.setOrologio([] { return QDateTime(QDate(2012, 1, 31), QTime(15, 45, 2)); });
+    const QString file = QDir(m_folder).filePath(QStringLiteral("20120131_154502.xls"));
+    QTimer::singleShot(0, [&] {
+        for (QWidget *t : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(t); d && d->objectName() == QStringLiteral("esportaExcel"))
+                QMetaObject::invokeMethod(d, "accept");
+    });
+    MessageScript boxes;
+    boxes.answer(forms::Answer::No);
+    menu(0, QStringLiteral("Esporta Excel"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"), QStringLiteral("import sys,xlrd\ns=xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+                                                   "print(repr(s.cell_value(1, 3)))"),
+              file});
+    ASSERT_TRUE(py.waitForFinished(30000));
+    if (py.exitCode() != 0)
+        GTEST_SKIP() << "xlrd: " << py.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(py.readAllStandardOutput()).trimmed(), QStringLiteral("'  rossi mario'"));
 }
 
 } // namespace

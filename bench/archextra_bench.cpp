@@ -2,7 +2,11 @@
 // bills in series of 10, every field filled (bench_folder.h): opening it with its first activation
 // (the totals), a title-click sort, a "Contiene" filter, the distinct values
 // of the debtor column and jumping to the last row, each with the grid's
-// first page painted.
+// first page painted. The First* benchmarks time the first sort and the first
+// filter of a window just opened (the table's files in the system's cache,
+// nothing of them read by the process yet), the filter with the totals made
+// again over what it leaves, as the filter window's closing makes them.
+// Run with TZ unset, as on a desktop (main unsets it).
 #include "bench/bench_folder.h"
 
 #include "archive/archextra.h"
@@ -14,6 +18,7 @@
 #include "platform/forms/window.h"
 #include "platform/table/session.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QHeaderView>
 #include <QSettings>
@@ -99,6 +104,72 @@ void BM_FilterContains(benchmark::State &state)
     }
 }
 BENCHMARK(BM_FilterContains)->Apply(sizes);
+
+// The first title click on "Importo" (2) or "Debitore" (3) of a window just opened.
+void BM_FirstTitleClickSort(benchmark::State &state)
+{
+    const int column = int(state.range(1));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto o = std::make_unique<Open>(int(state.range(0)));
+        state.ResumeTiming();
+        emit o->grid->horizontalHeader()->sectionClicked(column);
+        o->grid->viewport()->grab();
+        state.PauseTiming();
+        o.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstTitleClickSort)
+    ->ArgsProduct({{10000, 100000, 1000000}, {2, 3}})
+    ->ArgNames({"bills", "column"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// The first "Contiene" on "Debitore" of a window just opened, and the totals
+// over the rows it leaves.
+void BM_FirstFilterContains(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto o = std::make_unique<Open>(int(state.range(0)));
+        auto extra = std::make_unique<forms::GridExtra>();
+        extra->setup(o->grid, {});
+        forms::GridColumnFilter f;
+        f.condition = {forms::GridCondition::Op::Contains, QStringLiteral("tore 012"), {}};
+        state.ResumeTiming();
+        extra->setColumnFilter(3, f);
+        o->window->totali();
+        o->grid->viewport()->grab();
+        state.PauseTiming();
+        extra.reset();
+        o.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFilterContains)->Apply(sizes)->Iterations(5);
+
+// "Cerca/Filtra" on "Debitore" of a window just opened: its window shown with
+// the column's distinct values, then closed.
+void BM_FirstFilterWindow(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto o = std::make_unique<Open>(int(state.range(0)));
+        auto extra = std::make_unique<forms::GridExtra>();
+        extra->setup(o->grid, {});
+        state.ResumeTiming();
+        QDialog *w = extra->openFilterWindow(3);
+        w->grab();
+        state.PauseTiming();
+        w->reject();
+        QCoreApplication::processEvents();
+        extra.reset();
+        o.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FirstFilterWindow)->Apply(sizes)->Iterations(5);
 
 void BM_DistinctDebtors(benchmark::State &state)
 {

@@ -1,5 +1,5 @@
 // Spreadsheet export speed: rows like the archive search's 13 columns, written
-// through sheet::scrivi to each type, beside libxlsxwriter alone writing the same
+// through sheet::write to each type, beside libxlsxwriter alone writing the same
 // cells (the floor for XLSX/XLSM). Peak memory (max RSS) is reported per run; run
 // one benchmark per process (--benchmark_filter) to read each one's own peak.
 // Goals: XLSX/XLSM within 1.2x of libxlsxwriter alone, XLSB 100,000 rows under 1 s,
@@ -19,21 +19,21 @@ namespace {
 
 using namespace sheet;
 
-const std::vector<Colonna> &colonne()
+const std::vector<Column> &colonne()
 {
-    static const std::vector<Colonna> c = {
-        {QStringLiteral("Beneficiario"), Tipo::Testo}, {QStringLiteral("Scadenza"), Tipo::Data},
-        {QStringLiteral("Importo"), Tipo::Numero},     {QStringLiteral("Debitore"), Tipo::Testo},
-        {QStringLiteral("Banca Incasso"), Tipo::Testo}, {QStringLiteral("Data Pres."), Tipo::Data},
-        {QStringLiteral("Pres."), Tipo::Logico},       {QStringLiteral("Incas."), Tipo::Logico},
-        {QStringLiteral("Prot."), Tipo::Logico},       {QStringLiteral("Cod. Banca"), Tipo::Testo},
-        {QStringLiteral("Data Emiss."), Tipo::Data},   {QStringLiteral("Cod. Beneficiario"), Tipo::Testo},
-        {QStringLiteral("Cod. Debitore"), Tipo::Testo}};
+    static const std::vector<Column> c = {
+        {QStringLiteral("Beneficiario"), CellType::Text}, {QStringLiteral("Scadenza"), CellType::Date},
+        {QStringLiteral("Importo"), CellType::Number},     {QStringLiteral("Debitore"), CellType::Text},
+        {QStringLiteral("Banca Incasso"), CellType::Text}, {QStringLiteral("Data Pres."), CellType::Date},
+        {QStringLiteral("Pres."), CellType::Logical},       {QStringLiteral("Incas."), CellType::Logical},
+        {QStringLiteral("Prot."), CellType::Logical},       {QStringLiteral("Cod. Banca"), CellType::Text},
+        {QStringLiteral("Data Emiss."), CellType::Date},   {QStringLiteral("Cod. Beneficiario"), CellType::Text},
+        {QStringLiteral("Cod. Debitore"), CellType::Text}};
     return c;
 }
 
 // Row i of the fixture: a few hundred debtors and banks, a code per row.
-void riga(qint64 i, std::vector<Cella> &r)
+void riga(qint64 i, std::vector<Cell> &r)
 {
     r.resize(13);
     r[0] = QStringLiteral("Società Beneficiaria S.r.l.");
@@ -41,7 +41,7 @@ void riga(qint64 i, std::vector<Cella> &r)
     r[2] = double(i % 100000) + 0.5;
     r[3] = QStringLiteral("Debitore Niccolò n. %1").arg(i % 700);
     r[4] = QStringLiteral("Banca di Forlì filiale %1").arg(i % 90);
-    r[5] = (i % 3) ? Cella(QDate(2012, 3, 1).addDays(i % 400)) : Cella();
+    r[5] = (i % 3) ? Cell(QDate(2012, 3, 1).addDays(i % 400)) : Cell();
     r[6] = bool(i % 2);
     r[7] = bool(i % 3 == 0);
     r[8] = false;
@@ -51,10 +51,10 @@ void riga(qint64 i, std::vector<Cella> &r)
     r[12] = QStringLiteral("D%1").arg(i, 7, 10, QLatin1Char('0'));
 }
 
-Righe righe(qint64 n)
+Rows righe(qint64 n)
 {
     auto i = std::make_shared<qint64>(0);
-    return [n, i](std::vector<Cella> &r) {
+    return [n, i](std::vector<Cell> &r) {
         if (*i >= n)
             return false;
         riga((*i)++, r);
@@ -69,25 +69,27 @@ void picco(benchmark::State &state)
     state.counters["maxrss_MB"] = double(u.ru_maxrss) / 1024.0;
 }
 
-void esporta(benchmark::State &state, Formato f, const char *estensione)
+void esporta(benchmark::State &state, Format f, const char *estensione)
 {
     QTemporaryDir dir;
     const qint64 n = state.range(0);
     const QString file = dir.filePath(QStringLiteral("bench.") + QLatin1String(estensione));
     for (auto _ : state) {
-        const Esito e = scrivi(file, f, QStringLiteral("Sheet1"), colonne(), righe(n), n);
-        if (!e.ok)
-            state.SkipWithError(e.messaggio.toStdString().c_str());
+        try {
+            write(file, f, QStringLiteral("Sheet1"), colonne(), righe(n), n);
+        } catch (const SheetError &e) {
+            state.SkipWithError(e.what());
+        }
     }
     state.counters["rows"] = double(n);
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
     picco(state);
 }
 
-void BM_Xlsx(benchmark::State &s) { esporta(s, Formato::Xlsx, "xlsx"); }
-void BM_Xlsm(benchmark::State &s) { esporta(s, Formato::Xlsm, "xlsm"); }
-void BM_Xlsb(benchmark::State &s) { esporta(s, Formato::Xlsb, "xlsb"); }
-void BM_Xls(benchmark::State &s) { esporta(s, Formato::Xls, "xls"); }
+void BM_Xlsx(benchmark::State &s) { esporta(s, Format::Xlsx, "xlsx"); }
+void BM_Xlsm(benchmark::State &s) { esporta(s, Format::Xlsm, "xlsm"); }
+void BM_Xlsb(benchmark::State &s) { esporta(s, Format::Xlsb, "xlsb"); }
+void BM_Xls(benchmark::State &s) { esporta(s, Format::Xls, "xls"); }
 
 // The floor: libxlsxwriter alone, constant memory, the same cells from the same rows.
 void BM_LibxlsxwriterSolo(benchmark::State &state)
@@ -105,8 +107,8 @@ void BM_LibxlsxwriterSolo(benchmark::State &state)
         lxw_format *dat = workbook_add_format(wb);
         format_set_num_format(dat, "dd/mm/yyyy");
         for (size_t c = 0; c < colonne().size(); ++c)
-            worksheet_write_string(ws, 0, lxw_col_t(c), nomeColonna(colonne()[c].titolo).toUtf8().constData(), nullptr);
-        std::vector<Cella> r;
+            worksheet_write_string(ws, 0, lxw_col_t(c), columnName(colonne()[c].title).toUtf8().constData(), nullptr);
+        std::vector<Cell> r;
         for (qint64 i = 0; i < n; ++i) {
             riga(i, r);
             const lxw_row_t rw = lxw_row_t(i + 1);

@@ -252,7 +252,7 @@ EsitoAvvio startup(Session &session, Globals &g, const StartupOptions &options)
     // A backup cut off by a kill leaves its temporary files.
     rimuoviCopieInterrotte(folder);
     // And an export cut off the same way.
-    sheet::rimuoviEsportazioniInterrotte(folder);
+    sheet::removeInterruptedExports(folder);
     // The table test restores what is damaged; the tables it opened are
     // closed again so the tag rebuild opens them its own way.
     r.test = testdbftable(session, folder);

@@ -708,20 +708,18 @@ const bool registrataEsportazione = (uccisioni::registra("esportazione", [](cons
     const int formato = qEnvironmentVariableIntValue("CAMBIALI_FORMATO");
     qint64 n = 0;
     uccisioni::arma();
-    const sheet::Esito e = sheet::scrivi(
-        QDir(cartella).filePath(fileEsportato(formato)), formato == 0 ? sheet::Formato::Xlsb : sheet::Formato::Xlsx,
-        QStringLiteral("Sheet1"), {{QStringLiteral("Debitore"), sheet::Tipo::Testo}, {QStringLiteral("Importo"), sheet::Tipo::Numero}},
-        [&](std::vector<sheet::Cella> &riga) {
+    sheet::write(
+        QDir(cartella).filePath(fileEsportato(formato)), formato == 0 ? sheet::Format::Xlsb : sheet::Format::Xlsx,
+        QStringLiteral("Sheet1"), {{QStringLiteral("Debitore"), sheet::CellType::Text}, {QStringLiteral("Importo"), sheet::CellType::Number}},
+        [&](std::vector<sheet::Cell> &riga) {
             if (n == kRigheEsportate)
                 return false;
             ++n;
-            riga = {sheet::Cella(QStringLiteral("Debitore numero %1").arg(n)), sheet::Cella(double(n) * 1.25)};
+            riga = {sheet::Cell(QStringLiteral("Debitore numero %1").arg(n)), sheet::Cell(double(n) * 1.25)};
             return true;
         },
         kRigheEsportate);
     uccisioni::disarma();
-    if (!e.ok)
-        throw std::runtime_error(e.messaggio.toStdString());
 }), true);
 
 TEST(UccisioniReali, UnaEsportazioneUccisaNonLasciaNullaDopoLaPartenza)

@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyleOptionHeader>
 #include <QTimer>
 
 namespace forms {
@@ -290,12 +291,58 @@ void CursorModel::setHeaderIcon(int column, const QIcon &icon)
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+// ============================================================== GridHeader
+
+// The titles of the grid: as high as their font needs, or as the user made
+// them; and the width a title needs, marks aside.
+class GridHeader : public QHeaderView {
+public:
+    explicit GridHeader(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+    void setHeight(int pixels)
+    {
+        m_height = std::max(0, pixels);
+        updateGeometry();
+    }
+    QSize sizeHint() const override
+    {
+        QSize s = QHeaderView::sizeHint();
+        if (m_height > 0)
+            s.setHeight(m_height);
+        return s;
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize s = QHeaderView::minimumSizeHint();
+        if (m_height > 0)
+            s.setHeight(std::min(s.height(), m_height));
+        return s;
+    }
+    // What the header asks for a section's title, as sectionSizeFromContents
+    // does (bold, as a highlighted title is drawn), without its picture.
+    int titleWidth(int logical) const
+    {
+        QStyleOptionHeader opt;
+        initStyleOption(&opt);
+        opt.section = logical;
+        QFont f = font();
+        f.setBold(true);
+        opt.fontMetrics = QFontMetrics(f);
+        opt.text = model() ? model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString() : QString();
+        return style()->sizeFromContents(QStyle::CT_HeaderSection, &opt, QSize(), this).width();
+    }
+
+private:
+    int m_height = 0;
+};
+
 // ============================================================== Grid
 
 Grid::Grid(QWidget *parent, const QString &objectName)
-    : QTableView(parent), m_model(new CursorModel(this, QString()))
+    : QTableView(parent), m_model(new CursorModel(this, QString())), m_header(new GridHeader(this))
 {
     setObjectName(objectName);
+    setHorizontalHeader(m_header);
     setModel(m_model);
     setItemDelegate(new GridDelegate(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -330,10 +377,15 @@ Grid::Grid(QWidget *parent, const QString &objectName)
             guard([&] { m_headerRightClick(section, global); }, this);
         }
     });
-    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
-        if (m_columnResized && !m_syncing)
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int from, int to) {
+        // Hiding a column (its width goes to 0 before it counts as hidden) or
+        // showing it again is no change of its width.
+        if (m_columnResized && !m_syncing && from > 0 && to > 0 && !isColumnHidden(section))
             guard([&] { m_columnResized(section); }, this);
     });
+    viewport()->installEventFilter(this);
+    viewport()->setMouseTracking(true);
+    horizontalHeader()->viewport()->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (!m_cellSelection || !old || !now || now->window() != window())
             return;
@@ -410,20 +462,191 @@ void Grid::setCellSelection(bool on)
 void Grid::setFontSizes(int textPoints, int headerPoints)
 {
     QFont f = font();
+    const bool changed = f.pointSize() != textPoints;
     f.setPointSize(textPoints);
     setFont(f);
     QFont h = horizontalHeader()->font();
     h.setPointSize(headerPoints);
     horizontalHeader()->setFont(h);
-    verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+    if (changed)
+        verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+}
+
+namespace {
+
+// `sample` with every digit made the widest digit of `fm`: the widest text of
+// that shape.
+QString widestDigits(QString sample, const QFontMetrics &fm)
+{
+    QChar widest = u'0';
+    for (char16_t d = u'0'; d <= u'9'; ++d)
+        if (fm.horizontalAdvance(QChar(d)) > fm.horizontalAdvance(widest))
+            widest = QChar(d);
+    for (QChar &c : sample)
+        if (c.isDigit())
+            c = widest;
+    return sample;
+}
+
+} // namespace
+
+int Grid::fittingWidth(int column) const
+{
+    if (column < 0 || column >= m_model->columnCountDefined())
+        return 0;
+    const GridColumn &def = m_model->column(column);
+    // The title, as the header lays a section out (its marks aside).
+    const int width = m_header->titleWidth(column);
+
+    // The widest value, as a cell lays it out.
+    const std::optional<tbl::FieldDef> field = m_model->fieldDefAt(column);
+    if (!field)
+        return width;
+    QStyleOptionViewItem cell;
+    initViewItemOption(&cell);
+    cell.font = font();
+    cell.fontMetrics = QFontMetrics(font());
+    QString sample;
+    switch (kindOf(*field)) {
+    case ValueKind::Number: {
+        // The largest number of the field's digits as its picture shows it:
+        // decimal comma, thousands point.
+        QString picture = def.picture.isEmpty() ? defaultPicture(*field) : def.picture;
+        for (QChar &c : picture)
+            c = c == u'.' ? u',' : c == u',' ? u'.' : c;
+        sample = picture;
+        break;
+    }
+    case ValueKind::Date:
+        sample = displayText(Value(QDate(2000, 12, 28)), ValueKind::Date);
+        break;
+    case ValueKind::DateTime:
+        sample = displayText(Value(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59))), ValueKind::DateTime);
+        break;
+    case ValueKind::Logical:
+        cell.features |= QStyleOptionViewItem::HasCheckIndicator;
+        break;
+    case ValueKind::Text:
+        return width;   // any text: only its title
+    }
+    if (!sample.isEmpty()) {
+        cell.features |= QStyleOptionViewItem::HasDisplay;
+        cell.text = widestDigits(sample, cell.fontMetrics);
+    }
+    const int cellWidth = style()->sizeFromContents(QStyle::CT_ItemViewItem, &cell, QSize(), this).width();
+    return std::max(width, cellWidth + (showGrid() ? 1 : 0));
+}
+
+int Grid::restoredWidth(int column) const
+{
+    if (column < 0 || column >= m_model->columnCountDefined())
+        return 0;
+    return std::max(m_model->column(column).width, fittingWidth(column));
 }
 
 void Grid::restoreColumnWidths()
 {
     m_syncing = true;
     for (int i = 0; i < m_model->columnCountDefined(); ++i)
-        setColumnWidth(i, m_model->column(i).width);
+        if (!isColumnHidden(i))   // resizing a hidden section would leave its strip blank
+            setColumnWidth(i, restoredWidth(i));
     m_syncing = false;
+}
+
+int Grid::rowEdgeAt(int y) const
+{
+    constexpr int kGrip = 3;
+    for (int r : {rowAt(y - kGrip), rowAt(y + kGrip)}) {
+        if (r < 0)
+            continue;
+        const int bottom = rowViewportPosition(r) + rowHeight(r);
+        if (std::abs(y - bottom) <= kGrip)
+            return r;
+    }
+    return -1;
+}
+
+bool Grid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == viewport() && m_rowsResizable && rowSizingEvent(event))
+        return true;
+    if (watched == horizontalHeader()->viewport() && m_titlesResizable && titleSizingEvent(event))
+        return true;
+    return QTableView::eventFilter(watched, event);
+}
+
+bool Grid::rowSizingEvent(QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::MouseButtonDblClick)
+        return false;
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const int y = int(mouse->position().y());
+    if (m_sizingFrom >= 0 && !m_sizingTitles) {
+        if (type == QEvent::MouseMove) {
+            const int height = std::max(verticalHeader()->minimumSectionSize(), m_sizingStart + y - m_sizingFrom);
+            verticalHeader()->setDefaultSectionSize(height);
+        } else if (type == QEvent::MouseButtonRelease) {
+            m_sizingFrom = -1;
+        }
+        return true;
+    }
+    const int edge = rowEdgeAt(y);
+    if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+        if (edge >= 0)
+            viewport()->setCursor(Qt::SplitVCursor);
+        else
+            viewport()->unsetCursor();
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && edge >= 0) {
+        m_sizingFrom = y;
+        m_sizingStart = rowHeight(edge);
+        m_sizingTitles = false;
+        return true;
+    }
+    return false;
+}
+
+bool Grid::titleSizingEvent(QEvent *event)
+{
+    const auto type = event->type();
+    if (type != QEvent::MouseMove && type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease
+        && type != QEvent::MouseButtonDblClick)
+        return false;
+    constexpr int kGrip = 3;
+    QWidget *titles = horizontalHeader()->viewport();
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    const int y = int(mouse->position().y());
+    if (m_sizingTitles) {
+        if (type == QEvent::MouseMove) {
+            // (The view keeps the titles at least as high as the header's minimum.)
+            m_header->setHeight(std::max(8, m_sizingStart + y - m_sizingFrom));
+            updateGeometries();
+        } else if (type == QEvent::MouseButtonRelease) {
+            m_sizingTitles = false;
+            m_sizingFrom = -1;
+        }
+        return true;
+    }
+    const bool atEdge = y >= titles->height() - kGrip;
+    if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
+        if (atEdge) {
+            titles->setCursor(Qt::SplitVCursor);
+            return true;
+        }
+        if (titles->cursor().shape() == Qt::SplitVCursor)
+            titles->unsetCursor();
+        return false;
+    }
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton && atEdge) {
+        m_sizingTitles = true;
+        m_sizingFrom = y;
+        m_sizingStart = horizontalHeader()->height();
+        return true;
+    }
+    return false;
 }
 
 int Grid::currentRecno() const

@@ -82,6 +82,8 @@ private:
     bool m_readOnly = true;
 };
 
+class GridHeader;
+
 class Grid : public QTableView, public Bindable {
     Q_OBJECT
 public:
@@ -103,9 +105,24 @@ public:
     // Single cells can be selected (and get the focus) instead of whole rows.
     void setCellSelection(bool on);
     bool cellSelection() const { return m_cellSelection; }
+    // The type of the text and of the titles. The rows take the height of the
+    // text when its size changes (a height the user set lasts until then).
     void setFontSizes(int textPoints, int headerPoints);
-    // Column widths as defined by addColumn (the search window puts them back).
+    // The smallest width that shows the column's title and the widest value its
+    // field can hold (a date, a number of the field's digits as the grid shows
+    // it, a check box; any text of a text field would be too wide: its title
+    // only), at the fonts and on the screen in use.
+    int fittingWidth(int column) const;
+    // The width restoreColumnWidths() puts back: the one given to addColumn,
+    // or fittingWidth() where that is wider.
+    int restoredWidth(int column) const;
+    // Puts those widths back on every shown column (the search window does);
+    // a hidden column gets its width when it is shown again.
     void restoreColumnWidths();
+    // The user may change the height of the rows (dragging the line under a
+    // row, anywhere along it) and of the titles (dragging their lower edge).
+    void setRowsResizable(bool on) { m_rowsResizable = on; }
+    void setTitlesResizable(bool on) { m_titlesResizable = on; }
 
     // Re-reads the rows and puts the grid on the cursor's current row.
     void refresh() override;
@@ -135,15 +152,25 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Dragging a row's or the titles' lower edge (setRowsResizable, setTitlesResizable).
+    bool rowSizingEvent(QEvent *event);
+    bool titleSizingEvent(QEvent *event);
+    int rowEdgeAt(int y) const;   // the row whose lower edge is at y (a few pixels either way), or -1
     void syncToCursor();
     void fireCellLostFocus(int column, int recno);
     bool containsFocusWidget(QWidget *w) const;
 
     CursorModel *m_model;
+    GridHeader *m_header;
     bool m_syncing = false;
     bool m_cellSelection = false;
+    bool m_rowsResizable = false, m_titlesResizable = false;
+    int m_sizingFrom = -1;      // while a row or the titles are dragged: where the drag began
+    int m_sizingStart = 0;      // and the height they had then
+    bool m_sizingTitles = false;
     std::function<void()> m_rowChanged, m_click;
     std::function<void(int)> m_headerClick, m_columnResized;
     std::function<void(int, const QPoint &)> m_headerRightClick;

@@ -76,6 +76,64 @@ struct Series {
     }
 };
 
+// The widths the search window puts back: the given width, or what the title
+// and the widest value of the field need; a hidden column is left hidden, and
+// its place closed.
+TEST(Grid, RestoredWidthsHoldTitlesAndWidestValuesAndLeaveHiddenColumnsAlone)
+{
+    Series s(3);
+    Grid &g = *s.grid;
+    g.addColumn(QStringLiteral("Una colonna con un titolo lungo"), QStringLiteral("implett"), 30);
+    const QFontMetrics fm(g.font());
+    // Num. N(3,0), Scadenza D, Importo N(10,2), text, Inc. L, the long title.
+    EXPECT_GE(g.fittingWidth(1), fm.horizontalAdvance(QStringLiteral("28/12/2000")));
+    EXPECT_GE(g.fittingWidth(2), fm.horizontalAdvance(QStringLiteral("9999999,99")));
+    EXPECT_GT(g.fittingWidth(2), g.fittingWidth(0));
+    EXPECT_GE(g.fittingWidth(5), QFontMetrics(g.horizontalHeader()->font())
+                                     .horizontalAdvance(QStringLiteral("Una colonna con un titolo lungo")));
+    // A text column: its title, not 70 of the widest letter.
+    EXPECT_LT(g.fittingWidth(3), fm.horizontalAdvance(QString(70, QLatin1Char('W'))));
+    for (int c = 0; c < 6; ++c)
+        EXPECT_EQ(g.restoredWidth(c), std::max(g.cursorModel()->column(c).width, g.fittingWidth(c))) << c;
+    EXPECT_EQ(g.restoredWidth(3), 250);
+
+    g.setColumnHidden(2, true);
+    g.restoreColumnWidths();
+    EXPECT_TRUE(g.isColumnHidden(2));
+    int shown = 0;
+    for (int c = 0; c < 6; ++c)
+        shown += g.isColumnHidden(c) ? 0 : g.columnWidth(c);
+    EXPECT_EQ(g.horizontalHeader()->length(), shown);
+    EXPECT_EQ(g.columnWidth(5), g.restoredWidth(5));
+}
+
+// Heights change by dragging only where the window allows it.
+TEST(Grid, RowsAndTitlesKeepTheirHeightUnlessResizable)
+{
+    Series s(3);
+    Grid &g = *s.grid;
+    const int row = g.rowHeight(0), titles = g.horizontalHeader()->height();
+    auto drag = [](QWidget *w, QPoint from, int by) {
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        QTest::mouseMove(w, from + QPoint(0, by));
+        QTest::mouseRelease(w, Qt::LeftButton, {}, from + QPoint(0, by));
+    };
+    drag(g.viewport(), QPoint(20, g.rowViewportPosition(1) + row), 9);
+    drag(g.horizontalHeader()->viewport(), QPoint(20, titles - 1), 9);
+    EXPECT_EQ(g.rowHeight(0), row);
+    EXPECT_EQ(g.horizontalHeader()->height(), titles);
+    g.setRowsResizable(true);
+    g.setTitlesResizable(true);
+    drag(g.viewport(), QPoint(20, g.rowViewportPosition(1) + row), 9);
+    drag(g.horizontalHeader()->viewport(), QPoint(20, titles - 1), 9);
+    EXPECT_EQ(g.rowHeight(0), row + 9);
+    EXPECT_EQ(g.horizontalHeader()->height(), titles + 9);
+    // The same font size again keeps the height the user gave the rows.
+    const int points = g.font().pointSize();
+    g.setFontSizes(points, g.horizontalHeader()->font().pointSize());
+    EXPECT_EQ(g.rowHeight(0), row + 9);
+}
+
 } // namespace
 
 TEST(Grid, ShowsTheCursorsRowsWithPicturesAndCheckBoxes)

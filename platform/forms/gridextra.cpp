@@ -33,6 +33,8 @@ namespace forms {
 namespace {
 
 constexpr int kMenuColumns = 8;
+// A table of this many rows or more is big (a pass over it is waited for).
+constexpr int kBigTable = 32768;
 
 QSettings preferences()
 {
@@ -249,6 +251,7 @@ void GridExtra::sortClick(int column)
     updateMarks();
     m_grid->refresh();
     emit sortChanged();
+    emit currentRowMoved();
 }
 
 void GridExtra::setColumnFilter(int column, const GridColumnFilter &filter)
@@ -310,6 +313,7 @@ void GridExtra::applyFilter()
     updateMarks();
     m_grid->refresh();
     emit filterChanged();
+    emit currentRowMoved();
 }
 
 QStringList GridExtra::distinctValues(int column) const
@@ -336,6 +340,10 @@ QStringList GridExtra::distinctValues(int column) const
     // bytes is read every time).
     QSet<QByteArray> seenBytes;
     QByteArray bytes;
+    // Every row's value is looked at: the file layer of a big table keeps
+    // the column in memory first (read by several threads at once).
+    if (c->recordCount() >= kBigTable)
+        c->file().keepColumn(field);
     for (int recno : c->visibleRows(true)) {
         if (m_base && !m_base(tbl::RowView(*c, recno)))
             continue;
@@ -376,6 +384,7 @@ bool GridExtra::findContaining(int column, const QString &text)
         if (displayText(c->valueAt(recno, field), kind, QString(), &def).contains(text, Qt::CaseInsensitive)) {
             c->go(recno);
             m_grid->refresh();
+            emit currentRowMoved();
             return true;
         }
     }
@@ -421,7 +430,7 @@ bool GridExtra::setColumnShown(int column, bool shown)
         return false;
     m_grid->setColumnHidden(column, !shown);
     if (shown && m_grid->columnWidth(column) == 0)
-        m_grid->setColumnWidth(column, m_grid->cursorModel()->column(column).width);
+        m_grid->setColumnWidth(column, m_grid->restoredWidth(column));
     return true;
 }
 
@@ -547,38 +556,46 @@ QDialog *GridExtra::openColumnChooser()
     width->setRange(10, 2000);
     auto *close = new QPushButton(QStringLiteral("Chiudi"), d);
     close->setObjectName(QStringLiteral("Chiudi"));
-    auto fill = [this, list] {
-        const QSignalBlocker block(list);
-        const int row = list->currentRow();
-        list->clear();
-        for (int col : displayOrder()) {
-            auto *item = new QListWidgetItem(m_grid->cursorModel()->column(col).title, list);
-            item->setData(Qt::UserRole, col);
-            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-            item->setCheckState(isColumnShown(col) ? Qt::Checked : Qt::Unchecked);
+    // The width box shows the width of the column chosen in the list, as the
+    // grid has it now.
+    auto showWidth = [this, list, width] {
+        if (QListWidgetItem *item = list->currentItem()) {
+            const QSignalBlocker block(width);
+            width->setValue(m_grid->columnWidth(item->data(Qt::UserRole).toInt()));
         }
-        list->setCurrentRow(qMax(0, row));
+    };
+    auto fill = [this, list, showWidth] {
+        {
+            const QSignalBlocker block(list);
+            const int row = list->currentRow();
+            list->clear();
+            for (int col : displayOrder()) {
+                auto *item = new QListWidgetItem(m_grid->cursorModel()->column(col).title, list);
+                item->setData(Qt::UserRole, col);
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(isColumnShown(col) ? Qt::Checked : Qt::Unchecked);
+            }
+            list->setCurrentRow(qMax(0, row));
+        }
+        showWidth();
     };
     fill();
     connect(list, &QListWidget::itemChanged, d, [this, fill](QListWidgetItem *item) {
         setColumnShown(item->data(Qt::UserRole).toInt(), item->checkState() == Qt::Checked);
         fill();
     });
-    connect(list, &QListWidget::currentRowChanged, d, [this, list, width](int row) {
-        if (QListWidgetItem *item = list->item(row)) {
-            const QSignalBlocker block(width);
-            width->setValue(m_grid->columnWidth(item->data(Qt::UserRole).toInt()));
-        }
-    });
+    connect(list, &QListWidget::currentRowChanged, d, showWidth);
     auto move = [this, list, fill](int by) {
         const int row = list->currentRow();
         const int to = row + by;
         if (row < 0 || to < 0 || to >= list->count())
             return;
         m_grid->horizontalHeader()->moveSection(row, to);
-        list->setCurrentRow(to);
+        {
+            const QSignalBlocker block(list);
+            list->setCurrentRow(to);
+        }
         fill();
-        list->setCurrentRow(to);
     };
     connect(up, &QPushButton::clicked, d, [move] { move(-1); });
     connect(down, &QPushButton::clicked, d, [move] { move(1); });
@@ -706,6 +723,10 @@ void GridExtra::printShown(const report::Output &output)
 void GridExtra::previewShown()
 {
     printShown(report::toPreview());
+    if (m_grid) {
+        m_grid->window()->activateWindow();
+        emit ownWindowClosed();
+    }
 }
 
 // ============================================================== CheckListModel

@@ -126,7 +126,8 @@ public:
     using Exporter = std::function<void(const std::vector<GridExportColumn> &, const std::vector<int> &rows)>;
     void setExporter(Exporter e) { m_exporter = std::move(e); }
     void exportShown();
-    // "Anteprima Stampa" (to the preview; tests print it elsewhere).
+    // "Anteprima Stampa" (to the preview; tests print it elsewhere). The
+    // preview is one of the extras' windows: ownWindowClosed() when it closes.
     void previewShown();
     void printShown(const report::Output &output);
     // The layout source of that report (landscape, the caption, the shown columns).
@@ -135,6 +136,9 @@ public:
 signals:
     void sortChanged();
     void filterChanged();
+    // The extras made another row the cursor's current one (a sort, a filter,
+    // the search box): what the window shows of the current row is due.
+    void currentRowMoved();
     // One of the extras' windows has closed and handed the focus back to the
     // grid's window: the window's got-focus step is due (whether or not the
     // desktop reports the activation).

@@ -11,6 +11,7 @@
 #include "platform/forms/window.h"
 #include "platform/report/report.h"
 #include "platform/report/report_test_support.h"
+#include "platform/text/picture.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -22,6 +23,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <set>
 
 using namespace forms;
 using text::Decimal;
@@ -377,6 +380,73 @@ TEST(GridExtraPreview, LandscapeReportOfTheShownColumnsAndRowsHeadedWithTheCapti
     EXPECT_LT(b[0].yMin, c[0].yMin);
     EXPECT_TRUE(text.find(QStringLiteral("9,00")).isEmpty());   // filtered out
     EXPECT_EQ(text.find(QStringLiteral("Rosa")).size(), 1);
+}
+
+// What the extras tell the window: another row current after a sort, a filter
+// and the search box; the preview of "Anteprima Stampa" closing as one of
+// their windows.
+TEST(GridExtraSignals, RowMovedAfterSortFilterAndFindAndThePreviewHandsTheFocusBack)
+{
+    Fixture f;
+    int moved = 0, closed = 0;
+    QObject::connect(&f.extra, &GridExtra::currentRowMoved, [&] { ++moved; });
+    QObject::connect(&f.extra, &GridExtra::ownWindowClosed, [&] { ++closed; });
+    f.extra.sortClick(1);
+    EXPECT_EQ(moved, 1);
+    EXPECT_EQ(f.c->recno(), 2);   // 9,00 first
+    GridColumnFilter amount;
+    amount.condition = {Op::Greater, QStringLiteral("40"), {}};
+    f.extra.setColumnFilter(1, amount);
+    EXPECT_EQ(moved, 2);
+    EXPECT_TRUE(f.extra.findContaining(0, QStringLiteral("verd")));
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(f.c->recno(), 4);
+    EXPECT_FALSE(f.extra.findContaining(0, QStringLiteral("nessuno")));
+    EXPECT_EQ(moved, 3);
+    EXPECT_EQ(closed, 0);
+    int previews = 0;
+    report::Printers::setDialogRunner([&](QDialog &) {
+        ++previews;
+        return int(QDialog::Rejected);
+    });
+    f.extra.previewShown();
+    report::Printers::setDialogRunner({});
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(closed, 1);
+}
+
+// A big table's distinct values (its column kept in memory first) are the
+// values of its rows, once each, in order.
+TEST(GridExtraValues, DistinctValuesOfABigTable)
+{
+    forms::testing::TempTables t;
+    QList<tbl::Record> rows;
+    std::set<int> amounts;
+    QSet<QString> names;
+    for (int r = 1; r <= 40000; ++r) {
+        const int a = (r * 7919) % 5003;
+        const QString n = QStringLiteral("Nome %1").arg((r * 31) % 977);
+        rows.append({Value(n), Value(cents(a)), Value(QDate(2012, 1, 1).addDays(r % 300)), Value(r % 2 == 0)});
+        amounts.insert(a);
+        names.insert(n);
+    }
+    t.make(QStringLiteral("effetti.dbf"),
+           tbl::Schema{FieldDef::text("nome", 30), FieldDef::number("importo", 10, 2), FieldDef::date("scad"),
+                       FieldDef::logical("pagato")},
+           rows);
+    t.session.open(QStringLiteral("effetti"), {}, tbl::OpenMode::Exclusive);
+    Window window{nullptr, QStringLiteral("prova"), QStringLiteral("Prova")};
+    Grid *grid = Fixture::makeGrid(&window);
+    GridExtra extra;
+    extra.setup(grid, {});
+    QStringList want;
+    for (int a : amounts)
+        want << text::formatPicture(cents(a), QStringLiteral("9999999.99")).trimmed();
+    EXPECT_EQ(extra.distinctValues(1), want);
+    QStringList nomi = names.values();
+    std::sort(nomi.begin(), nomi.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    EXPECT_EQ(extra.distinctValues(0), nomi);
+    EXPECT_EQ(extra.distinctValues(3), (QStringList{QStringLiteral("No"), QStringLiteral("Sì")}));
 }
 
 } // namespace

@@ -80,10 +80,7 @@ public:
     std::FILE *file() { return f_; }
 
 private:
-    [[noreturn]] static void guasto()
-    {
-        throw SheetError(QStringLiteral("errore di scrittura (%1).").arg(QString::fromLocal8Bit(std::strerror(errno))));
-    }
+    [[noreturn]] static void guasto() { writeFailed(errno); }
     std::FILE *f_ = nullptr;
     uint64_t pos_ = 0;
 };

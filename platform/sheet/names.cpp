@@ -6,13 +6,13 @@
 
 namespace sheet {
 
-QString nomeColonna(const QString &titolo)
+QString columnName(const QString &title)
 {
     // Spreadsheet programs and the readers behind them take these names as field
     // names: keep only unaccented letters, digits and the blank.
     QString r;
-    r.reserve(titolo.size());
-    for (QChar c : titolo) {
+    r.reserve(title.size());
+    for (QChar c : title) {
         const char16_t u = c.unicode();
         if ((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == ' ')
             r += c;
@@ -20,22 +20,22 @@ QString nomeColonna(const QString &titolo)
     return r.trimmed();
 }
 
-QString nomeProposto(const QString &cartellaLavoro, const QDateTime &adesso)
+QString proposedName(const QString &folder, const QDateTime &now)
 {
-    return QDir(cartellaLavoro).filePath(adesso.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+    return QDir(folder).filePath(now.toString(QStringLiteral("yyyyMMdd_HHmmss")) +
                                          QStringLiteral(".xls"));
 }
 
-Formato formatoDaNome(const QString &file)
+Format formatOf(const QString &file)
 {
     const QString ext = QFileInfo(file).suffix().toLower();
     if (ext == QLatin1String("xlsx"))
-        return Formato::Xlsx;
+        return Format::Xlsx;
     if (ext == QLatin1String("xlsm"))
-        return Formato::Xlsm;
+        return Format::Xlsm;
     if (ext == QLatin1String("xlsb"))
-        return Formato::Xlsb;
-    return Formato::Xls;
+        return Format::Xlsb;
+    return Format::Xls;
 }
 
 }  // namespace sheet

@@ -1,22 +1,17 @@
 // Every type written from one fixture and read back by readers that are not ours
-// (xlrd, openpyxl, LibreOffice); the limits of the formats; failed writes.
+// (xlrd, openpyxl, LibreOffice); blanks, dates around 1900; the limits of the
+// formats; targets refused; failed writes, a full disk among them.
 #include "platform/sheet/sheet.h"
 
-#include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
-
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 #include <zip.h>
@@ -24,17 +19,50 @@
 #include <csignal>
 #include <sys/resource.h>
 
-CAMBIALI_TEST_APPLICATION("platform_sheet_tests");
-
 namespace {
 
 using namespace sheet;
 
+// The processes the tests start need an application object.
+class CoreApplication : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "platform_sheet_tests";
+        static char *argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            m_app = new QCoreApplication(argc, argv);
+    }
+    void TearDown() override { delete m_app; }
+
+private:
+    QCoreApplication *m_app = nullptr;
+};
+const auto *const kApplication = ::testing::AddGlobalTestEnvironment(new CoreApplication);
+
+// Writes as sheet::write does, the outcome as a value: ok, or the error's kind
+// and message.
+struct Esito {
+    bool ok = false;
+    SheetError::Kind kind = SheetError::Kind::Io;
+    QString messaggio;   // the error's, or the note of a write that went well
+};
+Esito scrivi(const QString &file, Format formato, const QString &foglio, const std::vector<Column> &colonne,
+             const Rows &righe, qint64 conteggio)
+{
+    try {
+        return {true, SheetError::Kind::Io, write(file, formato, foglio, colonne, righe, conteggio).note};
+    } catch (const SheetError &e) {
+        return {false, e.kind(), e.message()};
+    }
+}
+
 const char *const kPython = "/usr/bin/python3";
 
 struct Caso {
-    std::vector<Colonna> colonne;
-    std::vector<std::vector<Cella>> righe;
+    std::vector<Column> colonne;
+    std::vector<std::vector<Cell>> righe;
 };
 
 // Accented Italian text, a euro sign (outside Latin-1), markup characters, amounts,
@@ -42,25 +70,25 @@ struct Caso {
 Caso fixture()
 {
     Caso c;
-    c.colonne = {{QStringLiteral("Beneficiario"), Tipo::Testo}, {QStringLiteral("Scadenza"), Tipo::Data},
-                 {QStringLiteral("Importo"), Tipo::Numero},     {QStringLiteral("Pres."), Tipo::Logico},
-                 {QStringLiteral("%."), Tipo::Testo},           {QStringLiteral("Data Pres."), Tipo::Data},
-                 {QStringLiteral("Città"), Tipo::Testo}};
-    auto t = [](const char *s) { return Cella(QString::fromUtf8(s)); };
+    c.colonne = {{QStringLiteral("Beneficiario"), CellType::Text}, {QStringLiteral("Scadenza"), CellType::Date},
+                 {QStringLiteral("Importo"), CellType::Number},     {QStringLiteral("Pres."), CellType::Logical},
+                 {QStringLiteral("%."), CellType::Text},           {QStringLiteral("Data Pres."), CellType::Date},
+                 {QStringLiteral("Città"), CellType::Text}};
+    auto t = [](const char *s) { return Cell(QString::fromUtf8(s)); };
     c.righe = {
         {t("Niccolò Rossi & C. <S.p.A.>"), QDate(2012, 1, 31), 100.0, true, t("via"), QDate(2012, 2, 15), t("Forlì")},
-        {t("Perché sì: già fatto"), QDate(2013, 12, 31), 250.5, false, t("x"), Cella{}, t("Cefalù")},
-        {t("Società € 1.000"), QDate(1999, 3, 1), 1234567.89, true, t("y"), QDate(), Cella{}},
-        {t("À è é ì ò ù ç"), QDate(2030, 6, 30), -49.5, false, Cella{}, Cella{}, t("Sant'Agata")},
-        {Cella{}, Cella{}, 0.0, true, t("z"), QDate(2000, 2, 29), t("Àosta")},
+        {t("Perché sì: già fatto"), QDate(2013, 12, 31), 250.5, false, t("x"), Cell{}, t("Cefalù")},
+        {t("Società € 1.000"), QDate(1999, 3, 1), 1234567.89, true, t("y"), QDate(), Cell{}},
+        {t("À è é ì ò ù ç"), QDate(2030, 6, 30), -49.5, false, Cell{}, Cell{}, t("Sant'Agata")},
+        {Cell{}, Cell{}, 0.0, true, t("z"), QDate(2000, 2, 29), t("Àosta")},
     };
     return c;
 }
 
-Righe sorgente(const std::vector<std::vector<Cella>> &righe)
+Rows sorgente(const std::vector<std::vector<Cell>> &righe)
 {
     auto i = std::make_shared<size_t>(0);
-    return [&righe, i](std::vector<Cella> &riga) {
+    return [&righe, i](std::vector<Cell> &riga) {
         if (*i >= righe.size())
             return false;
         riga = righe[(*i)++];
@@ -75,15 +103,15 @@ QJsonArray atteso(const Caso &c)
     std::vector<size_t> tenute;
     QJsonArray nomi;
     for (size_t i = 0; i < c.colonne.size(); ++i)
-        if (!nomeColonna(c.colonne[i].titolo).isEmpty()) {
+        if (!columnName(c.colonne[i].title).isEmpty()) {
             tenute.push_back(i);
-            nomi.append(QJsonArray{QStringLiteral("T"), nomeColonna(c.colonne[i].titolo)});
+            nomi.append(QJsonArray{QStringLiteral("T"), columnName(c.colonne[i].title)});
         }
     righe.append(nomi);
     for (const auto &r : c.righe) {
         QJsonArray riga;
         for (size_t i : tenute) {
-            const Cella &v = r[i];
+            const Cell &v = r[i];
             if (auto *s = std::get_if<QString>(&v); s && !s->isEmpty())
                 riga.append(QJsonArray{QStringLiteral("T"), *s});
             else if (auto *d = std::get_if<double>(&v))
@@ -213,8 +241,8 @@ void scriviVecchio(const QString &file)
     f.write("vecchio");
 }
 
-const struct { Formato formato; const char *estensione; } kFormati[] = {
-    {Formato::Xls, "xls"}, {Formato::Xlsx, "xlsx"}, {Formato::Xlsm, "xlsm"}, {Formato::Xlsb, "xlsb"}};
+const struct { Format formato; const char *estensione; } kFormati[] = {
+    {Format::Xls, "xls"}, {Format::Xlsx, "xlsx"}, {Format::Xlsm, "xlsm"}, {Format::Xlsb, "xlsb"}};
 
 TEST(Nomi, ColonneTipiEProposta)
 {
@@ -222,17 +250,17 @@ TEST(Nomi, ColonneTipiEProposta)
         {"Data Pres.", "Data Pres"}, {"Cod. Banca", "Cod Banca"}, {"  Pres. ", "Pres"},
         {"Città", "Citt"},           {"%.", ""},                  {"Nr. 1 - à", "Nr 1"}};
     for (const auto &[titolo, nome] : colonne)
-        EXPECT_EQ(nomeColonna(QString::fromUtf8(titolo)), QString::fromUtf8(nome)) << titolo;
+        EXPECT_EQ(columnName(QString::fromUtf8(titolo)), QString::fromUtf8(nome)) << titolo;
 
-    const std::pair<const char *, Formato> tipi[] = {{"a.xls", Formato::Xls},   {"a.XLSX", Formato::Xlsx},
-                                                      {"b.xlsm", Formato::Xlsm}, {"c.d.xlsb", Formato::Xlsb},
-                                                      {"senza", Formato::Xls},   {"x.xlsx.xls", Formato::Xls}};
+    const std::pair<const char *, Format> tipi[] = {{"a.xls", Format::Xls},   {"a.XLSX", Format::Xlsx},
+                                                     {"b.xlsm", Format::Xlsm}, {"c.d.xlsb", Format::Xlsb},
+                                                     {"senza", Format::Xls},   {"x.xlsx.xls", Format::Xls}};
     for (const auto &[nome, formato] : tipi)
-        EXPECT_EQ(formatoDaNome(QString::fromLatin1(nome)), formato) << nome;
+        EXPECT_EQ(formatOf(QString::fromLatin1(nome)), formato) << nome;
 
-    EXPECT_EQ(nomeProposto(QStringLiteral("/prog/lavoro/"), QDateTime(QDate(2012, 1, 31), QTime(15, 45, 2))),
+    EXPECT_EQ(proposedName(QStringLiteral("/prog/lavoro/"), QDateTime(QDate(2012, 1, 31), QTime(15, 45, 2))),
               QStringLiteral("/prog/lavoro/20120131_154502.xls"));
-    EXPECT_EQ(nomeProposto(QStringLiteral("/prog"), QDateTime(QDate(2012, 12, 1), QTime(9, 5, 0))),
+    EXPECT_EQ(proposedName(QStringLiteral("/prog"), QDateTime(QDate(2012, 12, 1), QTime(9, 5, 0))),
               QStringLiteral("/prog/20121201_090500.xls"));
 }
 
@@ -250,9 +278,9 @@ TEST(Scrittura, OgniTipoRilettoDaLettoriIndipendenti)
         ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
         EXPECT_TRUE(e.messaggio.isEmpty());
         files << file;
-        if (f.formato == Formato::Xlsb)
+        if (f.formato == Format::Xlsb)
             continue;
-        const QJsonObject letto = leggi(f.formato == Formato::Xls ? "xlrd" : "openpyxl", file);
+        const QJsonObject letto = leggi(f.formato == Format::Xls ? "xlrd" : "openpyxl", file);
         EXPECT_EQ(letto.value(QStringLiteral("foglio")).toString(), QStringLiteral("Sheet1")) << f.estensione;
         EXPECT_EQ(normalizza(letto.value(QStringLiteral("righe")).toArray()), righe)
             << f.estensione << "\n" << QJsonDocument(letto).toJson().toStdString();
@@ -278,27 +306,105 @@ TEST(Scrittura, OgniTipoRilettoDaLettoriIndipendenti)
     }
 }
 
-// One column of numbers, `n` rows; counts how many rows were asked for.
-Righe numeri(qint64 n, qint64 &chieste)
+// Texts with blanks around them, as stored (a debtor's name keyed with leading
+// blanks); dates on both sides of 01/03/1900, where the 1900 date system counts
+// a 29/02/1900 that never was, and before 1900, where it has no serial: those
+// are written as the text dd/mm/yyyy.
+TEST(Scrittura, SpaziEDateIntornoAl1900)
 {
-    return [n, &chieste](std::vector<Cella> &riga) {
+    if (!haPython("xlrd") || !haPython("openpyxl"))
+        GTEST_SKIP() << "python3-xlrd o python3-openpyxl non installati";
+    const std::vector<Column> colonne{{QStringLiteral("Debitore"), CellType::Text},
+                                      {QStringLiteral("Scadenza"), CellType::Date}};
+    const std::vector<std::vector<Cell>> righe{
+        {Cell(QStringLiteral("  rossi mario ")), Cell(QDate(1900, 1, 1))},
+        {Cell(QStringLiteral(" x")), Cell(QDate(1900, 2, 28))},
+        {Cell(QStringLiteral("y  ")), Cell(QDate(1900, 3, 1))},
+        {Cell(QStringLiteral("z")), Cell(QDate(1899, 12, 31))},
+        {Cell(QStringLiteral("w")), Cell(QDate(1850, 6, 15))},
+        {Cell(QStringLiteral("v")), Cell(QDate(2012, 1, 31))},
+    };
+    auto testo = [](const char *t) { return QJsonArray{QStringLiteral("T"), QString::fromLatin1(t)}; };
+    auto data = [](const char *d) { return QJsonArray{QStringLiteral("D"), QString::fromLatin1(d), QStringLiteral("dd/mm/yyyy")}; };
+    const QJsonArray attese{
+        QJsonArray{testo("Debitore"), testo("Scadenza")},
+        QJsonArray{testo("  rossi mario "), data("1900-01-01")},
+        QJsonArray{testo(" x"), data("1900-02-28")},
+        QJsonArray{testo("y  "), data("1900-03-01")},
+        QJsonArray{testo("z"), testo("31/12/1899")},
+        QJsonArray{testo("w"), testo("15/06/1850")},
+        QJsonArray{testo("v"), data("2012-01-31")},
+    };
+    // What LibreOffice shows: the same texts, the dates as dd/mm/yyyy. It
+    // counts no 29/02/1900, so it shows the serials of January and February
+    // 1900 a day early, as it does in the files of every program (openpyxl
+    // writes the same serials for those dates).
+    QJsonArray mostrate;
+    for (const QJsonValue &r : attese) {
+        QJsonArray riga;
+        for (const QJsonValue &c : r.toArray()) {
+            const QJsonArray cella = c.toArray();
+            if (cella[0].toString() != QLatin1String("D")) {
+                riga.append(cella[1].toString());
+                continue;
+            }
+            QDate d = QDate::fromString(cella[1].toString(), Qt::ISODate);
+            if (d < QDate(1900, 3, 1))
+                d = d.addDays(-1);
+            riga.append(d.toString(QStringLiteral("dd/MM/yyyy")));
+        }
+        mostrate.append(riga);
+    }
+    EXPECT_EQ(dateSerial(QDate(1900, 1, 1)), 1);
+    EXPECT_EQ(dateSerial(QDate(1900, 2, 28)), 59);
+    EXPECT_EQ(dateSerial(QDate(1900, 3, 1)), 61);
+    EXPECT_EQ(dateSerial(QDate(2012, 1, 31)), 40939);
+    EXPECT_EQ(dateSerial(QDate(1899, 12, 31)), 0);
+
+    QTemporaryDir dir;
+    QStringList files;
+    for (const auto &f : kFormati) {
+        const QString file = dir.filePath(QStringLiteral("date_%1.%1").arg(QLatin1String(f.estensione)));
+        const Esito e = scrivi(file, f.formato, QStringLiteral("Sheet1"), colonne, sorgente(righe), qint64(righe.size()));
+        ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
+        files << file;
+        if (f.formato == Format::Xlsb)
+            continue;
+        const QJsonObject letto = leggi(f.formato == Format::Xls ? "xlrd" : "openpyxl", file);
+        EXPECT_EQ(normalizza(letto.value(QStringLiteral("righe")).toArray()), attese)
+            << f.estensione << "\n" << QJsonDocument(letto).toJson().toStdString();
+    }
+    if (soffice().isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) non installato";
+    const QStringList convertiti = convertiConLibreOffice(files, dir.path());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QJsonObject letto = leggi("csv", convertiti[i]);
+        EXPECT_EQ(letto.value(QStringLiteral("righe")).toArray(), mostrate)
+            << files[i].toStdString() << "\n" << QJsonDocument(letto).toJson().toStdString();
+    }
+}
+
+// One column of numbers, `n` rows; counts how many rows were asked for.
+Rows numeri(qint64 n, qint64 &chieste)
+{
+    return [n, &chieste](std::vector<Cell> &riga) {
         if (chieste >= n)
             return false;
-        riga = {Cella(double(++chieste))};
+        riga = {Cell(double(++chieste))};
         return true;
     };
 }
 
 TEST(Limiti, XlsOltre65535RigheRifiutato)
 {
-    const std::vector<Colonna> col{{QStringLiteral("Importo"), Tipo::Numero}};
+    const std::vector<Column> col{{QStringLiteral("Importo"), CellType::Number}};
     // Known count: refused before a row is asked for; unknown: refused on the row too many.
     for (qint64 conteggio : {qint64(65536), qint64(-1)}) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("grande.xls"));
         scriviVecchio(file);
         qint64 chieste = 0;
-        const Esito e = scrivi(file, Formato::Xls, QStringLiteral("Sheet1"), col, numeri(65536, chieste), conteggio);
+        const Esito e = scrivi(file, Format::Xls, QStringLiteral("Sheet1"), col, numeri(65536, chieste), conteggio);
         EXPECT_FALSE(e.ok) << conteggio;
         EXPECT_TRUE(e.messaggio.contains(QStringLiteral("65.535"))) << e.messaggio.toStdString();
         EXPECT_EQ(chieste, conteggio < 0 ? 65536 : 0);
@@ -310,14 +416,14 @@ TEST(Limiti, XlsOltre65535RigheRifiutato)
         GTEST_SKIP() << "python3-xlrd non installato";
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("pieno.xls"));
-    const std::vector<Colonna> tredici(13, Colonna{QStringLiteral("N"), Tipo::Numero});
+    const std::vector<Column> tredici(13, Column{QStringLiteral("N"), CellType::Number});
     qint64 n = 0;
-    const Esito e = scrivi(file, Formato::Xls, QStringLiteral("Sheet1"), tredici,
-                           [&n](std::vector<Cella> &riga) {
+    const Esito e = scrivi(file, Format::Xls, QStringLiteral("Sheet1"), tredici,
+                           [&n](std::vector<Cell> &riga) {
                                if (n == 65535)
                                    return false;
                                ++n;
-                               riga.assign(13, Cella(double(n) + 0.25));
+                               riga.assign(13, Cell(double(n) + 0.25));
                                return true;
                            },
                            65535);
@@ -341,19 +447,19 @@ TEST(Limiti, TestiLunghiTagliatiConUnaNota)
     // Long distinct texts, some outside Latin-1: the XLS shared strings run over many
     // CONTINUE records, split inside strings of both widths.
     Caso c;
-    c.colonne = {{QStringLiteral("Testo"), Tipo::Testo}};
+    c.colonne = {{QStringLiteral("Testo"), CellType::Text}};
     for (int i = 0; i < 40; ++i) {
         QString s = QString::number(i) + QString(9000 + 37 * i, QChar(u'a' + i % 26));
         if (i % 2)
             s += QStringLiteral("€ è");
-        c.righe.push_back({Cella(s)});
+        c.righe.push_back({Cell(s)});
     }
     const QString lungo = QStringLiteral("è") + QString(40000, QChar(u'x'));
-    c.righe.push_back({Cella(lungo)});
+    c.righe.push_back({Cell(lungo)});
     Caso tagliato = c;
-    tagliato.righe.back() = {Cella(lungo.left(32767))};
+    tagliato.righe.back() = {Cell(lungo.left(32767))};
     for (const auto &f : kFormati) {
-        if (f.formato == Formato::Xlsb)
+        if (f.formato == Format::Xlsb)
             continue;
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("lunghi.") + QLatin1String(f.estensione));
@@ -361,8 +467,52 @@ TEST(Limiti, TestiLunghiTagliatiConUnaNota)
         ASSERT_TRUE(e.ok) << e.messaggio.toStdString();
         EXPECT_TRUE(e.messaggio.contains(QStringLiteral("32.767"))) << e.messaggio.toStdString();
         EXPECT_TRUE(e.messaggio.contains(QStringLiteral("lunghi."))) << e.messaggio.toStdString();
-        const QJsonObject letto = leggi(f.formato == Formato::Xls ? "xlrd" : "openpyxl", file);
+        const QJsonObject letto = leggi(f.formato == Format::Xls ? "xlrd" : "openpyxl", file);
         EXPECT_TRUE(letto.value(QStringLiteral("righe")).toArray() == atteso(tagliato)) << f.estensione;
+    }
+}
+
+// A target another program has open (LibreOffice keeps ".~lock.NAME#" beside
+// it) or a write-protected one is refused before anything is written; the
+// lock of another file, or none, lets the export go ahead.
+TEST(Rifiuti, FileApertoAltroveOProtettoDaScrittura)
+{
+    const std::vector<Column> col{{QStringLiteral("Importo"), CellType::Number}};
+    for (const auto &f : kFormati) {
+        SCOPED_TRACE(f.estensione);
+        QTemporaryDir dir;
+        const QString nome = QStringLiteral("export.") + QLatin1String(f.estensione);
+        const QString file = dir.filePath(nome);
+        scriviVecchio(file);
+        const QString blocco = dir.filePath(QStringLiteral(".~lock.") + nome + QLatin1Char('#'));
+        scriviVecchio(blocco);
+        qint64 chieste = 0;
+        Esito e = scrivi(file, f.formato, QStringLiteral("Sheet1"), col, numeri(10, chieste), 10);
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.kind, SheetError::Kind::InUse);
+        EXPECT_TRUE(e.messaggio.contains(nome)) << e.messaggio.toStdString();
+        EXPECT_TRUE(e.messaggio.contains(QStringLiteral("aperto in un altro programma"))) << e.messaggio.toStdString();
+        EXPECT_EQ(chieste, 0);
+        EXPECT_EQ(leggiFile(file), QByteArray("vecchio"));
+        ASSERT_TRUE(QFile::remove(blocco));
+
+        // Another file's lock says nothing of this one.
+        scriviVecchio(dir.filePath(QStringLiteral(".~lock.altro.xlsx#")));
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        e = scrivi(file, f.formato, QStringLiteral("Sheet1"), col, numeri(10, chieste), 10);
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.kind, SheetError::Kind::ReadOnly);
+        EXPECT_TRUE(e.messaggio.contains(QStringLiteral("protetto da scrittura"))) << e.messaggio.toStdString();
+        EXPECT_EQ(chieste, 0);
+        EXPECT_EQ(leggiFile(file), QByteArray("vecchio"));
+
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        e = scrivi(file, f.formato, QStringLiteral("Sheet1"), col, numeri(10, chieste), 10);
+        EXPECT_TRUE(e.ok) << e.messaggio.toStdString();
+        EXPECT_EQ(chieste, 10);
+        EXPECT_NE(leggiFile(file), QByteArray("vecchio"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                  (QStringList{QStringLiteral(".~lock.altro.xlsx#"), nome}));
     }
 }
 
@@ -390,7 +540,7 @@ private:
 
 TEST(Errori, ScritturaFallitaLasciaIlVecchioFile)
 {
-    const std::vector<Colonna> col{{QStringLiteral("Nome"), Tipo::Testo}, {QStringLiteral("Importo"), Tipo::Numero}};
+    const std::vector<Column> col{{QStringLiteral("Nome"), CellType::Text}, {QStringLiteral("Importo"), CellType::Number}};
     for (const auto &f : kFormati) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("export.") + QLatin1String(f.estensione));
@@ -400,11 +550,11 @@ TEST(Errori, ScritturaFallitaLasciaIlVecchioFile)
         {
             DiscoPieno disco(16 * 1024);
             e = scrivi(file, f.formato, QStringLiteral("Sheet1"), col,
-                       [&n](std::vector<Cella> &riga) {
+                       [&n](std::vector<Cell> &riga) {
                            if (n == 20000)
                                return false;
                            ++n;
-                           riga = {Cella(QStringLiteral("Debitore n. %1").arg(n)), Cella(n * 1.5)};
+                           riga = {Cell(QStringLiteral("Debitore n. %1").arg(n)), Cell(n * 1.5)};
                            return true;
                        },
                        20000);
@@ -417,120 +567,68 @@ TEST(Errori, ScritturaFallitaLasciaIlVecchioFile)
             << f.estensione;
     }
     QTemporaryDir dir;
-    const Esito e = scrivi(dir.filePath(QStringLiteral("manca/export.xlsx")), Formato::Xlsx, QStringLiteral("Sheet1"), col,
+    const Esito e = scrivi(dir.filePath(QStringLiteral("manca/export.xlsx")), Format::Xlsx, QStringLiteral("Sheet1"), col,
                            sorgente({}), 0);
     EXPECT_FALSE(e.ok);
     EXPECT_TRUE(e.messaggio.contains(QStringLiteral("manca"))) << e.messaggio.toStdString();
 }
 
-QFileDialog *dialogoAperto()
+// A disk that is really full: each format in turn into a small file system of
+// its own (a tmpfs mounted in a mount namespace of a child process, which runs
+// DiscoPienoNelFiglio). Every message says that the disk is full.
+TEST(Errori, DiscoPienoDettoComeTale)
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible() && d->objectName() == QLatin1String("esportaExcel"))
-            return d;
-    return nullptr;
-}
-
-TEST(Esporta, DialogoDomandaEApertura)
-{
-    const Caso c = fixture();
-    struct Prova {
-        const char *nome;           // typed into the dialog; nullptr = cancel
-        forms::Answer risposta;     // to "Esportazione completata"
-        bool apre;                  // what the desktop's opener answers
-        int messaggi;
-    };
-    const Prova prove[] = {
-        {"scelto.xlsx", forms::Answer::Yes, false, 2},
-        {"scelto.xlsb", forms::Answer::Yes, true, 1},
-        {"scelto.xls", forms::Answer::No, true, 1},
-        {nullptr, forms::Answer::Yes, true, 0},
-    };
-    for (const Prova &p : prove) {
-        QTemporaryDir dir;
-        forms::testing::MessageScript boxes;
-        boxes.answer(p.risposta);
-        QStringList aperti;
-        impostaApertura([&](const QString &f) { aperti << f; return p.apre; });
-        QString proposto, titolo;
-        QStringList filtri;
-        bool visto = false;
-        QTimer guida;
-        QObject::connect(&guida, &QTimer::timeout, [&] {
-            QFileDialog *d = dialogoAperto();
-            if (!d || visto)
-                return;
-            visto = true;
-            titolo = d->windowTitle();
-            filtri = d->nameFilters();
-            auto *e = d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            if (!e)
-                return;
-            proposto = QDir(d->directory()).filePath(e->text());
-            if (p.nome) {
-                e->setText(QString::fromLatin1(p.nome));  // as the user types it
-                static_cast<QDialog *>(d)->accept();  // QFileDialog::accept, as the Save button
-            } else {
-                d->reject();
-            }
-        });
-        guida.start(20);
-        esportaExcel(nullptr, dir.path() + QStringLiteral("/"), c.colonne, sorgente(c.righe), qint64(c.righe.size()),
-                     QDateTime(QDate(2012, 1, 31), QTime(15, 45, 2)));
-        guida.stop();
-        impostaApertura({});
-
-        ASSERT_TRUE(visto);
-        EXPECT_EQ(titolo, QStringLiteral("Esporta in Excel:"));
-        EXPECT_EQ(filtri, (QStringList{QStringLiteral("XLS (*.xls)"), QStringLiteral("XLSX (*.xlsx)"),
-                                       QStringLiteral("XLSM (*.xlsm)"), QStringLiteral("XLSB (*.xlsb)")}));
-        EXPECT_EQ(QFileInfo(proposto).absoluteFilePath(), QFileInfo(dir.filePath(QStringLiteral("20120131_154502.xls"))).absoluteFilePath());
-        ASSERT_EQ(boxes.count(), p.messaggi) << (p.nome ? p.nome : "annulla");
-        if (!p.nome) {
-            EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
-            EXPECT_TRUE(aperti.isEmpty());
-            continue;
-        }
-        const QString file = dir.filePath(QString::fromLatin1(p.nome));
-        // The type follows the extension: zip packages, or a compound file for XLS.
-        EXPECT_EQ(leggiFile(file).left(2), QByteArray(formatoDaNome(file) == Formato::Xls ? "\xD0\xCF" : "PK")) << p.nome;
-        const forms::Message &q = boxes.messages().first();
-        EXPECT_EQ(q.kind, forms::Message::Kind::Question);
-        EXPECT_EQ(q.title, QStringLiteral("Esportazione completata"));
-        EXPECT_EQ(q.text, QStringLiteral("Il file %1\nè stato creato.\nVuoi aprirlo adesso?").arg(QLatin1String(p.nome)));
-        EXPECT_EQ(q.defaultAnswer, forms::Answer::Yes);
-        EXPECT_EQ(q.icon, forms::MessageIcon::Question);
-        EXPECT_EQ(aperti, p.risposta == forms::Answer::Yes ? QStringList{file} : QStringList{});
-        if (p.messaggi == 2) {
-            EXPECT_EQ(boxes.last().title, QStringLiteral("Errore"));
-            EXPECT_EQ(boxes.last().text, QStringLiteral("Problemi con l'apertura del file"));
-            EXPECT_EQ(boxes.last().icon, forms::MessageIcon::Information);
-        }
-    }
-}
-
-TEST(Esporta, ScritturaFallitaDettaInUnMessaggio)
-{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "unshare non installato";
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("vecchio.xls"));
-    scriviVecchio(file);
-    forms::testing::MessageScript boxes;
-    QTimer guida;
-    QObject::connect(&guida, &QTimer::timeout, [&] {
-        if (QFileDialog *d = dialogoAperto()) {
-            d->selectFile(file);
-            static_cast<QDialog *>(d)->accept();
-        }
-    });
-    guida.start(20);
-    const std::vector<Colonna> col{{QStringLiteral("Importo"), Tipo::Numero}};
-    qint64 chieste = 0;
-    esportaExcel(nullptr, dir.path(), col, numeri(70000, chieste), 70000);
-    guida.stop();
-    ASSERT_EQ(boxes.count(), 1);
-    EXPECT_EQ(boxes.last().title, QStringLiteral("Attenzione"));
-    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("65.535")));
-    EXPECT_EQ(leggiFile(file), QByteArray("vecchio"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CAMBIALI_DISCO_PIENO"), dir.path());
+    p.setProcessEnvironment(env);
+    p.start(unshare, {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                      QStringLiteral("mount -t tmpfs -o size=64k tmpfs \"$1\" || exit 77; "
+                                     "exec \"$2\" --gtest_filter=Errori.DiscoPienoNelFiglio"),
+                      QStringLiteral("sh"), dir.path(), QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    const QString uscita = QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError());
+    if (p.exitCode() == 77 || (p.exitCode() != 0 && uscita.contains(QStringLiteral("unshare"))))
+        GTEST_SKIP() << "nessun file system piccolo da montare: " << uscita.toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << uscita.toStdString();
+    EXPECT_TRUE(uscita.contains(QStringLiteral("[  PASSED  ] 1 test"))) << uscita.toStdString();
+    EXPECT_FALSE(uscita.contains(QStringLiteral("SKIPPED"))) << uscita.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());   // all in the child's tmpfs
+}
+
+TEST(Errori, DiscoPienoNelFiglio)
+{
+    const QString cartella = qEnvironmentVariable("CAMBIALI_DISCO_PIENO");
+    if (cartella.isEmpty())
+        GTEST_SKIP() << "solo come figlio di DiscoPienoDettoComeTale";
+    const std::vector<Column> col{{QStringLiteral("Nome"), CellType::Text}, {QStringLiteral("Importo"), CellType::Number}};
+    for (const auto &f : kFormati) {
+        SCOPED_TRACE(f.estensione);
+        const QString nome = QStringLiteral("export.") + QLatin1String(f.estensione);
+        const QString file = QDir(cartella).filePath(nome);
+        scriviVecchio(file);
+        qint64 n = 0;
+        const Esito e = scrivi(file, f.formato, QStringLiteral("Sheet1"), col,
+                               [&n](std::vector<Cell> &riga) {
+                                   if (n == 60000)
+                                       return false;
+                                   ++n;
+                                   riga = {Cell(QStringLiteral("Debitore numero %1").arg(n * 7919 % 100003)), Cell(n * 1.5)};
+                                   return true;
+                               },
+                               60000);
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.kind, SheetError::Kind::DiskFull) << e.messaggio.toStdString();
+        EXPECT_TRUE(e.messaggio.contains(QStringLiteral("il disco è pieno"))) << e.messaggio.toStdString();
+        EXPECT_TRUE(e.messaggio.contains(nome)) << e.messaggio.toStdString();
+        EXPECT_EQ(leggiFile(file), QByteArray("vecchio"));
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden), QStringList{nome});
+        QFile::remove(file);
+    }
 }
 
 }  // namespace

@@ -61,15 +61,15 @@ bool stessoFile(int fd, const QString &path)
 
 namespace detail {
 
-QString idEsportazione(const QString &nome)
+QString exportId(const QString &name)
 {
-    if (!nome.startsWith(kPrefisso) || nome.size() < kPrefisso.size() + kCifre)
+    if (!name.startsWith(kPrefisso) || name.size() < kPrefisso.size() + kCifre)
         return {};
-    const QStringView id = QStringView(nome).mid(kPrefisso.size(), kCifre);
+    const QStringView id = QStringView(name).mid(kPrefisso.size(), kCifre);
     for (QChar c : id)
         if (!cifraMinuscola(c))
             return {};
-    QStringView resto = QStringView(nome).mid(kPrefisso.size() + kCifre);
+    QStringView resto = QStringView(name).mid(kPrefisso.size() + kCifre);
     if (!resto.isEmpty()) {
         if (!resto.startsWith(kDati))
             return {};
@@ -85,9 +85,9 @@ QString idEsportazione(const QString &nome)
     return id.toString();
 }
 
-FileTemporanei::FileTemporanei(const QString &cartella)
+TempFiles::TempFiles(const QString &folder)
 {
-    const QDir dir(cartella);
+    const QDir dir(folder);
     for (int tentativo = 0; tentativo < 64; ++tentativo) {
         const QString id = QString::number(QRandomGenerator::system()->generate64() & 0xFFFFFFFFFFFFull, 16)
                                .rightJustified(kCifre, QLatin1Char('0'));
@@ -96,7 +96,7 @@ FileTemporanei::FileTemporanei(const QString &cartella)
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
-            m_errore = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = errno;
             return;
         }
         // Taken by a removal of leftovers between the creation and the lock:
@@ -113,41 +113,41 @@ FileTemporanei::FileTemporanei(const QString &cartella)
         const QString dati = blocco + kDati;
         const int d = ::open(nativo(dati).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (d < 0) {
-            m_errore = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = errno;
             ::unlink(nativo(blocco).constData());
             ::close(fd);
             return;
         }
         ::close(d);
         m_fd = fd;
-        m_blocco = blocco;
+        m_lock = blocco;
         m_file = dati;
         return;
     }
-    m_errore = QString::fromLocal8Bit(std::strerror(EEXIST));
+    m_error = EEXIST;
 }
 
-FileTemporanei::~FileTemporanei()
+TempFiles::~TempFiles()
 {
     if (m_fd < 0)
         return;
     // The lock goes last: while it is held nobody else removes the others.
     for (const QString &p : {m_file + kCelle, m_file})
         ::unlink(nativo(p).constData());
-    ::unlink(nativo(m_blocco).constData());
+    ::unlink(nativo(m_lock).constData());
     ::close(m_fd);
 }
 
 }  // namespace detail
 
-QStringList rimuoviEsportazioniInterrotte(const QString &cartella)
+QStringList removeInterruptedExports(const QString &folder)
 {
     QStringList rimossi;
-    const QDir dir(cartella);
+    const QDir dir(folder);
     // Our names, by export: the lock's name is not among the others.
     QMap<QString, QStringList> esportazioni;
     for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        const QString id = detail::idEsportazione(n);
+        const QString id = detail::exportId(n);
         if (id.isEmpty())
             continue;
         QStringList &nomi = esportazioni[id];

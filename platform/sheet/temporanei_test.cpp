@@ -103,7 +103,7 @@ TEST(EsportazioniInterrotte, SoloINostriNomiDiEsportazioniFiniteSonoRimossi)
     ASSERT_TRUE(QFile::link(QDir(d).filePath(QStringLiteral("note.txt")),
                             QDir(d).filePath(QStringLiteral(".cambiali-esporta-222222222222.tmp"))));
 
-    const QStringList rimossi = rimuoviEsportazioniInterrotte(d);
+    const QStringList rimossi = removeInterruptedExports(d);
     EXPECT_EQ(nomi(rimossi), QSet<QString>(morti.begin(), morti.end()));
     for (const QString &p : rimossi)
         EXPECT_TRUE(QFileInfo(p).isAbsolute() && QFileInfo(p).path() == QDir(d).absolutePath()) << p.toStdString();
@@ -116,9 +116,9 @@ TEST(EsportazioniInterrotte, SoloINostriNomiDiEsportazioniFiniteSonoRimossi)
 
     // Once it has ended, its files go too.
     ::close(blocco);
-    EXPECT_EQ(nomi(rimuoviEsportazioniInterrotte(d)), QSet<QString>(vivi.begin(), vivi.end()));
-    EXPECT_TRUE(rimuoviEsportazioniInterrotte(d).isEmpty());
-    EXPECT_TRUE(rimuoviEsportazioniInterrotte(QDir(d).filePath(QStringLiteral("manca"))).isEmpty());
+    EXPECT_EQ(nomi(removeInterruptedExports(d)), QSet<QString>(vivi.begin(), vivi.end()));
+    EXPECT_TRUE(removeInterruptedExports(d).isEmpty());
+    EXPECT_TRUE(removeInterruptedExports(QDir(d).filePath(QStringLiteral("manca"))).isEmpty());
 }
 
 constexpr qint64 kRighe = 60000;
@@ -130,7 +130,7 @@ enum class Momento { Righe, Chiusura };
 // there), or while the writer puts the file together after its last row: as
 // soon as `finestra` holds for the folder (within a few seconds; false when
 // the moment was missed).
-bool esportaEUccidi(const QString &file, Formato formato, Momento momento, const std::function<void()> &mentreVive,
+bool esportaEUccidi(const QString &file, Format formato, Momento momento, const std::function<void()> &mentreVive,
                     const std::function<bool()> &finestra = {})
 {
     int tubo[2];
@@ -140,11 +140,11 @@ bool esportaEUccidi(const QString &file, Formato formato, Momento momento, const
     if (pid == 0) {
         ::close(tubo[0]);
         qint64 n = 0;
-        const std::vector<Colonna> colonne{{QStringLiteral("Debitore"), Tipo::Testo},
-                                           {QStringLiteral("Importo"), Tipo::Numero},
-                                           {QStringLiteral("Scadenza"), Tipo::Data}};
-        scrivi(file, formato, QStringLiteral("Sheet1"), colonne,
-               [&](std::vector<Cella> &riga) {
+        const std::vector<Column> colonne{{QStringLiteral("Debitore"), CellType::Text},
+                                           {QStringLiteral("Importo"), CellType::Number},
+                                           {QStringLiteral("Scadenza"), CellType::Date}};
+        sheet::write(file, formato, QStringLiteral("Sheet1"), colonne,
+               [&](std::vector<Cell> &riga) {
                    if (n == kRighe / 2 && momento == Momento::Righe) {
                        (void)!::write(tubo[1], "r", 1);
                        for (;;)
@@ -155,8 +155,8 @@ bool esportaEUccidi(const QString &file, Formato formato, Momento momento, const
                        return false;
                    }
                    ++n;
-                   riga = {Cella(QStringLiteral("Debitore numero %1 di una lunga serie").arg(n)), Cella(n * 1.25),
-                           Cella(QDate(2024, 1, 1).addDays(int(n % 3000)))};
+                   riga = {Cell(QStringLiteral("Debitore numero %1 di una lunga serie").arg(n)), Cell(n * 1.25),
+                           Cell(QDate(2024, 1, 1).addDays(int(n % 3000)))};
                    return true;
                },
                kRighe);
@@ -190,8 +190,8 @@ TEST(EsportazioniInterrotte, UnaUccisioneLasciaResiduiCheLaRimozioneEIlProssimoE
     // What is on disk while each writer puts its file together: the lock,
     // the file, the side file of the cells (XLS, XLSB), libzip's copy (XLSB,
     // XLSM).
-    const struct { Formato formato; const char *estensione; int inChiusura; } formati[] = {
-        {Formato::Xls, "xls", 3}, {Formato::Xlsx, "xlsx", 2}, {Formato::Xlsm, "xlsm", 3}, {Formato::Xlsb, "xlsb", 4}};
+    const struct { Format formato; const char *estensione; int inChiusura; } formati[] = {
+        {Format::Xls, "xls", 3}, {Format::Xlsx, "xlsx", 2}, {Format::Xlsm, "xlsm", 3}, {Format::Xlsb, "xlsb", 4}};
     for (const auto &f : formati) {
         for (Momento momento : {Momento::Righe, Momento::Chiusura}) {
             SCOPED_TRACE(std::string(f.estensione) + (momento == Momento::Righe ? " halfway" : " closing"));
@@ -205,7 +205,7 @@ TEST(EsportazioniInterrotte, UnaUccisioneLasciaResiduiCheLaRimozioneEIlProssimoE
             QSet<QString> mentreScriveva;
             // The closing: libzip's copy of the package on disk (XLSB, and the
             // XLSM's retouch), or the file begun (XLS, XLSX).
-            const bool zip = f.formato == Formato::Xlsb || f.formato == Formato::Xlsm;
+            const bool zip = f.formato == Format::Xlsb || f.formato == Format::Xlsm;
             const QRegularExpression copiaZip(QStringLiteral(R"(\.tmp\.[A-Za-z0-9]{6}$)"));
             auto chiusura = [&] {
                 for (const QString &n : nostri(d))
@@ -218,7 +218,7 @@ TEST(EsportazioniInterrotte, UnaUccisioneLasciaResiduiCheLaRimozioneEIlProssimoE
                 file, f.formato, momento,
                 [&] {
                     mentreScriveva = nostri(d);
-                    EXPECT_TRUE(rimuoviEsportazioniInterrotte(d).isEmpty()) << "the export still runs";
+                    EXPECT_TRUE(removeInterruptedExports(d).isEmpty()) << "the export still runs";
                     EXPECT_EQ(nostri(d), mentreScriveva);
                 },
                 momento == Momento::Chiusura ? std::function<bool()>(chiusura) : std::function<bool()>());
@@ -229,10 +229,10 @@ TEST(EsportazioniInterrotte, UnaUccisioneLasciaResiduiCheLaRimozioneEIlProssimoE
                 // own formats, where the rows are on their way.
                 EXPECT_GE(residui.size(), 2);
                 EXPECT_EQ(residui, mentreScriveva);
-                if (f.formato == Formato::Xls || f.formato == Formato::Xlsb)
+                if (f.formato == Format::Xls || f.formato == Format::Xlsb)
                     EXPECT_EQ(residui.size(), 3);
                 EXPECT_EQ(leggi(file), QByteArray("vecchio"));
-                EXPECT_EQ(nomi(rimuoviEsportazioniInterrotte(d)), residui);
+                EXPECT_EQ(nomi(removeInterruptedExports(d)), residui);
             } else {
                 // The next export into the folder clears what the killed one left.
                 if (ucciso) {
@@ -242,14 +242,13 @@ TEST(EsportazioniInterrotte, UnaUccisioneLasciaResiduiCheLaRimozioneEIlProssimoE
                     std::printf("%s: the closing was missed\n", f.estensione);
                 }
                 const QString altro = QDir(d).filePath(QStringLiteral("altro.xlsx"));
-                const Esito e = scrivi(altro, Formato::Xlsx, QStringLiteral("Sheet1"),
-                                       {{QStringLiteral("Nome"), Tipo::Testo}},
-                                       [n = 0](std::vector<Cella> &riga) mutable {
-                                           riga = {Cella(QStringLiteral("x"))};
-                                           return n++ < 3;
-                                       },
-                                       3);
-                EXPECT_TRUE(e.ok) << e.messaggio.toStdString();
+                EXPECT_NO_THROW(sheet::write(altro, Format::Xlsx, QStringLiteral("Sheet1"),
+                                             {{QStringLiteral("Nome"), CellType::Text}},
+                                             [n = 0](std::vector<Cell> &riga) mutable {
+                                                 riga = {Cell(QStringLiteral("x"))};
+                                                 return n++ < 3;
+                                             },
+                                             3));
                 EXPECT_TRUE(QFileInfo(altro).size() > 0);
                 // The target: the old file, or the new one whole (the kill
                 // came after the rename).

@@ -107,7 +107,7 @@ private:
     Buffer r_;
 };
 
-void scriviGlobali(Uscita &o, const Tabella &t, const std::vector<QString> &testi, uint32_t usi,
+void scriviGlobali(Uscita &o, const Table &t, const std::vector<QString> &testi, uint32_t usi,
                    uint64_t &posPuntatore)
 {
     Buffer b;
@@ -147,7 +147,7 @@ void scriviGlobali(Uscita &o, const Tabella &t, const std::vector<QString> &test
     emetti(0x0293);  // STYLE: Normal
     // BOUNDSHEET: the sheet's position is filled in once known.
     posPuntatore = o.pos() + 4;
-    const QString foglio = t.foglio.left(31);
+    const QString foglio = t.sheetName.left(31);
     const bool stretti = compressibile(foglio);
     b.u32(0); b.u8(0); b.u8(0); b.u8(uint8_t(foglio.size())); b.u8(stretti ? 0 : 1);
     b.caratteri(foglio, 0, foglio.size(), stretti);
@@ -239,10 +239,10 @@ void scriviContenitore(Uscita &o, uint64_t dimensione)
 
 }  // namespace
 
-void scriviXls(const QString &path, const Tabella &t)
+void writeXls(const QString &path, const Table &t)
 {
-    if (t.nomi.size() > 256)
-        throw SheetError(QStringLiteral("un file XLS contiene al massimo 256 colonne."));
+    if (t.names.size() > 256)
+        throw SheetError(SheetError::Kind::TooMany, QStringLiteral("un file XLS contiene al massimo 256 colonne."));
     QHash<QString, uint32_t> indici;
     std::vector<QString> testi;
     uint32_t usi = 0;
@@ -266,14 +266,14 @@ void scriviXls(const QString &path, const Tabella &t)
     auto numero = [&](uint16_t r, uint16_t c, uint16_t xf, double v) {
         celle.u16(0x0203); celle.u16(14); celle.u16(r); celle.u16(c); celle.u16(xf); celle.f64(v);
     };
-    for (int c = 0; c < t.nomi.size(); ++c)
-        if (!t.nomi[c].isEmpty())
-            testo(0, uint16_t(c), t.nomi[c]);
-    std::vector<Cella> riga;
+    for (int c = 0; c < t.names.size(); ++c)
+        if (!t.names[c].isEmpty())
+            testo(0, uint16_t(c), t.names[c]);
+    std::vector<Cell> riga;
     qint64 r = 0;
-    while (t.righe(riga)) {
-        if (++r >= maxRigheXls)
-            throw SheetError(QStringLiteral("un file XLS contiene al massimo 65.535 righe di dati."));
+    while (t.rows(riga)) {
+        if (++r >= kMaxXlsRows)
+            throw SheetError(SheetError::Kind::TooMany, QStringLiteral("un file XLS contiene al massimo 65.535 righe di dati."));
         const uint16_t rw = uint16_t(r);
         for (size_t c = 0; c < riga.size(); ++c) {
             const uint16_t col = uint16_t(c);
@@ -284,7 +284,7 @@ void scriviXls(const QString &path, const Tabella &t)
                 numero(rw, col, kXfNumero, *d);
             } else if (auto *g = std::get_if<QDate>(&riga[c])) {
                 if (g->isValid())
-                    numero(rw, col, kXfData, serialeData(*g));
+                    numero(rw, col, kXfData, dateSerial(*g));
             } else if (auto *b = std::get_if<bool>(&riga[c])) {
                 celle.u16(0x0205); celle.u16(8); celle.u16(rw); celle.u16(col); celle.u16(kXfGenerale);
                 celle.u8(*b ? 1 : 0); celle.u8(0);
@@ -293,7 +293,7 @@ void scriviXls(const QString &path, const Tabella &t)
     }
     const uint64_t lunghezzaCelle = celle.pos();
     if (std::fflush(celle.file()) != 0)
-        throw SheetError(QStringLiteral("errore di scrittura (%1).").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        writeFailed(errno);
     std::rewind(celle.file());
 
     Uscita o(path);
@@ -305,7 +305,7 @@ void scriviXls(const QString &path, const Tabella &t)
     auto emetti = [&](uint16_t tipo) { record(o, tipo, b.b); b.b.clear(); };
     b.u16(0x0600); b.u16(0x0010); b.u16(0x0DBB); b.u16(0x07CC); b.u32(0); b.u32(6);
     emetti(0x0809);
-    b.u32(0); b.u32(uint32_t(r + 1)); b.u16(0); b.u16(uint16_t(t.nomi.size())); b.u16(0);
+    b.u32(0); b.u32(uint32_t(r + 1)); b.u16(0); b.u16(uint16_t(t.names.size())); b.u16(0);
     emetti(0x0200);  // DIMENSIONS
     b.u16(0x06B6); b.u16(0); b.u16(0); b.u16(0x40); b.u16(0); b.u16(0); b.u16(0); b.u16(0); b.u16(0);
     emetti(0x023E);  // WINDOW2
@@ -313,7 +313,7 @@ void scriviXls(const QString &path, const Tabella &t)
     for (uint64_t resto = lunghezzaCelle; resto > 0;) {
         const size_t n = std::fread(blocco.data(), 1, size_t(std::min<uint64_t>(resto, blocco.size())), celle.file());
         if (n == 0)
-            throw SheetError(QStringLiteral("errore di lettura del file temporaneo."));
+            throw SheetError(SheetError::Kind::Io, QStringLiteral("errore di lettura del file temporaneo."));
         o.byte(blocco.data(), n);
         resto -= n;
     }

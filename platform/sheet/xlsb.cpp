@@ -19,6 +19,8 @@
 
 #include <QByteArray>
 
+#include <cerrno>
+
 #include <zip.h>
 
 namespace sheet::detail {
@@ -187,19 +189,31 @@ private:
     Record r_;
 };
 
+// libzip's error on `z` as a SheetError: a full disk said so.
+[[noreturn]] void zipFailed(zip_t *z)
+{
+    const zip_error_t *e = zip_get_error(z);
+    if (zip_error_system_type(e) == ZIP_ET_SYS) {
+        const int err = zip_error_code_system(e);
+        if (err == ENOSPC || err == EDQUOT)
+            writeFailed(err);
+    }
+    throw SheetError(SheetError::Kind::Io, QStringLiteral("errore di scrittura (%1).").arg(QString::fromUtf8(zip_strerror(z))));
+}
+
 void aggiungi(zip_t *z, const char *nome, const void *dati, size_t n)
 {
     zip_source_t *s = zip_source_buffer(z, dati, n, 0);
     if (!s || zip_file_add(z, nome, s, ZIP_FL_OVERWRITE) < 0) {
         if (s)
             zip_source_free(s);
-        throw SheetError(QStringLiteral("errore di scrittura (%1).").arg(QString::fromUtf8(zip_strerror(z))));
+        zipFailed(z);
     }
 }
 
 }  // namespace
 
-void scriviXlsb(const QString &path, const Tabella &t)
+void writeXlsb(const QString &path, const Table &t)
 {
     const FileLaterale laterale(path);
     {
@@ -209,16 +223,16 @@ void scriviXlsb(const QString &path, const Tabella &t)
         f.rec(0x81, vuoto);  // BrtBeginSheet
         f.rec(0x91, vuoto);  // BrtBeginSheetData
         f.riga(0);
-        for (int c = 0; c < t.nomi.size(); ++c) {
+        for (int c = 0; c < t.names.size(); ++c) {
             Record &r = f.cella(uint32_t(c), kXfGenerale);
-            r.testo(t.nomi[c]);
+            r.testo(t.names[c]);
             f.rec(0x06, r);
         }
-        std::vector<Cella> riga;
+        std::vector<Cell> riga;
         uint32_t rw = 0;
-        while (t.righe(riga)) {
+        while (t.rows(riga)) {
             if (++rw >= 1048576)
-                throw SheetError(QStringLiteral("un foglio contiene al massimo 1.048.575 righe di dati."));
+                throw SheetError(SheetError::Kind::TooMany, QStringLiteral("un foglio contiene al massimo 1.048.575 righe di dati."));
             f.riga(rw);
             for (size_t c = 0; c < riga.size(); ++c) {
                 const uint32_t col = uint32_t(c);
@@ -235,7 +249,7 @@ void scriviXlsb(const QString &path, const Tabella &t)
                 } else if (auto *g = std::get_if<QDate>(&riga[c])) {
                     if (g->isValid()) {
                         Record &r = f.cella(col, kXfData);
-                        r.f64(serialeData(*g));
+                        r.f64(dateSerial(*g));
                         f.rec(0x05, r);
                     }
                 } else if (auto *b = std::get_if<bool>(&riga[c])) {
@@ -250,12 +264,15 @@ void scriviXlsb(const QString &path, const Tabella &t)
         o.chiudi();
     }
 
-    const Parte wb = libro(t.foglio);
+    const Parte wb = libro(t.sheetName);
     const Parte st = stili();
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
-    if (!z)
-        throw SheetError(QStringLiteral("impossibile creare il file."));
+    if (!z) {
+        if (errno == ENOSPC || errno == EDQUOT)
+            writeFailed(errno);
+        throw SheetError(SheetError::Kind::Io, QStringLiteral("impossibile creare il file."));
+    }
     try {
         aggiungi(z, "[Content_Types].xml", kTipi, sizeof kTipi - 1);
         aggiungi(z, "_rels/.rels", kRels, sizeof kRels - 1);
@@ -267,7 +284,7 @@ void scriviXlsb(const QString &path, const Tabella &t)
         if (i < 0) {
             if (s)
                 zip_source_free(s);
-            throw SheetError(QStringLiteral("errore di scrittura (%1).").arg(QString::fromUtf8(zip_strerror(z))));
+            zipFailed(z);
         }
         // The cells are most of the file: the fastest deflate level keeps the
         // export quick at little cost in size.
@@ -277,9 +294,12 @@ void scriviXlsb(const QString &path, const Tabella &t)
         throw;
     }
     if (zip_close(z) != 0) {
-        const QString motivo = QString::fromUtf8(zip_strerror(z));
-        zip_discard(z);
-        throw SheetError(QStringLiteral("errore di scrittura (%1).").arg(motivo));
+        try {
+            zipFailed(z);
+        } catch (...) {
+            zip_discard(z);
+            throw;
+        }
     }
 }
 

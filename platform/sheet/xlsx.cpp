@@ -6,15 +6,23 @@
 // libxlsxwriter does not notice a failed write into its temporary files (a full
 // disk): it then packs the cut parts and reports success. Every XML part of the
 // package is therefore read back and must end with its root element's end tag.
+// Its errors do not say why a write failed: a full disk is told by the system's
+// error of the failed call, or by the disks it writes on having no room left.
 #include "platform/sheet/writers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <xlsxwriter.h>
 #include <zip.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <string>
+
+#include <sys/statvfs.h>
 
 namespace sheet::detail {
 
@@ -23,9 +31,36 @@ namespace {
 const char kFoglioNormale[] = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml";
 const char kFoglioMacro[] = "application/vnd.ms-excel.sheet.macroEnabled.main+xml";
 
-[[noreturn]] void fallito(lxw_error e)
+// Room left for us on the disk of `folder`, below which a write that failed
+// is taken for a write that found the disk full.
+constexpr unsigned long long kNoRoom = 64 * 1024;
+
+bool noRoom(const QString &folder)
 {
-    throw SheetError(QStringLiteral("errore di scrittura (%1).").arg(QString::fromUtf8(lxw_strerror(e))));
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0)
+        return false;
+    return (unsigned long long)st.f_bavail * st.f_frsize < kNoRoom;
+}
+
+// The disks libxlsxwriter writes on: its scratch files' (the C library's
+// temporary folder) and the package's.
+bool diskFull(const QString &path, int err)
+{
+    return err == ENOSPC || err == EDQUOT || noRoom(QFileInfo(path).absolutePath())
+           || noRoom(QString::fromLocal8Bit(P_tmpdir));
+}
+
+[[noreturn]] void failed(const QString &path, int err, const QString &reason)
+{
+    if (diskFull(path, err))
+        throw SheetError(SheetError::Kind::DiskFull, QStringLiteral("errore di scrittura (il disco è pieno)."));
+    throw SheetError(SheetError::Kind::Io, QStringLiteral("errore di scrittura (%1).").arg(reason));
+}
+
+[[noreturn]] void failed(const QString &path, lxw_error e, int err)
+{
+    failed(path, err, QString::fromUtf8(lxw_strerror(e)));
 }
 
 // True when `xml` (its start and its last bytes) closes the root element it opens.
@@ -45,12 +80,12 @@ bool chiusa(const std::string &inizio, const std::string &fine)
            fine.compare(k + 1 - chiusura.size(), chiusura.size(), chiusura) == 0;
 }
 
-void verificaParti(const QString &path)
+void verificaParti(const QString &path, int written)
 {
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &err);
     if (!z)
-        throw SheetError(QStringLiteral("il file scritto è incompleto."));
+        failed(path, written, QStringLiteral("il file scritto è incompleto"));
     bool integre = true;
     std::vector<char> blocco(1 << 20);
     const zip_int64_t n = zip_get_num_entries(z, 0);
@@ -76,7 +111,7 @@ void verificaParti(const QString &path)
     }
     zip_discard(z);
     if (!integre)
-        throw SheetError(QStringLiteral("il file scritto è incompleto (disco pieno?)."));
+        failed(path, written, QStringLiteral("il file scritto è incompleto"));
 }
 
 void abilitaMacro(const QString &path)
@@ -84,7 +119,7 @@ void abilitaMacro(const QString &path)
     int err = 0;
     zip_t *z = zip_open(QFile::encodeName(path).constData(), 0, &err);
     if (!z)
-        throw SheetError(QStringLiteral("impossibile riaprire il file scritto."));
+        throw SheetError(SheetError::Kind::Io, QStringLiteral("impossibile riaprire il file scritto."));
     std::string tipi;
     const zip_int64_t i = zip_name_locate(z, "[Content_Types].xml", 0);
     zip_stat_t st;
@@ -99,7 +134,7 @@ void abilitaMacro(const QString &path)
     const size_t at = tipi.find(kFoglioNormale);
     if (at == std::string::npos) {
         zip_discard(z);
-        throw SheetError(QStringLiteral("tipo del foglio non trovato nel file scritto."));
+        throw SheetError(SheetError::Kind::Io, QStringLiteral("tipo del foglio non trovato nel file scritto."));
     }
     tipi.replace(at, sizeof kFoglioNormale - 1, kFoglioMacro);
     zip_source_t *s = zip_source_buffer(z, tipi.data(), tipi.size(), 0);
@@ -107,18 +142,21 @@ void abilitaMacro(const QString &path)
         if (s)
             zip_source_free(s);
         zip_discard(z);
-        throw SheetError(QStringLiteral("impossibile aggiornare il tipo del foglio."));
+        throw SheetError(SheetError::Kind::Io, QStringLiteral("impossibile aggiornare il tipo del foglio."));
     }
+    errno = 0;
     if (zip_close(z) != 0) {
+        const zip_error_t *ze = zip_get_error(z);
+        const int e = zip_error_system_type(ze) == ZIP_ET_SYS ? zip_error_code_system(ze) : errno;
         const QString motivo = QString::fromUtf8(zip_strerror(z));
         zip_discard(z);
-        throw SheetError(QStringLiteral("errore di scrittura (%1).").arg(motivo));
+        failed(path, e, motivo);
     }
 }
 
 }  // namespace
 
-void scriviXlsx(const QString &path, bool xlsm, const Tabella &t)
+void writeXlsx(const QString &path, bool xlsm, const Table &t)
 {
     const QByteArray nomeFile = QFile::encodeName(path);
     lxw_workbook_options opzioni{};
@@ -126,20 +164,21 @@ void scriviXlsx(const QString &path, bool xlsm, const Tabella &t)
     struct Chiudi { void operator()(lxw_workbook *w) const { if (w) workbook_close(w); } };
     std::unique_ptr<lxw_workbook, Chiudi> wb(workbook_new_opt(nomeFile.constData(), &opzioni));
     if (!wb)
-        throw SheetError(QStringLiteral("impossibile creare il file."));
-    lxw_worksheet *ws = workbook_add_worksheet(wb.get(), t.foglio.toUtf8().constData());
+        failed(path, errno, QStringLiteral("impossibile creare il file"));
+    lxw_worksheet *ws = workbook_add_worksheet(wb.get(), t.sheetName.toUtf8().constData());
     lxw_format *numero = workbook_add_format(wb.get());
     format_set_num_format(numero, "0.00");
     lxw_format *data = workbook_add_format(wb.get());
     format_set_num_format(data, "dd/mm/yyyy");
 
-    for (int c = 0; c < t.nomi.size(); ++c)
-        if (lxw_error e = worksheet_write_string(ws, 0, lxw_col_t(c), t.nomi[c].toUtf8().constData(), nullptr))
-            fallito(e);
-    std::vector<Cella> riga;
+    errno = 0;
+    for (int c = 0; c < t.names.size(); ++c)
+        if (lxw_error e = worksheet_write_string(ws, 0, lxw_col_t(c), t.names[c].toUtf8().constData(), nullptr))
+            failed(path, e, errno);
+    std::vector<Cell> riga;
     lxw_row_t r = 0;
     QByteArray utf8;
-    while (t.righe(riga)) {
+    while (t.rows(riga)) {
         ++r;
         for (size_t c = 0; c < riga.size(); ++c) {
             const lxw_col_t col = lxw_col_t(c);
@@ -151,18 +190,20 @@ void scriviXlsx(const QString &path, bool xlsm, const Tabella &t)
                 e = worksheet_write_number(ws, r, col, *d, numero);
             } else if (auto *g = std::get_if<QDate>(&riga[c])) {
                 if (g->isValid())
-                    e = worksheet_write_number(ws, r, col, serialeData(*g), data);
+                    e = worksheet_write_number(ws, r, col, dateSerial(*g), data);
             } else if (auto *b = std::get_if<bool>(&riga[c])) {
                 e = worksheet_write_boolean(ws, r, col, *b ? 1 : 0, nullptr);
             }
             if (e)
-                fallito(e);
+                failed(path, e, errno);
         }
     }
     const lxw_error e = workbook_close(wb.release());
+    // What the C library said of the last write that failed, if one did.
+    const int written = errno;
     if (e)
-        fallito(e);
-    verificaParti(path);
+        failed(path, e, written);
+    verificaParti(path, written);
     if (xlsm)
         abilitaMacro(path);
 }

@@ -256,6 +256,27 @@ struct DbfFile::Impl {
     bool visitMapped(int from, int to, const std::function<void(int, const char *)> &use,
                      std::span<const Bytes> reads, detail::FileMapping::Run &run) const;
     static constexpr int kVisitBatch = 256;
+    // Records first..last handed to `use(share, recno, record)`: those the
+    // mapping holds by `shares` threads side by side, share t a run of them
+    // in a row (shareFrom(first, m, shares, t) .. shareFrom(.., t + 1) - 1,
+    // m the last of them), each read as visitMapped reads them; the rest (the
+    // last page's, those appended since the mapping) afterwards in this
+    // thread, as share shares - 1. False when a batch was not proved whole:
+    // what `use` saw must be dropped, and the mapping is gone.
+    static int sharesFor(int records, int minPerShare)
+    {
+        return std::max(1, std::min({kMaxVisitThreads, int(std::thread::hardware_concurrency()),
+                                     records / std::max(1, minPerShare)}));
+    }
+    static int shareFrom(int first, int last, int shares, int t)
+    {
+        return first + int(qint64(last - first + 1) * t / shares);
+    }
+    bool visitInShares(int first, int last, int shares, std::span<const Bytes> reads,
+                       const std::function<void(int share, int recno, const char *record)> &use) const;
+    // Below this many records a column, a sum or the values of a field are
+    // read in this thread alone.
+    static constexpr int kShareRecords = 16384;
     // `use` applied to the record's bytes, wherever they are read from.
     template <typename Use>
     auto withRecord(int recno, Use use) const -> decltype(use(static_cast<const char *>(nullptr)))
@@ -326,6 +347,21 @@ struct DbfFile::Impl {
                     return slot;
             }
         }
+        // The index of the value of these bytes; a new one (the bytes added,
+        // no value decoded) when they are new.
+        quint32 keyId(const char *key, bool &isNew)
+        {
+            const size_t count = keys.size() / size_t(std::max(1, keyLength));
+            if ((count + 1) * 2 > table.size())
+                grow();
+            quint32 &slot = slotOf(key, hashOf(key, keyLength));
+            isNew = slot == 0;
+            if (isNew) {
+                keys.insert(keys.end(), key, key + keyLength);
+                slot = quint32(count) + 1;
+            }
+            return slot - 1;
+        }
         void grow()
         {
             std::vector<quint32> old = std::move(table);
@@ -375,6 +411,44 @@ struct DbfFile::Impl {
         return id;
     }
     bool keepColumn(int visibleIndex);
+    // The value a column's key (its field's bytes, and the null flags when
+    // they come along) decodes to.
+    Value decodeKey(const char *key, int visibleIndex, int keyLength) const
+    {
+        const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
+        QByteArray rec(layout.recordLength, ' ');
+        std::memcpy(rec.data() + f.offset, key, size_t(f.length));
+        if (keyLength > f.length)
+            std::memcpy(rec.data() + layout.nullFlagsOffset, key + f.length, size_t(layout.nullFlagsLength));
+        return decodeField(rec.constData(), visibleIndex, false);
+    }
+    // Fields whose values decodeField gives from the record's bytes alone,
+    // touching nothing shared: they may be decoded by several threads.
+    bool decodesAlone(int visibleIndex) const
+    {
+        switch (layout.fields[layout.visible[visibleIndex]].kind) {
+        case FieldKind::Numeric:
+        case FieldKind::Date:
+        case FieldKind::Logical:
+        case FieldKind::Integer:
+        case FieldKind::Integer7:
+        case FieldKind::Currency:
+        case FieldKind::Double:
+        case FieldKind::Double7:
+            return true;
+        default:
+            return false;
+        }
+    }
+    // The bytes of a field decodeField reads (with the null flags).
+    std::vector<Bytes> fieldReads(int visibleIndex) const
+    {
+        const FieldLayout &f = layout.fields[layout.visible[visibleIndex]];
+        std::vector<Bytes> out{{f.offset, f.length}};
+        if (layout.nullFlagsOffset >= 0 && (f.nullBit >= 0 || f.varBit >= 0))
+            out.push_back({layout.nullFlagsOffset, layout.nullFlagsLength});
+        return out;
+    }
     // The kept value of the field in record recno, or null.
     const Value *columnValue(int recno, int visibleIndex) const
     {
@@ -388,6 +462,19 @@ struct DbfFile::Impl {
         }
         const Column &c = *columns[size_t(visibleIndex)];
         return &c.values[c.ids[size_t(recno - 1)]];
+    }
+    // The stored bytes of the field in record recno, from the column
+    // kept, or null.
+    const char *columnBytes(int recno, int visibleIndex) const
+    {
+        if (size_t(visibleIndex) >= columns.size() || !columns[size_t(visibleIndex)] || recno > columnLimit)
+            return nullptr;
+        if (!mapping.covers(columnProof)) {
+            unmapRecords();
+            return nullptr;
+        }
+        const Column &c = *columns[size_t(visibleIndex)];
+        return c.keys.data() + size_t(c.ids[size_t(recno - 1)]) * size_t(c.keyLength);
     }
     // A record rewritten by this handle: its values in the columns.
     void columnsStored(int recno, const char *rec)
@@ -1045,10 +1132,82 @@ void DbfFile::visitRecordsInParallel(int first, int last, const std::function<vo
     }
 }
 
+bool DbfFile::Impl::visitInShares(int first, int last, int shares, std::span<const Bytes> reads,
+                                  const std::function<void(int, int, const char *)> &use) const
+{
+    int mapped = last;
+    while (mapped >= first && !mappedRecord(mapped))
+        --mapped;
+    std::vector<char> cut(size_t(shares), 0);
+    std::vector<std::function<void()>> jobs;
+    for (int t = 0; t < shares && mapped >= first; ++t) {
+        jobs.push_back([&, t] {
+            const int from = shareFrom(first, mapped, shares, t);
+            const int to = shareFrom(first, mapped, shares, t + 1) - 1;
+            detail::FileMapping::Run run;
+            const std::function<void(int, const char *)> mine = [&use, t](int r, const char *rec) { use(t, r, rec); };
+            for (int b = from; b <= to; b += kVisitBatch) {
+                if (!visitMapped(b, std::min(to, b + kVisitBatch - 1), mine, reads, run)) {
+                    cut[size_t(t)] = 1;
+                    return;
+                }
+            }
+        });
+    }
+    const std::vector<std::exception_ptr> errors = detail::runSideBySide(jobs);
+    if (std::any_of(cut.begin(), cut.end(), [](char c) { return c != 0; })) {
+        unmapRecords();
+        return false;
+    }
+    for (const std::exception_ptr &e : errors)
+        if (e)
+            std::rethrow_exception(e);
+    for (int r = std::max(first, mapped + 1); r <= last; ++r)
+        use(shares - 1, r, recordPtr(r));
+    return true;
+}
+
 bool DbfFile::keepColumn(int field)
 {
     d->checkField(field);
     return d->keepColumn(field);
+}
+
+bool DbfFile::sumField(int field, const std::vector<char> &which, Decimal &total) const
+{
+    d->checkField(field);
+    const int last = std::min<int>(int(which.size()), d->layout.recordCount);
+    if (last < 1 || !d->decodesAlone(field) || !d->mappedRecord(1))
+        return false;
+    // Each share adds up its own records; the shares' sums are added in order.
+    const int shares = Impl::sharesFor(last, Impl::kShareRecords);
+    std::vector<Decimal> sums(size_t(shares), Decimal(0));
+    const std::vector<Bytes> reads = d->fieldReads(field);
+    if (!d->visitInShares(1, last, shares, reads, [&](int t, int r, const char *rec) {
+            if (which[size_t(r - 1)])
+                sums[size_t(t)] = sums[size_t(t)] + d->decodeField(rec, field, false).toDecimal();
+        }))
+        return false;
+    Decimal sum(0);
+    for (const Decimal &s : sums)
+        sum = sum + s;
+    total = sum;
+    return true;
+}
+
+bool DbfFile::readValues(int field, std::vector<Value> &values) const
+{
+    d->checkField(field);
+    const int last = d->layout.recordCount;
+    if (last < 1 || !d->decodesAlone(field) || !d->mappedRecord(1))
+        return false;
+    std::vector<Value> out(static_cast<size_t>(last));
+    const std::vector<Bytes> reads = d->fieldReads(field);
+    if (!d->visitInShares(1, last, Impl::sharesFor(last, Impl::kShareRecords), reads,
+                          [&](int, int r, const char *rec) { out[size_t(r - 1)] = d->decodeField(rec, field, false); }))
+        return false;
+    values = std::move(out);
+    return true;
 }
 
 bool DbfFile::keepsColumn(int field) const
@@ -1077,28 +1236,58 @@ bool DbfFile::Impl::keepColumn(int visibleIndex)
     auto c = std::make_unique<Column>();
     c->keyLength = columnKeyLength(f);
     c->ids.resize(size_t(limit));
-    QByteArray key;
-    const char *last = nullptr;
-    quint32 lastId = 0;
-    detail::FileMapping::Run run;   // the pages passed are let go
-    for (int r = 1; r <= limit; ++r) {
+    // Several threads read the records side by side, each finding the
+    // distinct keys of its share of them (their bytes, not yet their
+    // values) and giving its records the index of theirs; the shares are
+    // then joined in record order, each distinct key decoded once, so that
+    // the values come in the order a single pass would have met them.
+    const int shares = Impl::sharesFor(limit, kShareRecords);
+    std::vector<Column> found(static_cast<size_t>(shares));
+    std::vector<QByteArray> keys(static_cast<size_t>(shares));
+    std::vector<const char *> last(static_cast<size_t>(shares), nullptr);
+    std::vector<quint32> lastId(size_t(shares), 0);
+    for (Column &l : found)
+        l.keyLength = c->keyLength;
+    const std::vector<Bytes> reads = fieldReads(visibleIndex);
+    const bool ok = visitInShares(1, limit, shares, reads, [&](int t, int r, const char *rec) {
         // Neighbouring records often share the value (the bills of a series).
-        mapping.passed(run, recordOffset(r));
-        const char *rec = mapping.at(recordOffset(r));
-        if (last && c->keyLength == f.length && std::memcmp(last + f.offset, rec + f.offset, size_t(f.length)) == 0) {
-            c->ids[size_t(r - 1)] = lastId;
+        const char *&prev = last[size_t(t)];
+        if (prev && c->keyLength == f.length && std::memcmp(prev + f.offset, rec + f.offset, size_t(f.length)) == 0) {
+            c->ids[size_t(r - 1)] = lastId[size_t(t)];
         } else {
-            lastId = columnId(*c, rec, visibleIndex, key);
-            c->ids[size_t(r - 1)] = lastId;
+            const char *k = rec + f.offset;
+            if (c->keyLength != f.length) {   // the null flags come along
+                columnKey(rec, f, keys[size_t(t)]);
+                k = keys[size_t(t)].constData();
+            }
+            bool isNew = false;
+            lastId[size_t(t)] = found[size_t(t)].keyId(k, isNew);
+            c->ids[size_t(r - 1)] = lastId[size_t(t)];
         }
-        last = rec;
-    }
-    c->keys.shrink_to_fit();
-    c->values.shrink_to_fit();
-    if (!mapping.covers(recordOffset(limit), layout.recordLength)) {
+        prev = rec;
+    });
+    if (!ok || !mapping.covers(recordOffset(limit), layout.recordLength)) {
         unmapRecords();
         return false;
     }
+    for (int t = 0; t < shares; ++t) {
+        Column &l = found[size_t(t)];
+        const size_t count = l.keys.size() / size_t(std::max(1, l.keyLength));
+        std::vector<quint32> joined(count);
+        for (size_t k = 0; k < count; ++k) {
+            const char *key = l.keys.data() + k * size_t(l.keyLength);
+            bool isNew = false;
+            joined[k] = c->keyId(key, isNew);
+            if (isNew)
+                c->values.push_back(decodeKey(key, visibleIndex, c->keyLength));
+        }
+        l = Column();
+        const int from = Impl::shareFrom(1, limit, shares, t), to = Impl::shareFrom(1, limit, shares, t + 1) - 1;
+        for (int r = from; r <= to; ++r)
+            c->ids[size_t(r - 1)] = joined[c->ids[size_t(r - 1)]];
+    }
+    c->keys.shrink_to_fit();
+    c->values.shrink_to_fit();
     if (columns.size() <= v)
         columns.resize(size_t(layout.visible.size()));
     columns[v] = std::move(c);
@@ -1239,6 +1428,10 @@ void DbfFile::fieldBytes(int recno, int field, QByteArray &out) const
     const int offset = fieldOffset(field);
     out.resize(schema().at(field).length);
     char *to = out.data();
+    if (const char *kept = d->columnBytes(recno, field)) {   // a key begins with the field's bytes
+        std::memcpy(to, kept, size_t(out.size()));
+        return;
+    }
     d->withRecord(recno, [&](const char *rec) {
         std::memcpy(to, rec + offset, size_t(out.size()));
         return true;

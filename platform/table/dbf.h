@@ -133,8 +133,22 @@ public:
     // distinct values it has. Returns whether the field is kept.
     bool keepColumn(int field);
     bool keepsColumn(int field) const;
+    // For scans of a whole big table: the records are read by several
+    // threads through the mapping, each value decoded from the bytes, only
+    // for fields whose values need nothing else (numbers, dates, logicals).
+    // Both return false, and leave their output alone, for any other field
+    // and whenever the mapping does not hold every record whole (read the
+    // records one by one then).
+    // The exact sum of the field's values over the records `which` marks
+    // (which[recno - 1] != 0; records beyond it are not added), as adding
+    // readField(recno, field).toDecimal() record by record gives it.
+    bool sumField(int field, const std::vector<char> &which, Decimal &total) const;
+    // The field's value in every record (values[recno - 1]), as readField
+    // gives it.
+    bool readValues(int field, std::vector<Value> &values) const;
     // The stored bytes of a visible field of record `recno` (as many as the
-    // field's length), into `out`; throws like readField.
+    // field's length), into `out`; throws like readField. A kept column
+    // gives them without touching the record.
     void fieldBytes(int recno, int field, QByteArray &out) const;
     int fieldOffset(int field) const;  // of a visible field in the record; its length is schema().at(field).length
 

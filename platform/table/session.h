@@ -85,6 +85,9 @@ public:
     // The same without a copy, for grids: valid until the next change of
     // this cursor (a write, an order, a filter, a move that commits).
     const std::vector<int> &visibleRows(bool ignoreFilter = false) const;
+    // The exact sum of a numeric field over those rows (SUM), buffered
+    // values included; a big table is read by several threads.
+    Decimal sum(int field) const;
 
     // --- fields of the current row (buffered value if pending). At end of
     // file every field reads as its type's empty value and writes throw.

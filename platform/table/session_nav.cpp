@@ -4,6 +4,15 @@
 
 namespace tbl {
 
+namespace {
+
+// A table of at least this many rows is read by several threads where a pass
+// over all of it is what a user waits for (the file layer gives each thread
+// 16,384 records or more).
+constexpr int kBigTable = 32768;
+
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Moving over the rows in the current order
 
@@ -149,6 +158,15 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
     c.posOf.clear();
     // The order first: building it reads the deleted marks in the same pass.
     const int n = seqSize();
+    // A big table's marks are read by several threads (the first byte of
+    // each record).
+    if (hidden && !fileDeletedValid && fileCount >= kBigTable) {
+        std::vector<char> marks(static_cast<size_t>(fileCount));
+        file->visitRecordsInParallel(1, fileCount, [&marks](int r, const char *rec) { marks[size_t(r - 1)] = *rec == '*'; },
+                                     kDeletedMark, 16384);
+        fileDeleted = std::move(marks);
+        fileDeletedValid = true;
+    }
     if (hidden)
         readDeletedMarks();
     c.recnos.reserve(size_t(n));
@@ -157,6 +175,27 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
     const bool counting = !ignoreFilter && filter && count() >= kColumnRows;
     std::vector<int> reads(counting ? size_t(schema.size()) : 0, 0);
     filterReads = counting ? &reads : nullptr;
+    if (counting) {
+        // And for this pass already: the fields it reads on most of the
+        // first rows are kept first (read by several threads, which is what
+        // a first pass over a big table waits for), then every row is run.
+        int sampled = 0;
+        try {
+            for (int r = 1; r <= count() && sampled < kColumnRows; ++r)
+                if (!hidden || !deletedAt(r)) {
+                    (void)visible(r, false);
+                    ++sampled;
+                }
+        } catch (...) {
+            filterReads = nullptr;
+            throw;
+        }
+        for (size_t f = 0; f < reads.size(); ++f) {
+            if (reads[f] > sampled / 2)
+                file->keepColumn(int(f));
+            reads[f] = 0;
+        }
+    }
     try {
         if (active && !ignoreFilter && filter) {
             // The filter runs over the rows in record order, which reads the
@@ -227,6 +266,35 @@ int Cursor::recordCount() const { return d->count(); }
 int Cursor::count(bool ignoreFilter) const { return int(d->visibleCache(ignoreFilter).recnos.size()); }
 std::vector<int> Cursor::visibleRecnos(bool ignoreFilter) const { return d->visibleCache(ignoreFilter).recnos; }
 const std::vector<int> &Cursor::visibleRows(bool ignoreFilter) const { return d->visibleCache(ignoreFilter).recnos; }
+
+Decimal Cursor::sum(int field) const
+{
+    d->checkField(field);
+    const std::vector<int> &rows = d->visibleCache(false).recnos;
+    Decimal total(0);
+    // The rows the file holds as they are, added up by the file layer; the
+    // rows in the buffer one by one.
+    if (rows.size() >= size_t(kBigTable)) {
+        std::vector<char> which(size_t(d->fileCount), 0);
+        std::vector<int> buffered;
+        for (int r : rows) {
+            if (d->inFile(r) && !d->pendingRow(r))
+                which[size_t(r - 1)] = 1;
+            else
+                buffered.push_back(r);
+        }
+        Decimal inFile(0);
+        if (d->file->sumField(field, which, inFile)) {
+            total = inFile;
+            for (int r : buffered)
+                total = total + d->value(r, field).toDecimal();
+            return total;
+        }
+    }
+    for (int r : rows)
+        total = total + d->value(r, field).toDecimal();
+    return total;
+}
 void Cursor::addTag(const QString &name, const QString &keyExpression)
 {
     const QString tagName = name.trimmed();
@@ -326,6 +394,18 @@ void Cursor::setColumnOrder(int field, bool descending, bool caseless)
         o->expression = expr::Expression::parse(QStringLiteral("UPPER(%1)").arg(d->schema.at(field).name))
                             .bind(Impl::RowContext(*d, d->count() + 1));
         o->builder = d->keyBuilder(*o->expression);
+    } else if (o->kind != Order::Kind::Text && d->fileCount >= kBigTable) {
+        // A title click sorts at once: the keys of a big table's numbers,
+        // dates and logicals are read by several threads now, the rows in
+        // the buffer as they are there.
+        std::vector<Value> keys;
+        if (d->file->readValues(field, keys)) {
+            keys.resize(size_t(d->count()));
+            for (int r = 1; r <= d->count(); ++r)
+                if (!d->inFile(r) || d->pendingRow(r))
+                    keys[size_t(r - 1)] = d->rowKey(*o, r);
+            o->build(std::move(keys));
+        }
     }
     d->columnOrder = std::move(o);
     d->active = d->columnOrder.get();

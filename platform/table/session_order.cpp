@@ -503,9 +503,72 @@ void Order::sortKeys()
     std::iota(m_sorted.begin(), m_sorted.end(), 1);
     if (kind == Kind::Text)
         sortTextKeys();
-    else   // (key, record number) is a total order: no stable sort needed.
+    else if (!sortWholeKeys())   // (key, record number) is a total order: no stable sort needed.
         std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
     m_built = true;
+}
+
+namespace {
+
+void radixSort(std::uint64_t *a, std::uint64_t *spare, size_t n, int bits);
+
+} // namespace
+
+// Numbers and counts as whole numbers: the numbers' units at the largest
+// scale among them (each number exactly, or this way is not taken), the
+// counts as they are. Each row's key, less the smallest key, sits above its
+// record number in one 64-bit number (complemented for a descending order,
+// the record numbers still rising), and those sort as (key, record number).
+bool Order::sortWholeKeys()
+{
+    const size_t n = m_sorted.size();
+    if (n < 2)
+        return n == 1 || n == 0;
+    std::vector<std::int64_t> keys(n);
+    if (kind == Kind::Number) {
+        int scale = 0;
+        for (const Decimal &d : m_number)
+            scale = std::max(scale, d.scale());
+        static constexpr std::int64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000,
+                                                    1000000000, 10000000000, 100000000000, 1000000000000,
+                                                    10000000000000, 100000000000000, 1000000000000000,
+                                                    10000000000000000, 100000000000000000, 1000000000000000000};
+        for (size_t i = 0; i < n; ++i) {
+            const Decimal &d = m_number[i];
+            std::int64_t v = 0;
+            if (__builtin_mul_overflow(std::int64_t(d.units()), kPowers[scale - d.scale()], &v))
+                return false;
+            keys[i] = v;
+        }
+    } else {
+        std::copy(m_count.begin(), m_count.end(), keys.begin());
+    }
+    // The empty date (or date-time) sorts first: one below the smallest key.
+    std::int64_t lo = std::numeric_limits<std::int64_t>::max(), hi = std::numeric_limits<std::int64_t>::min();
+    for (const std::int64_t k : keys)
+        if (k != kEmptyCount) {
+            lo = std::min(lo, k);
+            hi = std::max(hi, k);
+        }
+    if (lo > hi)
+        lo = hi = 0;   // every key empty
+    const std::uint64_t range = std::uint64_t(hi) - std::uint64_t(lo) + 1;
+    const int rowBits = std::max(1, int(std::bit_width(n - 1)));
+    const int keyBits = int(std::bit_width(range));
+    if (range == 0 || keyBits + rowBits > 64)
+        return false;
+    std::vector<std::uint64_t> items(n), spare(n);
+    for (size_t i = 0; i < n; ++i) {
+        std::uint64_t k = keys[i] == kEmptyCount ? 0 : std::uint64_t(keys[i]) - std::uint64_t(lo) + 1;
+        if (descending)
+            k = range - k;
+        items[i] = (k << rowBits) | std::uint64_t(i);
+    }
+    radixSort(items.data(), spare.data(), n, keyBits + rowBits);
+    const std::uint64_t rowMask = (std::uint64_t(1) << rowBits) - 1;
+    for (size_t i = 0; i < n; ++i)
+        m_sorted[i] = int(items[i] & rowMask) + 1;
+    return true;
 }
 
 namespace {

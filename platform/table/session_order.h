@@ -163,6 +163,7 @@ private:
     void relayout(int width, bool twoBytes);
     void sortKeys();
     void sortTextKeys();
+    bool sortWholeKeys();   // numbers and counts; false when their keys do not fit
     int compareRec(int a, int b) const;           // full ordering incl. recno and direction
     int compareKeys(int a, int b) const;          // keys only, ascending
     int compareProbe(int recno, const Probe &p, bool prefix) const;   // key vs probe, ascending

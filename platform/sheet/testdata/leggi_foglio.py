@@ -32,8 +32,10 @@ def con_xlrd(nome):
             elif cella.ctype == xlrd.XL_CELL_NUMBER:
                 riga.append(["N", cella.value, fmt])
             elif cella.ctype == xlrd.XL_CELL_DATE:
-                y, m, d = xlrd.xldate_as_tuple(cella.value, libro.datemode)[:3]
-                riga.append(["D", "%04d-%02d-%02d" % (y, m, d), fmt])
+                # xldate_as_datetime reads serials before 01/03/1900 as the
+                # 1900 date system means them (xldate_as_tuple refuses them).
+                d = xlrd.xldate.xldate_as_datetime(cella.value, libro.datemode)
+                riga.append(["D", "%04d-%02d-%02d" % (d.year, d.month, d.day), fmt])
             elif cella.ctype == xlrd.XL_CELL_BOOLEAN:
                 riga.append(["B", bool(cella.value)])
             else:

@@ -1,5 +1,4 @@
-// "Esporta Excel": the save dialog, the write, the question that offers to open the file.
-#include "platform/sheet/sheet.h"
+#include "archive/esportaexcel.h"
 
 #include "platform/forms/messagebox.h"
 
@@ -8,7 +7,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
-namespace sheet {
+namespace archive {
 
 namespace {
 
@@ -23,12 +22,12 @@ Apertura &apertura()
 const struct { const char *filtro; const char *estensione; } kTipi[] = {
     {"XLS (*.xls)", "xls"}, {"XLSX (*.xlsx)", "xlsx"}, {"XLSM (*.xlsm)", "xlsm"}, {"XLSB (*.xlsb)", "xlsb"}};
 
-}  // namespace
+} // namespace
 
 void impostaApertura(Apertura a) { apertura() = a ? std::move(a) : Apertura(aperturaDesktop); }
 
-void esportaExcel(QWidget *parent, const QString &cartellaLavoro, const std::vector<Colonna> &colonne,
-                  const Righe &righe, qint64 conteggio, const QDateTime &adesso)
+void esportaExcel(QWidget *parent, const QString &cartellaLavoro, const std::vector<sheet::Column> &colonne,
+                  const sheet::Rows &righe, qint64 conteggio, const QDateTime &adesso)
 {
     QFileDialog dialogo(parent, QStringLiteral("Esporta in Excel:"));
     dialogo.setObjectName(QStringLiteral("esportaExcel"));
@@ -45,20 +44,22 @@ void esportaExcel(QWidget *parent, const QString &cartellaLavoro, const std::vec
     QObject::connect(&dialogo, &QFileDialog::filterSelected, &dialogo, [&dialogo, filtri](const QString &f) {
         dialogo.setDefaultSuffix(QString::fromLatin1(kTipi[std::max<qsizetype>(0, filtri.indexOf(f))].estensione));
     });
-    const QString proposto = nomeProposto(cartellaLavoro, adesso);
+    const QString proposto = sheet::proposedName(cartellaLavoro, adesso);
     dialogo.setDirectory(QFileInfo(proposto).absolutePath());
     dialogo.selectFile(proposto);
     if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
         return;
     const QString file = dialogo.selectedFiles().constFirst();
 
-    const Esito esito = scrivi(file, formatoDaNome(file), QStringLiteral("Sheet1"), colonne, righe, conteggio);
-    if (!esito.ok) {
-        forms::MessageBox::notice(parent, esito.messaggio, QStringLiteral("Attenzione"), forms::MessageIcon::Warning);
+    sheet::Written scritto;
+    try {
+        scritto = sheet::write(file, sheet::formatOf(file), QStringLiteral("Sheet1"), colonne, righe, conteggio);
+    } catch (const sheet::SheetError &e) {
+        forms::MessageBox::notice(parent, e.message(), QStringLiteral("Attenzione"), forms::MessageIcon::Warning);
         return;
     }
-    if (!esito.messaggio.isEmpty())
-        forms::MessageBox::notice(parent, esito.messaggio, QStringLiteral("Attenzione"), forms::MessageIcon::Information);
+    if (!scritto.note.isEmpty())
+        forms::MessageBox::notice(parent, scritto.note, QStringLiteral("Attenzione"), forms::MessageIcon::Information);
     if (!forms::MessageBox::ask(parent, QStringLiteral("Esportazione completata"),
                                 QStringLiteral("Il file ") + QFileInfo(file).fileName() +
                                     QStringLiteral("\rè stato creato.\rVuoi aprirlo adesso?"),
@@ -69,4 +70,4 @@ void esportaExcel(QWidget *parent, const QString &cartellaLavoro, const std::vec
                                   forms::MessageIcon::Information);
 }
 
-}  // namespace sheet
+} // namespace archive
