@@ -46,7 +46,7 @@ QList<Strato> strati()
         {report, {table, expr, text}},
         {QStringLiteral("platform/forms"), {report, table, expr, text}},
         {QStringLiteral("platform/system"), {text}},
-        {QStringLiteral("platform/sheet"), {text}},
+        {QStringLiteral("platform/sheet"), {table, expr, text}},
         {QStringLiteral("core"), piattaformaTranne({QStringLiteral("forms")})},
         {QStringLiteral("maintenance"), QStringList{QStringLiteral("core")} + piattaformaTranne({QStringLiteral("forms")})},
     };
@@ -56,10 +56,8 @@ QList<Strato> strati()
 }
 
 // Includes that break a rule today and are being mended elsewhere: each
-// "file -> included file". The export still shows its own message boxes.
-const QStringList kNoti = {
-    QStringLiteral("platform/sheet/esporta.cpp -> platform/forms/messagebox.h"),
-};
+// "file -> included file".
+const QStringList kNoti = {};
 
 bool eTest(const QString &name)
 {
