@@ -152,6 +152,13 @@ public:
     // A filter should capture by value what it compares with; when something
     // it reads outside its row changes, set it again or call refresh().
     void setFilter(Filter filter);
+    // A filter that passes only rows whose `field` holds `key` (equal as an
+    // order on that field compares them: texts apart from trailing blanks,
+    // date-times to the millisecond). Those rows are found by a seek on an
+    // order of the field, which is made when first needed and kept up to
+    // date by every write, like the tags, rather than by a pass of the
+    // filter over every row; `filter` then runs on them alone.
+    void setFilter(Filter filter, int field, const Value &key);
     void clearFilter();
     bool hasFilter() const;
     // Forgets the cached visible rows, and follows rows appended or removed
