@@ -384,7 +384,6 @@ Grid::Grid(QWidget *parent, const QString &objectName)
             guard([&] { m_columnResized(section); }, this);
     });
     viewport()->installEventFilter(this);
-    viewport()->setMouseTracking(true);
     horizontalHeader()->viewport()->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (!m_cellSelection || !old || !now || now->window() != window())
@@ -457,6 +456,12 @@ void Grid::setCellSelection(bool on)
             selectRow(cur.row());
         m_syncing = false;
     }
+}
+
+void Grid::setRowsResizable(bool on)
+{
+    m_rowsResizable = on;
+    viewport()->setMouseTracking(on);   // the cursor shows where a row's edge can be dragged
 }
 
 void Grid::setFontSizes(int textPoints, int headerPoints)
@@ -596,7 +601,7 @@ bool Grid::rowSizingEvent(QEvent *event)
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton) {
         if (edge >= 0)
             viewport()->setCursor(Qt::SplitVCursor);
-        else
+        else if (viewport()->cursor().shape() == Qt::SplitVCursor)
             viewport()->unsetCursor();
         return false;
     }
@@ -621,7 +626,6 @@ bool Grid::titleSizingEvent(QEvent *event)
     const int y = int(mouse->position().y());
     if (m_sizingTitles) {
         if (type == QEvent::MouseMove) {
-            // (The view keeps the titles at least as high as the header's minimum.)
             m_header->setHeight(std::max(8, m_sizingStart + y - m_sizingFrom));
             updateGeometries();
         } else if (type == QEvent::MouseButtonRelease) {

@@ -121,8 +121,8 @@ public:
     void restoreColumnWidths();
     // The user may change the height of the rows (dragging the line under a
     // row, anywhere along it) and of the titles (dragging their lower edge).
-    void setRowsResizable(bool on) { m_rowsResizable = on; }
-    void setTitlesResizable(bool on) { m_titlesResizable = on; }
+    void setRowsResizable(bool on);
+    void setTitlesResizable(bool on) { m_titlesResizable = on; }   // (the titles follow the mouse anyway)
 
     // Re-reads the rows and puts the grid on the cursor's current row.
     void refresh() override;
