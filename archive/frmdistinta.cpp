@@ -200,7 +200,7 @@ void FrmDistinta::segna()
             throw;
         }
         const core::Globals &g = core::globals();
-        cambiale.setFilter(chiaveSerie(cambiale, g.dstbenef, g.dstdebit, g.dstcodcamb));
+        filtraSerie(cambiale, g.dstbenef, g.dstdebit, g.dstcodcamb);
     }
     ridisegna();
 }
@@ -217,7 +217,7 @@ void FrmDistinta::prepara()
     auto mostraSerieCorrente = [&] {
         const core::Globals &g = core::globals();
         tbl::Cursor &cambiali = s.cursor(t::archcambiali);
-        cambiali.setFilter(chiaveSerie(cambiali, g.dstbenef, g.dstdebit, g.dstcodcamb));
+        filtraSerie(cambiali, g.dstbenef, g.dstdebit, g.dstcodcamb);
         primaCambiale(cambiali);
         ridisegna();
     };

@@ -24,6 +24,14 @@ tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &benefici
     };
 }
 
+tbl::Filter filtraSerie(tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
+                        const QDateTime &codicecamb)
+{
+    tbl::Filter filtro = chiaveSerie(archcambiali, beneficiar, deb_nome, codicecamb);
+    archcambiali.setFilter(filtro, archcambiali.fieldIndex(f::codicecamb), text::Value(core::alSecondo(codicecamb)));
+    return filtro;
+}
+
 tbl::Filter mostraSerie(tbl::Session &session, QString &beneficiar, QString &deb_nome, QDateTime &codicecamb)
 {
     const tbl::Cursor &serie = session.cursor(t::archbendeb);
@@ -31,9 +39,7 @@ tbl::Filter mostraSerie(tbl::Session &session, QString &beneficiar, QString &deb
     deb_nome = serie.get(f::deb_nome).toText();
     codicecamb = serie.get(f::codicecamb).toDateTime();
     tbl::Cursor &cambiali = session.cursor(t::archcambiali);
-    tbl::Filter filtro = chiaveSerie(cambiali, beneficiar, deb_nome, codicecamb);
-    cambiali.setFilter(filtro);
-    return filtro;
+    return filtraSerie(cambiali, beneficiar, deb_nome, codicecamb);
 }
 
 bool ordinaElencoSerie(tbl::Session &session, int colonna)

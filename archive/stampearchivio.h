@@ -15,6 +15,12 @@ namespace archive {
 tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
                         const QDateTime &codicecamb);
 
+// `archcambiali` filtered on the bills of one series (chiaveSerie), found
+// through the print run's date and time, which every bill of the series
+// holds, rather than by a pass over the whole archive. Returns the filter.
+tbl::Filter filtraSerie(tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
+                        const QDateTime &codicecamb);
+
 // The current row of `archbendeb` made the series on show: its
 // `beneficiar`, `deb_nome` and `codicecamb` copied into the three globals
 // given (a blank key at end of file) and `archcambiali` filtered on them.
