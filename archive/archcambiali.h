@@ -17,7 +17,8 @@
 // The bills list is filtered on a series key held in the shared globals
 // (`dstbenef`/`dstdebit`/`dstcodcamb` at the focus, `benef`/`debit`/
 // `codcamb` at a selection), through a C++ predicate holding the key's
-// values, compared as the program-wide exact setting says.
+// values, compared as the program-wide exact setting says; the table layer
+// looks the bills up by the print run's date and time (filtraSerie).
 //
 // A variant (the older bill window's one) is the same class with other
 // `Variante` data.
