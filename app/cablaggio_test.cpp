@@ -14,6 +14,7 @@
 #include "calculators/ammortratavaria.h"
 #include "calculators/stapianoammort.h"
 #include "core/datamodel.h"
+#include "platform/table/dbf.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
 #include "platform/forms/testing_app.h"
@@ -331,4 +332,47 @@ TEST_F(CablaggioTest, PreparaDistintaOpensTheBordereauBesideTheArchiveWindowWhic
     EXPECT_TRUE(closedFirst) << "the bordereau closed while the archive tables were still open";
     EXPECT_FALSE(forms::session().isOpen(core::tabelle::distinta));
     EXPECT_TRUE(forms::session().isOpen(core::tabelle::config)) << "the bill window's own handle stays";
+}
+
+// "Gestione Archivi", "Archivio Debitori" while "Importo:" holds an edit:
+// the registry opens on a bill record that holds the new amount with its
+// own words; after "Fine" and "Esci" the file says the same.
+TEST_F(CablaggioTest, ARegistryFromTheMenuBarFindsTheAmountBeingTypedFinished)
+{
+    bill::BillWindow &w = apri();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 3000));
+    typeInto(find<forms::TextBox>(w, "C1/IMP_CIFRE1"), QStringLiteral("100"));
+    auto *importo = find<forms::TextBox>(w, "C1/IMP_CIFRE1");
+    importo->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitFor([&] { return importo->hasFocus(); }));
+    QTest::keyClick(importo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(importo, Qt::Key_Delete);
+    QTest::keyClicks(importo, QStringLiteral("250"));
+
+    QString registro, nelFile;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitFor([&] { return QApplication::activeModalWidget() != &w && QApplication::activeModalWidget(); }));
+        auto *r = qobject_cast<forms::Window *>(QApplication::activeModalWidget());
+        ASSERT_NE(r, nullptr);
+        registro = r->objectName();
+        tbl::Cursor &b = forms::session().cursor(core::tabelle::modulocambiale);
+        nelFile = b.file().readField(1, b.fieldIndex(core::campi::imp_cifre)).toDecimal().toString(0) + QLatin1Char(' ')
+                  + b.file().readField(1, b.fieldIndex(core::campi::imp_lett)).toText().trimmed();
+        r->requestExit();   // "Fine"
+    });
+    forms::testing::PopupScript popup;
+    popup.choose(QStringLiteral("Archivio Debitori"));
+    QTest::mouseClick(find<QWidget>(w, "Cm/Label1"), Qt::LeftButton);
+    EXPECT_EQ(registro, QStringLiteral("Anagrafica"));   // the debtor registry
+    EXPECT_EQ(nelFile, QStringLiteral("250 DUECENTOCINQUANTA/00-----------"));
+
+    QTest::mouseClick(find<forms::Button>(w, "C1/Command9"), Qt::LeftButton);   // "Esci"
+    EXPECT_TRUE(waitFor([&] { return !w.isVisible(); }));
+    forms::session().closeAll();
+    auto f = tbl::DbfFile::open(QDir(m_dir.path()).filePath(QStringLiteral("modulocambiale.dbf")),
+                                {.lock = tbl::LockMode::Shared, .readOnly = true});
+    const tbl::Record r = f->read(1);
+    EXPECT_EQ(r.at(size_t(f->schema().indexOf(core::campi::imp_cifre))).toDecimal(), text::Decimal(250));
+    EXPECT_EQ(r.at(size_t(f->schema().indexOf(core::campi::imp_lett))).toText().trimmed(),
+              QStringLiteral("DUECENTOCINQUANTA/00-----------"));
 }

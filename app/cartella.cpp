@@ -6,6 +6,8 @@
 // copy of them, `immagini`, `immagini/icone` and `grid`; from DATI (the
 // sources' data folder) the pictures, the help file guida.chm compiled
 // from its pages (chmcmd) and the compiled report layouts. Failures are reported on standard error with a non-zero exit.
+#include "core/backup.h"
+#include "core/datamodel.h"
 #include "core/offsets.h"
 #include "core/cartella.h"
 
@@ -96,8 +98,9 @@ int main(int argc, char **argv)
                 // The snapshot of the bill layouts' first positions, for
                 // "Resetta margini iniziali".
                 core::crea_reportreset(folder);
-                const QString snapshot = QDir(folder).filePath(QStringLiteral("reportreset.dbf"));
-                const QString copy = QDir(folder).filePath(QStringLiteral("copia/reportreset.dbf"));
+                const QString file = core::tabelle::reportreset + QStringLiteral(".dbf");
+                const QString snapshot = QDir(folder).filePath(file);
+                const QString copy = QDir(QDir(folder).filePath(core::kCopia)).filePath(file);
                 QFile::remove(copy);
                 if (!QFile::copy(snapshot, copy)) {
                     errore(QStringLiteral("Impossibile copiare %1 in %2").arg(snapshot, copy));

@@ -251,3 +251,113 @@ TEST_F(Vecchia, GliSpostamentiMuovonoSoloLaCoppiaScelta)
 }
 
 } // namespace
+
+namespace {
+
+// After the older archive window's "Chiudi" (which leaves the archive
+// tables open), "Salva e stampa" prints and archives again; the archive read
+// back after "Esci" holds both series.
+TEST_F(Vecchia, StampaEArchiviaDiNuovoDopoLArchivio)
+{
+    QString why;
+    if (bill::testing::cupsPdfDir(&why).isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    open();
+    type("C1/BENEFICIAR1", QStringLiteral("BENE SRL"));
+    type("C1/IMP_CIFRE1", QStringLiteral("300"));
+    type("C1/SCADENZA1", QStringLiteral("28/04/2025"));
+    type("C1/Text2", QStringLiteral("2"));
+    ctl<forms::Button>("C1/Command7")->click();
+    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
+        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    auto salvaEStampa = [&] {
+        forms::testing::MessageScript boxes;
+        boxes.answer(forms::Answer::Yes);
+        ctl<forms::Button>("C1/Command1")->click();
+        ctl<forms::Button>("C4/Command1")->click();
+        EXPECT_FALSE(ctl("C4")->isVisible());
+        EXPECT_EQ(boxes.errorCount(), 0) << boxes.last().text.toStdString();
+        EXPECT_TRUE(w->ultimaStampa().archiviata);
+    };
+    salvaEStampa();
+    const QDateTime prima = w->ultimaStampa().timestamp;
+    QString seen;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *a = QApplication::activeModalWidget()) {
+            seen = a->objectName();
+            if (auto *b = a->findChild<forms::Button *>(QStringLiteral("Command4")))
+                b->click();   // "Chiudi"
+        }
+    });
+    ctl<forms::Button>("C1/Command5")->click();
+    ASSERT_EQ(seen, QStringLiteral("archcambiali600"));
+    salvaEStampa();
+    EXPECT_NE(w->ultimaStampa().timestamp, prima);
+    ctl<forms::Button>("C1/Command9")->click();
+    EXPECT_FALSE(w->isVisible());
+    forms::session().closeAll();
+    EXPECT_EQ(bill::testing::readerTexts(m_folder, t::archbendeb).size(), 2);
+    EXPECT_EQ(bill::testing::readerTexts(m_folder, t::archcambiali).size(), 4);
+}
+
+} // namespace
+
+namespace {
+
+// The window manager's close after a refused amount takes the path of
+// "Esci": the refusal once, the window open, nothing backed up; the same
+// close with a good amount saves it with its words and backs it up.
+// Another window opened while the amount holds an edit finds it finished.
+TEST_F(Vecchia, LaChiusuraDelGestoreEIlRegistroDopoUnImportoInSospeso)
+{
+    open();
+    auto *importo = ctl<forms::TextBox>("C1/IMP_CIFRE1");
+    auto digitaSenzaLasciare = [&](const QString &text) {
+        importo->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(importo, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(importo, Qt::Key_Delete);
+        QTest::keyClicks(importo, text);
+    };
+    type("C1/IMP_CIFRE1", QStringLiteral("180"));
+    QDir(QDir(m_folder).filePath(QStringLiteral("copia"))).removeRecursively();
+    QDir(m_folder).mkpath(QStringLiteral("copia"));
+    const QString backup = QDir(m_folder).filePath(QStringLiteral("copia/modulocambiale.dbf"));
+    {
+        forms::testing::MessageScript boxes;
+        digitaSenzaLasciare(QStringLiteral("0"));
+        forms::testing::closeAsWindowManager(*w);
+        QTest::qWait(100);
+        ASSERT_EQ(boxes.count(), 1);
+        EXPECT_EQ(boxes.last().text, QStringLiteral("Importo = 0"));
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_FALSE(QFile::exists(backup));
+    }
+    // "Stampa Cambiale Retro" with the amount 260 being typed: the back of
+    // the bill opens on a bill record that holds 260 and its words.
+    digitaSenzaLasciare(QStringLiteral("260"));
+    QString nelFile;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *a = QApplication::activeModalWidget()) {
+            tbl::Cursor &b = forms::session().cursor(t::modulocambiale);
+            nelFile = b.file().readField(1, b.fieldIndex(f::imp_cifre)).toDecimal().toString(0) + QLatin1Char(' ')
+                      + b.file().readField(1, b.fieldIndex(f::imp_lett)).toText().trimmed();
+            if (auto *forms_w = qobject_cast<forms::Window *>(a))
+                forms_w->requestExit();
+        }
+    });
+    ctl<forms::Button>("C1/Command6")->click();
+    EXPECT_EQ(nelFile, QStringLiteral("260 DUECENTOSESSANTA/00-----------"));
+
+    digitaSenzaLasciare(QStringLiteral("250"));
+    forms::testing::closeAsWindowManager(*w);
+    EXPECT_TRUE(forms::testing::waitFor([&] { return !w->isVisible(); }));
+    ASSERT_TRUE(QFile::exists(backup));
+    const QList<QMap<QString, QString>> salvato =
+        bill::testing::readerTexts(QDir(m_folder).filePath(QStringLiteral("copia")), t::modulocambiale);
+    ASSERT_EQ(salvato.size(), 1);
+    EXPECT_EQ(salvato[0].value(f::imp_lett), QStringLiteral("DUECENTOCINQUANTA/00-----------"));
+    EXPECT_EQ(bill::testing::readerTexts(m_folder, t::modulocambiale)[0].value(f::imp_lett),
+              QStringLiteral("DUECENTOCINQUANTA/00-----------"));
+}
+
+} // namespace

@@ -5,9 +5,9 @@
 #include "archive/stamcambiali.h"
 #include "archive/stampearchivio.h"
 #include "core/archiviazione.h"
-#include "core/avvio.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
+#include "platform/forms/application.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
@@ -15,6 +15,8 @@
 #include "platform/table/session.h"
 
 #include "ui_archcambiali.h"
+
+#include <QItemSelectionModel>
 
 #include <algorithm>
 
@@ -116,8 +118,16 @@ ArchCambiali::ArchCambiali(QWidget *parent, const Variante &variante)
     command4->setIcon(forms::icon(QStringLiteral("exit")));
 
     grid1->onClick([this] { selezionaSerie(); });
-    if (m_variante.selezionaAlMovimento)
+    if (m_variante.selezionaAlMovimento) {
         grid1->onRowChanged([this] { selezionaSerie(); });
+        // A move to another column of the same row selects as well (the
+        // list's own moves to the cursor's row keep their column).
+        connect(grid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                forms::guarded([this](const QModelIndex &ora, const QModelIndex &prima) {
+                    if (ora.isValid() && prima.isValid() && ora.row() == prima.row() && ora.column() != prima.column())
+                        selezionaSerie();
+                }, this));
+    }
     grid1->onHeaderClick([this](int colonna) { ordinaSerie(colonna); });
     grid2->onRowChanged([this] { ridisegna(); });
     command1->onClick([this] { eliminaSerie(); });
@@ -138,26 +148,16 @@ void ArchCambiali::onLoad()
 
     // Each table exclusively; one found open (left so by the older variant)
     // is taken as it is.
-    m_aperteQui.clear();
-    try {
-        for (const QString &nome : tabelleArchivio()) {
-            if (s.isOpen(nome))
-                continue;
-            core::apriTabella(s, nome, nome, tbl::OpenMode::Exclusive);
-            m_aperteQui.append(nome);
-        }
+    m_aperte = {};
+    m_aperte.inApertura(s, [&] {
+        for (const QString &nome : tabelleArchivio())
+            m_aperte.apri(s, nome, tbl::OpenMode::Exclusive);
         s.cursor(t::archbendeb).pack();
         s.cursor(t::archcambiali).pack();
         s.cursor(t::archcambiali).setBuffering(tbl::Buffering::Table);
         s.cursor(t::archbendeb).setBuffering(tbl::Buffering::Table);
         s.cursor(t::stascadenze).setBuffering(tbl::Buffering::None);
-    } catch (...) {
-        for (const QString &nome : m_aperteQui)
-            if (s.isOpen(nome))
-                s.close(nome);
-        m_aperteQui.clear();
-        throw;
-    }
+    });
 }
 
 void ArchCambiali::onGotFocus()
@@ -202,6 +202,8 @@ void ArchCambiali::eliminaSerie()
     tbl::Cursor &serie = s.cursor(t::archbendeb);
     if (serie.eof())
         return;
+    tbl::Cursor &cambiali = s.cursor(t::archcambiali);
+    const int cambialeCorrente = cambiali.recno();
     const QDateTime codicecamb = serie.get(f::codicecamb).toDateTime();
     try {
         // The header and its bills go together or not at all: a series
@@ -211,13 +213,23 @@ void ArchCambiali::eliminaSerie()
         serie.deleteRow();
         serie.commit();
         // The bills go by the print run's date and time alone, whoever they name.
-        core::rimuoviCambialiSerie(s.cursor(t::archcambiali), codicecamb);
+        core::rimuoviCambialiSerie(cambiali, codicecamb);
         tx.commit();
     } catch (...) {
         // Rolled back: the series is shown again as it is in the tables.
         ridisegna();
         throw;
     }
+    // The series after it in the list becomes current (none after it:
+    // none). The bills list, still on the deleted series, shows nothing; a
+    // bill the list still shows stays current, a deleted one never does.
+    serie.skip(1);
+    const std::vector<int> &visibili = cambiali.visibleRows();
+    if (cambialeCorrente <= cambiali.recordCount() && !cambiali.isDeletedAt(cambialeCorrente)
+        && std::find(visibili.begin(), visibili.end(), cambialeCorrente) != visibili.end())
+        cambiali.go(cambialeCorrente);
+    else
+        primaCambiale(cambiali);
     ridisegna();
 }
 
@@ -265,7 +277,7 @@ void ArchCambiali::ridisegna()
     refresh();
     // The status fields edit the current bill; with none there is nothing to tick.
     tbl::Cursor *c = forms::session().find(t::archcambiali);
-    const bool cambiale = c && !c->eof();
+    const bool cambiale = c && !c->eof() && !c->isDeleted();
     for (QWidget *w : std::initializer_list<QWidget *>{check1, check2, text15, text16, text17})
         w->setEnabled(cambiale);
 }

@@ -12,6 +12,7 @@
 // when it opens and when "Chiudi" closes it; a pack is whole or none on its
 // own and never runs inside a transaction. Deleting a series (its header
 // and its bills) and each commit of the status fields are one transaction.
+// The status fields are enabled only while a live bill is current.
 //
 // The bills list is filtered on a series key held in the shared globals
 // (`dstbenef`/`dstdebit`/`dstcodcamb` at the focus, `benef`/`debit`/
@@ -20,6 +21,7 @@
 //
 // A variant (the older bill window's one) is the same class with other
 // `Variante` data.
+#include "core/usotabelle.h"
 #include "platform/forms/window.h"
 
 #include <QDateTime>
@@ -36,7 +38,7 @@ public:
     struct Variante {
         bool mobile = false;                 // the window can be moved
         bool selezioneCelle = false;         // single cells selected in the lists, not whole rows
-        bool selezionaAlMovimento = false;   // every move in the series list selects (not only a click)
+        bool selezionaAlMovimento = false;   // every change of row or column in the series list selects
         bool datiFiscali = true;             // "Cod. Fisc.:" and "Partita Iva:" of the current bill
         QString etichettaBanca = QStringLiteral("Banca Incasso");
         QString testoStampe = QStringLiteral("Stampe");
@@ -55,7 +57,10 @@ public:
     // The handlers, as the controls run them.
     void selezionaSerie();          // the current series row becomes the selected series
     void ordinaSerie(int colonna);  // a click on a caption of the series list
-    void eliminaSerie();            // "Elimina la serie di cambiali selezionate"
+    // "Elimina la serie di cambiali selezionate": afterwards the series that
+    // followed it in the list is current (none after it: none) and no bill
+    // is, so the status fields are disabled.
+    void eliminaSerie();
     void cerca(const QString &testo);   // every change typed into "Cerca Debitore:"
     void stampe();                  // "Stampe"
     void chiudi();                  // "Chiudi" (Escape and the window manager's close too)
@@ -92,7 +97,7 @@ private:
     forms::Button *command2 = nullptr;   // "Stampe"
     forms::Button *command3 = nullptr;   // "Prepara Distinta"
     forms::Button *command4 = nullptr;   // "Chiudi"
-    QStringList m_aperteQui;             // the tables this window opened
+    core::TabelleAperte m_aperte;        // the tables this window opened
 };
 
 } // namespace archive

@@ -87,6 +87,38 @@ TEST_F(Archivio600, OgniSpostamentoNellaListaSelezionaLaSerie)
     EXPECT_EQ(shown(t::archcambiali), (std::vector<int>{3}));
 }
 
+// A move to another column of the same row selects the series too: the key
+// globals take it again and its first bill becomes current again.
+TEST_F(Archivio600, AncheUnCambioDiColonnaSelezionaLaSerie)
+{
+    open();
+    auto *serie = ctl<forms::Grid>("Grid1");
+    auto *cambiali = ctl<forms::Grid>("Grid2");
+    serie->setFocus();
+    QTest::keyClick(serie, Qt::Key_Down);   // BIANCHI LUCA
+    QTest::keyClick(serie, Qt::Key_Up);     // ROSSI MARIO, bills 1 and 2
+    ASSERT_EQ(shown(t::archcambiali), (std::vector<int>{1, 2}));
+    cambiali->setFocus();
+    QTest::keyClick(cambiali, Qt::Key_Down);
+    ASSERT_EQ(cursor(t::archcambiali).recno(), 2);
+    core::Globals &g = core::globals();
+    g.debit = QStringLiteral("nessuno");
+    serie->setFocus();
+    const int colonna = serie->currentIndex().column();
+    QTest::keyClick(serie, Qt::Key_Right);
+    ASSERT_NE(serie->currentIndex().column(), colonna);
+    EXPECT_EQ(g.debit.trimmed(), QStringLiteral("ROSSI MARIO"));
+    EXPECT_EQ(cursor(t::archcambiali).recno(), 1);
+    // And a click on another cell of the row, as the mouse moves there.
+    cambiali->setFocus();
+    QTest::keyClick(cambiali, Qt::Key_Down);
+    ASSERT_EQ(cursor(t::archcambiali).recno(), 2);
+    const QModelIndex cella = serie->model()->index(serie->currentIndex().row(), 0);
+    QTest::mouseClick(serie->viewport(), Qt::LeftButton, {}, serie->visualRect(cella).center());
+    EXPECT_EQ(serie->currentIndex().column(), 0);
+    EXPECT_EQ(cursor(t::archcambiali).recno(), 1);
+}
+
 TEST_F(Archivio600, ChiudiLasciaLeTabelleAperteELaProssimaAperturaLeCompatta)
 {
     open();

@@ -214,6 +214,50 @@ TEST_F(ArchiveWindow, DeletingASeriesAsksWithNoAsDefaultAndTakesEveryBillOfItsPr
                                  QStringLiteral("rossi mario|99.0")}));
 }
 
+// After a deletion the series that followed it in the list is current, and
+// no bill is: the status fields are disabled, so a tick reaches no row, and
+// least of all a deleted one. With none following, nothing is current.
+TEST_F(ArchiveWindow, AfterADeletionTheNextSeriesIsCurrentAndATickReachesNoDeletedBill)
+{
+    open();
+    clickRow(bills(), 1);   // bill 2 of ROSSI MARIO, run 1
+    ASSERT_EQ(cursor(t::archcambiali).recno(), 2);
+    const char *const status[] = {"Check1", "Check2", "Text15", "Text16", "Text17"};
+    struct Caso {
+        const char *nome;
+        int serie;                // the row of the series list deleted
+        QString dopo;             // the debtor of the series current after it
+        std::vector<int> cancellate;   // its bills, marked deleted
+    };
+    const Caso casi[] = {
+        {"first of three", 0, QStringLiteral("BIANCHI LUCA"), {1, 2, 3, 5}},
+        {"last of the list", 1, QString(), {7}},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        clickRow(series(), c.serie);
+        ASSERT_FALSE(cursor(t::archcambiali).eof());
+        forms::testing::MessageScript boxes;
+        boxes.answer(forms::Answer::Yes);
+        ctl<forms::Button>("Command1")->click();
+        EXPECT_EQ(text("Text2"), c.dopo);
+        EXPECT_EQ(cursor(t::archbendeb).eof(), c.dopo.isEmpty());
+        EXPECT_TRUE(cursor(t::archcambiali).eof()) << "no bill current";
+        EXPECT_EQ(text("Text7"), QString());
+        for (const char *name : status)
+            EXPECT_FALSE(ctl(name)->isEnabled()) << name;
+        auto *incassata = ctl<forms::CheckBox>("Check1");
+        QTest::mouseClick(incassata, Qt::LeftButton, {}, QPoint(8, incassata->height() / 2));
+        for (int r : c.cancellate) {
+            EXPECT_TRUE(cursor(t::archcambiali).isDeletedAt(r)) << r;
+            EXPECT_FALSE(cursor(t::archcambiali).valueAt(r, cursor(t::archcambiali).fieldIndex(f::incasso)).toBool())
+                << "ticked into deleted bill " << r;
+            EXPECT_EQ(onDisk(t::archcambiali, r, f::incasso), QStringLiteral("F")) << r;
+        }
+        EXPECT_FALSE(cursor(t::archcambiali).hasPending());
+    }
+}
+
 TEST_F(ArchiveWindow, TheDebtorSearchSelectsWhatItFindsAndLeavesNothingCurrentOnAMiss)
 {
     open();

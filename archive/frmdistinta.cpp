@@ -4,8 +4,8 @@
 #include "archive/cercadebitore.h"
 #include "archive/elenchiarchivio.h"
 #include "archive/stampearchivio.h"
-#include "core/avvio.h"
 #include "core/datamodel.h"
+#include "core/distinta.h"
 #include "core/globals.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
@@ -42,72 +42,7 @@ const Modello &modello(int indice)
     return modelli[std::clamp(indice, 0, 2)];
 }
 
-// A text field's value as stored: padded with blanks to the field's width.
-QString comeMemorizzato(const tbl::Cursor &c, const QString &campo, const QString &testo)
-{
-    const int i = c.fieldIndex(campo);
-    return testo.leftJustified(i >= 0 ? c.schema().at(i).length : 0, QLatin1Char(' '));
-}
-
 } // namespace
-
-QString piazzaPagamento(const QString &abi, const QString &cab)
-{
-    return QStringLiteral("ABI: ") + abi + QStringLiteral("  CAB: ") + cab;
-}
-
-int preparaDistinta(tbl::Session &session, const QString &banca, const QDate &data)
-{
-    // One change: every bill presented has its line, and every line the
-    // total of all of them, or nothing of the preparation is in the tables.
-    tbl::Transaction tx(session);
-    tbl::Cursor &cambiali = session.cursor(t::archcambiali);
-    tbl::Cursor &righe = session.cursor(t::distinta);
-    const int inpresent = cambiali.fieldIndex(f::inpresent), presentato = cambiali.fieldIndex(f::presentato);
-    int numero = righe.count(true);
-    int aggiunte = 0;
-    for (int recno = 1; recno <= cambiali.recordCount(); ++recno) {
-        if (cambiali.isDeletedAt(recno) || !cambiali.valueAt(recno, inpresent).toBool())
-            continue;
-        cambiali.setAt(recno, presentato, text::Value(true));
-        cambiali.setAt(recno, inpresent, text::Value(false));
-        cambiali.setAt(recno, cambiali.fieldIndex(f::datapresen), text::Value(data));
-        cambiali.setAt(recno, cambiali.fieldIndex(f::bancainca), text::Value(banca));
-        cambiali.commit();
-
-        auto valore = [&](const QString &nome) { return cambiali.valueAt(recno, cambiali.fieldIndex(nome)); };
-        righe.appendBlank();
-        righe.set(f::numprogr, text::Value(text::Decimal(++numero)));
-        righe.set(f::cmbimporto, valore(f::imp_cifre));
-        righe.set(f::cmbpiazza,
-                  text::Value(piazzaPagamento(comeMemorizzato(cambiali, f::abi, valore(f::abi).toText()),
-                                              comeMemorizzato(cambiali, f::cab, valore(f::cab).toText()))));
-        righe.set(f::cmbscadenz, valore(f::scadenza));
-        righe.set(f::cmbdebitor, valore(f::deb_nome));
-        righe.set(f::banca, text::Value(banca));
-        righe.set(f::datapres, text::Value(data));
-        righe.set(f::domcap, valore(f::dom_cap));
-        righe.set(f::domcitta, valore(f::dom_citta));
-        righe.commit();
-        ++aggiunte;
-    }
-    const int importo = righe.fieldIndex(f::cmbimporto);
-    text::Decimal totale(0);
-    for (int recno = 1; recno <= righe.recordCount(); ++recno)
-        if (!righe.isDeletedAt(recno))
-            totale = totale + righe.valueAt(recno, importo).toDecimal();
-    scriviInOgniRiga(righe, f::sommaval, text::Value(totale));
-    tx.commit();
-    return aggiunte;
-}
-
-void svuotaDistinta(tbl::Session &session)
-{
-    tbl::Cursor &righe = session.cursor(t::distinta);
-    righe.setBuffering(tbl::Buffering::None);
-    righe.zap();
-    righe.setBuffering(tbl::Buffering::Table);
-}
 
 FrmDistinta::FrmDistinta(QWidget *parent)
     : forms::Window(parent, kForm, QStringLiteral("Gestione Distinta"), Options{.modal = false}),
@@ -139,6 +74,13 @@ FrmDistinta::FrmDistinta(QWidget *parent)
     grid2->setMinimumWidth(620);
     // In place of the two lists, as wide as they are together.
     grid3->setMinimumWidth(440 + 620 + 8);
+    // The two views hold the same room: a hidden list keeps its place in the
+    // layout, so the other controls stay where they are in either view.
+    for (forms::Grid *g : {grid1, grid2, grid3}) {
+        QSizePolicy p = g->sizePolicy();
+        p.setRetainSizeWhenHidden(true);
+        g->setSizePolicy(p);
+    }
     grid3->hide();
     for (QWidget *w : std::initializer_list<QWidget *>{ui.Text1, ui.Text16, ui.Combo1})
         w->setMinimumWidth(130);
@@ -193,23 +135,13 @@ void FrmDistinta::onLoad()
 {
     tbl::Session &s = forms::session();
     s.settings().deletedHidden = true;
-    m_aperteQui.clear();
-    auto apri = [&](const QString &nome, tbl::OpenMode modo) {
-        if (s.isOpen(nome))
-            return;
-        core::apriTabella(s, nome, nome, modo).setBuffering(tbl::Buffering::Table);
-        m_aperteQui.append(nome);
-    };
-    try {
-        apri(t::distinta, tbl::OpenMode::Exclusive);
-        apri(t::config, tbl::OpenMode::Shared);
+    m_aperte.inApertura(s, [&] {
+        m_aperte.apri(s, t::distinta, tbl::OpenMode::Exclusive, tbl::Buffering::Table);
+        m_aperte.apri(s, t::config, tbl::OpenMode::Shared, tbl::Buffering::Table);
         // The archive window's tables, as it holds them.
         s.cursor(t::archbendeb).clearFilter();
         s.cursor(t::archcambiali).clearFilter();
-    } catch (...) {
-        chiudiAperte(s, m_aperteQui);
-        throw;
-    }
+    });
 }
 
 void FrmDistinta::onGotFocus()
@@ -252,14 +184,8 @@ void FrmDistinta::segna()
 {
     tbl::Session &s = forms::session();
     tbl::Cursor &cambiale = s.cursor(t::archcambiali);
-    if (cambiale.eof()) {
-        ridisegna();
-        return;
-    }
     const bool spuntata = check1->isChecked();
-    if (!cambiale.get(f::presentato).toBool()) {
-        cambiale.set(f::inpresent, text::Value(spuntata));
-        cambiale.commit();
+    if (cambiale.eof() || core::segnaPerDistinta(cambiale, spuntata)) {
         ridisegna();
         return;
     }
@@ -268,21 +194,13 @@ void FrmDistinta::segna()
                                   QStringLiteral("Questa cambiale risulta già presentata in banca!\n\r"
                                                  "Si desidera anullare la presentazione precedente?"))) {
         try {
-            // The undo as one change of the bill: marked again, with no
-            // bank and no date of presentation.
-            tbl::Transaction tx(s);
-            cambiale.set(f::presentato, text::Value(false));
-            cambiale.set(f::inpresent, text::Value(true));
-            cambiale.set(f::bancainca, text::Value(QString()));
-            cambiale.set(f::datapresen, text::Value(QDate()));
-            cambiale.commit();
-            tx.commit();
+            core::annullaPresentazione(cambiale);
         } catch (...) {
             ridisegna();
             throw;
         }
         const core::Globals &g = core::globals();
-        cambiale.setFilter(chiaveSerie(cambiale, g.dstbenef, g.dstdebit, g.dstcodcamb));
+        filtraSerie(cambiale, g.dstbenef, g.dstdebit, g.dstcodcamb);
     }
     ridisegna();
 }
@@ -299,12 +217,12 @@ void FrmDistinta::prepara()
     auto mostraSerieCorrente = [&] {
         const core::Globals &g = core::globals();
         tbl::Cursor &cambiali = s.cursor(t::archcambiali);
-        cambiali.setFilter(chiaveSerie(cambiali, g.dstbenef, g.dstdebit, g.dstcodcamb));
+        filtraSerie(cambiali, g.dstbenef, g.dstdebit, g.dstcodcamb);
         primaCambiale(cambiali);
         ridisegna();
     };
     try {
-        preparaDistinta(s, text15->text().trimmed(), text16->value().toDate());
+        core::preparaDistinta(s, text15->text().trimmed(), text16->value().toDate());
     } catch (...) {
         mostraSerieCorrente();
         throw;
@@ -327,7 +245,7 @@ void FrmDistinta::elimina()
     if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di eliminare i dati dalla distinta esistente "),
                                 QStringLiteral("Vuoi continuare?")))
         return;
-    svuotaDistinta(forms::session());
+    core::svuotaDistinta(forms::session());
     ridisegna();
 }
 
@@ -385,7 +303,7 @@ void FrmDistinta::chiudi()
 {
     // Also when the archive window closes it: the bank being typed is kept.
     finishPendingField();
-    chiudiAperte(forms::session(), m_aperteQui);
+    m_aperte.chiudi(forms::session());
     closeWindow();
 }
 

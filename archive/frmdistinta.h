@@ -8,13 +8,13 @@
 // order, current rows and buffering, the series-key globals `dstbenef`/
 // `dstdebit`/`dstcodcamb`); it opens only `distinta` (exclusively) and, when
 // no window has it open yet, `config` (shared), and "Chiudi" closes only
-// those. A bill is unmarked (`inpresent` and `presentato` false), marked for
-// the next bordereau (`inpresent` only) or presented (`presentato` only);
-// this window never leaves both true.
+// those. The marks, the preparation, the undo of a presentation and the
+// emptying are core/distinta.h's; the window asks, calls them and shows.
 //
 // One bordereau window at a time: it belongs to the archive window that
 // opened it and is closed ("Chiudi") before that window packs and closes the
 // tables under it (collegaDistinta).
+#include "core/usotabelle.h"
 #include "platform/forms/window.h"
 
 #include <QDate>
@@ -28,23 +28,6 @@ namespace tbl { class Session; }
 namespace archive {
 
 class ArchCambiali;
-
-// `cmbpiazza` of a bordereau line: "ABI: " + the ABI code as its field
-// stores it (8 characters, trailing blanks included) + two blanks + "CAB: "
-// + the CAB code as stored (8 characters).
-QString piazzaPagamento(const QString &abi, const QString &cab);
-
-// "Prepara la distinta": every bill of `archcambiali` marked for the
-// bordereau, of whatever series and in record order, becomes presented at
-// `banca` on `data` and a new line of `distinta`, numbered on from the rows
-// the table held; then the total of every line goes into `sommaval` of
-// each. All in one transaction: a preparation cut off at any write leaves
-// the bills and the lines as they were before it. Returns the lines added.
-int preparaDistinta(tbl::Session &session, const QString &banca, const QDate &data);
-
-// "Elimina i dati dalla distinta": every line goes at once; the bills keep
-// their presentation.
-void svuotaDistinta(tbl::Session &session);
 
 class FrmDistinta : public forms::Window {
     Q_OBJECT
@@ -85,7 +68,7 @@ private:
     forms::ComboBox *combo1 = nullptr;    // "Modello 1/2/3"
     forms::Button *command1 = nullptr, *command2 = nullptr, *command3 = nullptr, *command4 = nullptr,
                   *command5 = nullptr, *command6 = nullptr;
-    QStringList m_aperteQui;              // the tables this window opened
+    core::TabelleAperte m_aperte;         // the tables this window opened
     std::unique_ptr<report::Output> m_output;
 };
 

@@ -150,23 +150,6 @@ TEST_F(EmptyBordereau, NoSeriesNoBillToMarkAndNoLineFromAPreparation)
     EXPECT_EQ(cursor(t::distinta).count(true), 0);
 }
 
-TEST(PiazzaPagamento, TheCodesAsStoredWithTheirBlanks)
-{
-    struct Caso {
-        const char *abi, *cab, *atteso;
-    };
-    const Caso casi[] = {
-        {"05034   ", "03200   ", "ABI: 05034     CAB: 03200   "},
-        {"        ", "        ", "ABI:           CAB:         "},
-        {"12345678", "87654321", "ABI: 12345678  CAB: 87654321"},
-    };
-    for (const Caso &k : casi) {
-        const QString p = archive::piazzaPagamento(QString::fromLatin1(k.abi), QString::fromLatin1(k.cab));
-        EXPECT_EQ(p, QString::fromLatin1(k.atteso));
-        EXPECT_EQ(p.size(), 28);
-    }
-}
-
 TEST_F(Bordereau, OpensOverTheArchiveTablesWithTodayTheStoredBankAndTheFirstSeries)
 {
     cursor(t::config).setAt(core::config::kBancaDistinta, cursor(t::config).fieldIndex(f::descriz),
@@ -348,6 +331,54 @@ TEST_F(Bordereau, TheLinesAreShownOnRequestAndEmptiedAfterTheQuestionAndNumberin
     clickMark();
     prepare();
     EXPECT_EQ(lines(), QStringList{"1|200.0|200.0"});
+}
+
+// Switching to the bordereau view and back moves none of the other
+// controls: each stays where it was, with its size, in both views.
+TEST_F(Bordereau, TheOtherControlsStayWhereTheyAreInBothViews)
+{
+    archive::FrmDistinta &d = open();
+    clickMark();
+    prepare();
+    const QStringList grids{QStringLiteral("Grid1"), QStringLiteral("Grid2"), QStringLiteral("Grid3")};
+    auto posti = [&] {
+        QApplication::processEvents();
+        QMap<QString, QString> out;
+        for (QWidget *w : d.findChildren<QWidget *>()) {
+            if (w->objectName().isEmpty() || grids.contains(w->objectName()) || !w->isVisible())
+                continue;
+            if (qobject_cast<QAbstractScrollArea *>(w->parentWidget()) || w->parentWidget() != w->window()
+                && !w->parentWidget()->objectName().isEmpty() && grids.contains(w->parentWidget()->objectName()))
+                continue;
+            const QPoint at = w->mapTo(&d, QPoint(0, 0));
+            out.insert(w->objectName(),
+                       QStringLiteral("%1,%2 %3x%4").arg(at.x()).arg(at.y()).arg(w->width()).arg(w->height()));
+        }
+        return out;
+    };
+    const QMap<QString, QString> elenchi = posti();
+    ASSERT_TRUE(elenchi.contains(QStringLiteral("Command1")));
+    ASSERT_TRUE(elenchi.contains(QStringLiteral("Text15")));
+    const QSize finestra = d.size();
+    auto *toggle = ctl<forms::Button>("Command2");
+    toggle->click();
+    ASSERT_TRUE(ctl<forms::Grid>("Grid3")->isVisible());
+    const QMap<QString, QString> distinta = posti();
+    for (auto it = elenchi.begin(); it != elenchi.end(); ++it)
+        EXPECT_EQ(distinta.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString()
+                                                                                  << " in the bordereau view";
+    EXPECT_EQ(d.size(), finestra);
+    // The lines take the place of the two lists.
+    const QRect lista1(ctl<QWidget>("Grid1")->mapTo(&d, QPoint(0, 0)), ctl<QWidget>("Grid1")->size());
+    const QRect righe(ctl<QWidget>("Grid3")->mapTo(&d, QPoint(0, 0)), ctl<QWidget>("Grid3")->size());
+    EXPECT_EQ(righe.top(), lista1.top());
+    EXPECT_EQ(righe.left(), lista1.left());
+    toggle->click();
+    ASSERT_TRUE(ctl<forms::Grid>("Grid1")->isVisible());
+    const QMap<QString, QString> ancora = posti();
+    for (auto it = elenchi.begin(); it != elenchi.end(); ++it)
+        EXPECT_EQ(ancora.value(it.key()).toStdString(), it.value().toStdString()) << it.key().toStdString()
+                                                                                << " back in the lists view";
 }
 
 TEST_F(Bordereau, BackFromTheArchiveWindowTodayAndTheFirstSeriesAgain)

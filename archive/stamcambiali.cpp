@@ -3,9 +3,9 @@
 #include "archive/cercadebitore.h"
 #include "archive/elenchiarchivio.h"
 #include "archive/stampearchivio.h"
-#include "core/avvio.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
+#include "core/starchivio.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
@@ -97,25 +97,14 @@ void StamCambiali::onLoad()
     tbl::Session &s = forms::session();
     s.settings().deletedHidden = true;
     core::Globals &g = core::globals();
-    m_aperteQui.clear();
     auto apri = [&](const QString &nome) {
-        if (s.isOpen(nome))
-            return false;
-        core::apriTabella(s, nome, nome, tbl::OpenMode::Exclusive).setBuffering(tbl::Buffering::Table);
-        m_aperteQui.append(nome);
-        return true;
+        return m_aperte.apri(s, nome, tbl::OpenMode::Exclusive, tbl::Buffering::Table) ? 1 : 0;
     };
-    try {
+    m_aperte.inApertura(s, [&] {
         for (const QString &nome : {t::archcambiali, t::archbendeb, t::stascadenze})
-            g.forminuso = apri(nome) ? 1 : 0;   // ends as it went for `stascadenze`
-        g.formuso = apri(t::starchivio) ? 1 : 0;
-    } catch (...) {
-        for (const QString &nome : m_aperteQui)
-            if (s.isOpen(nome))
-                s.close(nome);
-        m_aperteQui.clear();
-        throw;
-    }
+            g.forminuso = apri(nome);   // ends as it went for `stascadenze`
+        g.formuso = apri(t::starchivio);
+    });
 }
 
 void StamCambiali::onGotFocus()
@@ -135,7 +124,7 @@ void StamCambiali::selezionaSerie()
     const tbl::Filter serieScelta = mostraSerie(s, g.benef, g.debit, g.codcamb);
     primaCambiale(s.cursor(t::archcambiali));
     refresh();
-    g.recsta = riempiStarchivio(s, serieScelta);
+    core::riempiStarchivio(s.cursor(t::archcambiali), serieScelta);
 }
 
 bool StamCambiali::serieCorrente()
@@ -172,7 +161,7 @@ void StamCambiali::stampaPerScadenza()
     const tbl::Filter nelMese = scadenzaNelMese(cambiali, spinner1->value(), spinner2->value());
     cambiali.setFilter(nelMese);
     cambiali.goTop();
-    riempiStascadenze(s, nelMese);
+    core::riempiStascadenze(cambiali, nelMese);
     refresh();
     stampa(t::stascadenze, t::stascadenze);
 }
@@ -190,7 +179,7 @@ void StamCambiali::stampaTotale(int layout)
     cambiali.clearFilter();
     cambiali.clearOrder();
     s.settings().exact = true;
-    g.recsta = riempiStarchivio(s, cambialiDelDebitore(cambiali, g.debit, g.codfisc));
+    core::riempiStarchivio(cambiali, cambialiDelDebitore(cambiali, g.debit, g.codfisc));
     s.settings().exact = false;
     refresh();
     stampa(layout == 1 ? kTotale : kTotaleScadenza, t::starchivio);
@@ -210,11 +199,7 @@ void StamCambiali::cerca(const QString &testo)
 
 void StamCambiali::chiudi()
 {
-    tbl::Session &s = forms::session();
-    for (const QString &nome : m_aperteQui)
-        if (s.isOpen(nome))
-            s.close(nome);
-    m_aperteQui.clear();
+    m_aperte.chiudi(forms::session());
     closeWindow();
 }
 

@@ -9,9 +9,8 @@
 // exclusively with table buffering only those that are not open; it closes
 // only the tables it opened itself. `forminuso` and `formuso` tell, as
 // globals, whether it opened `stascadenze` and `starchivio`.
+#include "core/usotabelle.h"
 #include "platform/forms/window.h"
-
-#include <QStringList>
 
 namespace forms { class Button; class Grid; class SearchBox; class Spinner; }
 namespace report { struct Output; }
@@ -50,7 +49,7 @@ private:
     forms::Spinner *spinner2 = nullptr;  // "Anno"
     forms::Button *command1 = nullptr, *command2 = nullptr, *command3 = nullptr, *command4 = nullptr,
                   *command5 = nullptr;
-    QStringList m_aperteQui;             // the tables this window opened
+    core::TabelleAperte m_aperte;        // the tables this window opened
     std::unique_ptr<report::Output> m_output;
 };
 

@@ -85,18 +85,6 @@ protected:
     std::unique_ptr<forms::testing::MessageScript> errors;
 };
 
-TEST(TotaleTesto, TwelveCharactersRightAlignedWithADecimalCommaAndNoThousandsPoint)
-{
-    const std::pair<long long, const char *> casi[] = {
-        {40000, "      400,00"}, {5, "        0,05"}, {0, "        0,00"},
-        {123456789, "   1234567,89"}, {99999999999, "999999999,99"}};
-    for (const auto &[cents, atteso] : casi) {
-        if (QString::fromLatin1(atteso).size() != 12)
-            continue;   // wider than the field: not a total the archive can reach
-        EXPECT_EQ(archive::totaleTesto(text::Decimal::fromUnits(cents, 2)), QString::fromLatin1(atteso));
-    }
-}
-
 TEST_F(Printouts, OpenedFromTheArchiveItOwnsOnlyTheWorkTableAndClosesOnlyThat)
 {
     open();

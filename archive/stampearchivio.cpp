@@ -2,7 +2,6 @@
 
 #include "core/archiviazione.h"
 #include "core/datamodel.h"
-#include "platform/text/picture.h"
 
 #include <algorithm>
 
@@ -10,82 +9,6 @@ namespace archive {
 
 namespace t = core::tabelle;
 namespace f = core::campi;
-
-QString totaleTesto(const text::Decimal &totale)
-{
-    return text::formatPicture(totale, QStringLiteral("999999999.99"));
-}
-
-namespace {
-
-// Empties `lavoro`, then appends one row per bill of the archive that
-// `scelta` passes, filled by `copia`; returns the total of the amounts.
-template <typename Copia>
-text::Decimal riempi(tbl::Session &session, const QString &lavoro, const tbl::Filter &scelta, Copia copia)
-{
-    tbl::Cursor &archivio = session.cursor(t::archcambiali);
-    tbl::Cursor &w = session.cursor(lavoro);
-    w.zap();
-    const int importo = archivio.fieldIndex(f::imp_cifre);
-    text::Decimal totale(0);
-    for (int recno = 1; recno <= archivio.recordCount(); ++recno) {
-        if (archivio.isDeletedAt(recno) || !scelta(tbl::RowView(archivio, recno)))
-            continue;
-        w.appendBlank();
-        copia(w, archivio, recno);
-        totale = totale + archivio.valueAt(recno, importo).toDecimal();
-    }
-    w.commit();
-    return totale;
-}
-
-} // namespace
-
-void chiudiAperte(tbl::Session &session, QStringList &aperte)
-{
-    for (const QString &nome : aperte)
-        if (session.isOpen(nome))
-            session.close(nome);
-    aperte.clear();
-}
-
-void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &valore)
-{
-    const int field = w.fieldIndex(campo);
-    for (int recno = 1; recno <= w.recordCount(); ++recno)
-        w.setAt(recno, field, valore);
-    w.commit();
-}
-
-int riempiStarchivio(tbl::Session &session, const tbl::Filter &scelta)
-{
-    // The rows and their total in every row, as one change.
-    tbl::Transaction tx(session);
-    const text::Decimal totale =
-        riempi(session, t::starchivio, scelta, [](tbl::Cursor &w, tbl::Cursor &archivio, int recno) {
-            w.copyByName(archivio.recordAt(recno), archivio.schema());
-        });
-    tbl::Cursor &w = session.cursor(t::starchivio);
-    scriviInOgniRiga(w, f::riserva02, text::Value(totaleTesto(totale)));
-    tx.commit();
-    w.goTop();
-    return w.recordCount();
-}
-
-int riempiStascadenze(tbl::Session &session, const tbl::Filter &scelta)
-{
-    tbl::Transaction tx(session);
-    const text::Decimal totale =
-        riempi(session, t::stascadenze, scelta, [](tbl::Cursor &w, tbl::Cursor &archivio, int recno) {
-            for (const QString &campo : {f::deb_nome, f::beneficiar, f::scadenza, f::imp_cifre})
-                w.set(campo, archivio.valueAt(recno, archivio.fieldIndex(campo)));
-        });
-    tbl::Cursor &w = session.cursor(t::stascadenze);
-    scriviInOgniRiga(w, f::riserva01, text::Value(totale));
-    tx.commit();
-    w.goTop();
-    return w.recordCount();
-}
 
 tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
                         const QDateTime &codicecamb)
@@ -101,6 +24,14 @@ tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &benefici
     };
 }
 
+tbl::Filter filtraSerie(tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
+                        const QDateTime &codicecamb)
+{
+    tbl::Filter filtro = chiaveSerie(archcambiali, beneficiar, deb_nome, codicecamb);
+    archcambiali.setFilter(filtro, archcambiali.fieldIndex(f::codicecamb), text::Value(core::alSecondo(codicecamb)));
+    return filtro;
+}
+
 tbl::Filter mostraSerie(tbl::Session &session, QString &beneficiar, QString &deb_nome, QDateTime &codicecamb)
 {
     const tbl::Cursor &serie = session.cursor(t::archbendeb);
@@ -108,9 +39,7 @@ tbl::Filter mostraSerie(tbl::Session &session, QString &beneficiar, QString &deb
     deb_nome = serie.get(f::deb_nome).toText();
     codicecamb = serie.get(f::codicecamb).toDateTime();
     tbl::Cursor &cambiali = session.cursor(t::archcambiali);
-    tbl::Filter filtro = chiaveSerie(cambiali, beneficiar, deb_nome, codicecamb);
-    cambiali.setFilter(filtro);
-    return filtro;
+    return filtraSerie(cambiali, beneficiar, deb_nome, codicecamb);
 }
 
 bool ordinaElencoSerie(tbl::Session &session, int colonna)

@@ -1,36 +1,24 @@
 #pragma once
-// The work tables of the archive printouts, filled from the archive.
-//
-// Each fill empties its work table, writes one row per chosen bill of
-// `archcambiali` (the whole archive, in record order, whatever the bills
-// list's filter and order show; rows marked deleted never), then writes the
-// total of the amounts into every row, all in one transaction: a fill cut
-// off leaves the work table as it was before. The tables must be open
-// (exclusively: emptying needs it).
+// What the archive windows share about their lists: the series on show (a
+// filter of `archcambiali` on the series key held in the globals), the
+// orders of the series list, and the filters of the printouts. The fills of
+// the printouts' work tables are core/starchivio.h's.
 #include "platform/table/session.h"
-#include "platform/text/decimal.h"
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 namespace archive {
-
-// A printout total as `riserva02` holds it: 12 characters, right-aligned,
-// two decimals after a decimal comma, no thousands point ("      400,00").
-QString totaleTesto(const text::Decimal &totale);
-
-// `starchivio`: each chosen bill copied by field name, the total as text in
-// `riserva02`. Returns the number of rows written.
-int riempiStarchivio(tbl::Session &session, const tbl::Filter &scelta);
-
-// `stascadenze`: each chosen bill's `deb_nome`, `beneficiar`, `scadenza` and
-// `imp_cifre`, the total as a number in `riserva01`. Returns the rows written.
-int riempiStascadenze(tbl::Session &session, const tbl::Filter &scelta);
 
 // The bills of one series: `beneficiar`, `deb_nome` and `codicecamb` equal to
 // the key's (the texts compared as the exact setting says).
 tbl::Filter chiaveSerie(const tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
+                        const QDateTime &codicecamb);
+
+// `archcambiali` filtered on the bills of one series (chiaveSerie), found
+// through the print run's date and time, which every bill of the series
+// holds, rather than by a pass over the whole archive. Returns the filter.
+tbl::Filter filtraSerie(tbl::Cursor &archcambiali, const QString &beneficiar, const QString &deb_nome,
                         const QDateTime &codicecamb);
 
 // The current row of `archbendeb` made the series on show: its
@@ -55,11 +43,5 @@ tbl::Filter scadenzaNelMese(const tbl::Cursor &archcambiali, int mese, int anno)
 // The bills whose debtor's name and tax code, trimmed and in upper case,
 // equal `nome` and `codiceFiscale` (compared as the exact setting says).
 tbl::Filter cambialiDelDebitore(const tbl::Cursor &archcambiali, const QString &nome, const QString &codiceFiscale);
-
-// The tables a window opened itself (`aperte`), closed; the list emptied.
-void chiudiAperte(tbl::Session &session, QStringList &aperte);
-
-// `valore` written into `campo` of every row of `w`, then committed.
-void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &valore);
 
 } // namespace archive

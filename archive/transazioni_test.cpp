@@ -6,6 +6,7 @@
 #include "archive/archive_test_support.h"
 #include "archive/frmdistinta.h"
 #include "archive/stampearchivio.h"
+#include "core/starchivio.h"
 #include "bill/transaction_test_support.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
@@ -348,17 +349,17 @@ TEST_F(Transazioni, AWorkTableFillThatFailsKeepsTheRowsBefore)
     tbl::Cursor &cambiali = s.cursor(t::archcambiali);
     const tbl::Filter serie2 = archive::chiaveSerie(cambiali, kDitta, QStringLiteral("BIANCHI LUCA"), runTime(2));
     const tbl::Filter serie1 = archive::chiaveSerie(cambiali, kDitta, QStringLiteral("ROSSI MARIO"), runTime(1));
-    EXPECT_EQ(archive::riempiStarchivio(s, serie2), 2);
+    EXPECT_EQ(core::riempiStarchivio(cambiali, serie2).righe, 2);
     const FileTabelle prima = fileTabelle(m_folder, {t::starchivio});
-    const long totale = scrittureDi(m_folder, [&] { archive::riempiStarchivio(s, serie1); });
-    EXPECT_EQ(archive::riempiStarchivio(s, serie2), 2);
+    const long totale = scrittureDi(m_folder, [&] { core::riempiStarchivio(cambiali, serie1); });
+    EXPECT_EQ(core::riempiStarchivio(cambiali, serie2).righe, 2);
     ASSERT_TRUE(fileTabelle(m_folder, {t::starchivio}) == prima);
     EXPECT_FALSE(bill::testing::falliscaAllaScrittura(m_folder, totale / 2, [&] {
-                     archive::riempiStarchivio(s, serie1);
+                     core::riempiStarchivio(cambiali, serie1);
                  }).isEmpty());
     EXPECT_TRUE(fileTabelle(m_folder, {t::starchivio}) == prima);
     EXPECT_EQ(s.cursor(t::starchivio).recordCount(), 2);
-    EXPECT_EQ(archive::riempiStarchivio(s, serie1), 3);
+    EXPECT_EQ(core::riempiStarchivio(cambiali, serie1).righe, 3);
 }
 
 } // namespace

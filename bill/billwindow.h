@@ -91,6 +91,7 @@
 // of "Calcola Rate", the words of an edited series, the plan panel's plan
 // and series, the emptying of the work tables at the load) does so in one
 // transaction of the session.
+#include "core/serie.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/window.h"
@@ -147,6 +148,9 @@ public:
     // The total of the series rows and the words of every row from its own
     // amount (an amount edited in the grid).
     void ricalcolaSerie();
+    bool campoFinito();   // the field being edited finished before another window opens
+    bool serieInSospeso() const;   // `scadenze` open with unsaved changes
+    core::FineModificaSerie fineModifica;
     // "Esci": the exit path, then the end of the program.
     void esci();
 

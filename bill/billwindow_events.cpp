@@ -47,7 +47,10 @@ QString importoTroppoGrande()
 // comes once the editor has closed.
 class DelegatoImportoSerie : public forms::GridDelegate {
 public:
-    DelegatoImportoSerie(forms::Grid *grid, QWidget *window) : forms::GridDelegate(grid), m_finestra(window) {}
+    DelegatoImportoSerie(forms::Grid *grid, QWidget *window, core::FineModificaSerie &fine)
+        : forms::GridDelegate(grid), m_finestra(window), m_fine(fine)
+    {
+    }
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
@@ -60,11 +63,13 @@ public:
             });
             return;
         }
+        m_fine.valoreScritto();
         forms::GridDelegate::setModelData(editor, model, index);
     }
 
 private:
     QPointer<QWidget> m_finestra;
+    core::FineModificaSerie &m_fine;
 };
 
 // A `config` record addressed by number; `descriz` written with every state
@@ -123,15 +128,16 @@ void BillWindow::collegaGestori()
     });
 
     check2->onClick([this] { modificaManuale(check2->isChecked()); });
-    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, this));
+    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, this, fineModifica));
+    // One recompute per edit ended (core::FineModificaSerie).
     grid1->onCellLostFocus([this](int column, int) {
-        if (column == 2)
+        if (column == 2 && fineModifica.allaPerditaFuoco(serieInSospeso()))
             ricalcolaSerie();
     });
     // An amount edit ended by Enter leaves the cell current: the words and
     // the total are redone from the new amount all the same.
     grid1->onCellCommitted([this](int column, int) {
-        if (column == 2)
+        if (column == 2 && fineModifica.allaConferma())
             ricalcolaSerie();
     });
 
@@ -148,19 +154,19 @@ void BillWindow::collegaGestori()
     });
 
     // Work done elsewhere: the signals.
-    command1->onClick([this] { emit stampaRichiesta(); });
-    command13->onClick([this] { emit stampaFaxsimileRichiesta(); });
-    command6->onClick([this] { emit stampaRetroRichiesta(); });
-    command5->onClick([this] { emit archivioCambialiRichiesto(); });
-    command3->onClick([this] { ricerche(); });
-    command16->onClick([this] { emit gestionePianiRichiesta(); });
-    cmdInteressi->onClick([this] { emit calcolaPianoRichiesto(); });
-    command4->onClick([this] { emit stampaPianoRichiesta(); });
-    pulsantePianoAmmortamento->onClick([this] { emit pianoAmmortamentoRichiesto(); });
+    command1->onClick([this] { if (campoFinito()) emit stampaRichiesta(); });
+    command13->onClick([this] { if (campoFinito()) emit stampaFaxsimileRichiesta(); });
+    command6->onClick([this] { if (campoFinito()) emit stampaRetroRichiesta(); });
+    command5->onClick([this] { if (campoFinito()) emit archivioCambialiRichiesto(); });
+    command3->onClick([this] { if (campoFinito()) ricerche(); });
+    command16->onClick([this] { if (campoFinito()) emit gestionePianiRichiesta(); });
+    cmdInteressi->onClick([this] { if (campoFinito()) emit calcolaPianoRichiesto(); });
+    command4->onClick([this] { if (campoFinito()) emit stampaPianoRichiesta(); });
+    pulsantePianoAmmortamento->onClick([this] { if (campoFinito()) emit pianoAmmortamentoRichiesto(); });
     collegaBarraMenu();
-    beneficiar1->onRightClick([this] { emit registroBeneficiariRichiesto(); });
-    debNome1->onRightClick([this] { emit registroDebitoriRichiesto(); });
-    domNome1->onRightClick([this] { emit registroBancheRichiesto(); });
+    beneficiar1->onRightClick([this] { if (campoFinito()) emit registroBeneficiariRichiesto(); });
+    debNome1->onRightClick([this] { if (campoFinito()) emit registroDebitoriRichiesto(); });
+    domNome1->onRightClick([this] { if (campoFinito()) emit registroBancheRichiesto(); });
 }
 
 // ------------------------------------------------------------------ load
@@ -528,6 +534,24 @@ void BillWindow::calcolaRate()
         mostraBollo(*bollo);
     text4->setValue(serie.scadenze.back());
     grid1->refresh();
+}
+
+// Another window is about to open (or the print panel): the field being
+// edited is finished first, as every way out finishes it, so that what the
+// other window reads or writes is the bill as the user sees it. A field
+// that refuses to be left keeps the focus, and nothing opens.
+bool BillWindow::campoFinito()
+{
+    QWidget *field = focusWidget();
+    if (!field || field == this || qobject_cast<QAbstractButton *>(field))
+        return true;
+    finishPendingField();
+    return focusWidget() != field;
+}
+
+bool BillWindow::serieInSospeso() const
+{
+    return forms::session().isOpen(kSerie) && cursoreSerie().hasPending();
 }
 
 void BillWindow::ricalcolaSerie()

@@ -6,6 +6,7 @@
 #include "bill/window_test_support.h"
 #include "core/cartella.h"
 #include "core/datamodel.h"
+#include "core/importo_lettere.h"
 #include "core/globals.h"
 #include "core/testing_qt.h"
 #include "platform/forms/testing.h"
@@ -22,6 +23,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -804,6 +806,48 @@ TEST_F(BillWindowTest, AGridEditEndedByEnterIsTheNewValueEscapeTheOld)
     EXPECT_FALSE(series().hasPending());
     EXPECT_EQ(total->text(), "1.700,00");
     EXPECT_EQ(grid->model()->index(2, 2).data().toString(), "100,00");
+}
+
+// Another window opened while "Importo:" holds an edit: the edit is
+// finished first (the amount and its words in the file), as the exits do.
+TEST_F(BillWindowTest, AnotherWindowOpensOnlyAfterTheFieldBeingEditedIsFinished)
+{
+    using Signal = void (bill::BillWindow::*)();
+    const struct {
+        const char *nome;
+        Signal signal;
+        std::function<void(bill::BillWindow &)> apri;
+    } casi[] = {
+        {"Gestione Archivi, Archivio Debitori", &bill::BillWindow::registroDebitoriRichiesto,
+         [](bill::BillWindow &win) {
+             forms::testing::PopupScript popup;
+             popup.choose(QStringLiteral("Archivio Debitori"));
+             QTest::mouseClick(find<QWidget>(win, "Cm/Label1"), Qt::LeftButton);
+         }},
+        {"Archivio Cambiali", &bill::BillWindow::archivioCambialiRichiesto,
+         [](bill::BillWindow &win) { find<QAbstractButton>(win, "C1/Command5")->click(); }},
+    };
+    int importo = 300;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto &win = open();
+        typeInto(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), "100");
+        ++importo;
+        typeHere(child(find<forms::Container>(win, "C1"), "IMP_CIFRE1"), QString::number(importo));
+        int aperture = 0;
+        QString nelFile, paroleNelFile;
+        QObject::connect(&win, c.signal, &win, [&] {
+            ++aperture;
+            nelFile = bill().file().readField(1, bill().fieldIndex("imp_cifre")).toDecimal().toString(0);
+            paroleNelFile = bill().file().readField(1, bill().fieldIndex("imp_lett")).toText().trimmed();
+        });
+        c.apri(win);
+        ASSERT_EQ(aperture, 1);
+        EXPECT_EQ(nelFile, QString::number(importo));
+        EXPECT_EQ(paroleNelFile, core::importo_lettere(Decimal(importo)));
+        m_finestra.reset();
+        forms::session().closeAll();
+    }
 }
 
 // ---------------------------------------------------------------- reset

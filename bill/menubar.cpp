@@ -30,10 +30,14 @@ void BillWindow::collegaBarraMenu()
 {
     timer1 = new forms::Timer(this, QStringLiteral("Timer1"), 500, [this] { tickTimer1(); });
     pulsanteGuida->onClick([this] {
+        if (!campoFinito())
+            return;
         apriGuida();
         emit guidaRichiesta();
     });
     gestioneArchivi->onClick([this] {
+        if (!campoFinito())
+            return;
         emit gestioneArchiviRichiesta();
         popupGestioneArchivi();
     });
@@ -47,9 +51,18 @@ void BillWindow::popupGestioneArchivi()
 {
     forms::PopupMenu menu(this, QStringLiteral("GestioneArchivi"));
     menu.setFontPoints(8, QStringLiteral("Verdana"));
-    menu.addItem(QStringLiteral("Archivio Banche"), [this] { emit registroBancheRichiesto(); });
-    menu.addItem(QStringLiteral("Archivio Beneficiari"), [this] { emit registroBeneficiariRichiesto(); });
-    menu.addItem(QStringLiteral("Archivio Debitori"), [this] { emit registroDebitoriRichiesto(); });
+    menu.addItem(QStringLiteral("Archivio Banche"), [this] {
+        if (campoFinito())
+            emit registroBancheRichiesto();
+    });
+    menu.addItem(QStringLiteral("Archivio Beneficiari"), [this] {
+        if (campoFinito())
+            emit registroBeneficiariRichiesto();
+    });
+    menu.addItem(QStringLiteral("Archivio Debitori"), [this] {
+        if (campoFinito())
+            emit registroDebitoriRichiesto();
+    });
     menu.popupBelow(gestioneArchivi, true);
 }
 

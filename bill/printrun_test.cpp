@@ -9,6 +9,7 @@
 #include "platform/table/errors.h"
 
 #include <QThread>
+#include <functional>
 
 using text::Decimal;
 using text::Value;
@@ -283,6 +284,40 @@ TEST_F(PrintRunTest, ArchiveHeldElsewhereStopsTheRunBeforeAnythingIsWritten)
     EXPECT_TRUE(fileRows("archcambiali").isEmpty());
     EXPECT_FALSE(m_s.isOpen("archbendeb"));
     EXPECT_EQ(print().recordCount(), 2);
+}
+
+// The older archive window leaves both archive tables open under their names
+// when it closes: every archiving run uses them as found and leaves them open.
+TEST_F(PrintRunTest, ArchiveLeftOpenUnderItsNamesIsUsedAndStaysOpen)
+{
+    struct Caso {
+        const char *nome;
+        std::function<void(tbl::Session &, const bill::OpzioniStampa &)> run;
+    };
+    const Caso casi[] = {
+        {"Salva e stampa", [](tbl::Session &s, const bill::OpzioniStampa &o) { bill::prepara_serie(s, o); }},
+        {"Salva e stampa, finestra vecchia",
+         [](tbl::Session &s, const bill::OpzioniStampa &o) { bill::prepara_serie_vecchia(s, o); }},
+        {"Stampa Faxsimile",
+         [](tbl::Session &s, const bill::OpzioniStampa &o) { bill::archivia_faxsimile(s, bill::prepara_faxsimile(s, o)); }},
+    };
+    composeBill({dec("50"), dec("60")});
+    int serie = 0;
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const char *t : {"archbendeb", "archcambiali"}) {
+            if (!m_s.isOpen(t))
+                m_s.open(QDir(m_folder).filePath(t), t, tbl::OpenMode::Exclusive).setBuffering(tbl::Buffering::Table);
+        }
+        ASSERT_NO_THROW(c.run(m_s, options(true)));
+        ++serie;
+        EXPECT_TRUE(m_s.isOpen("archbendeb"));
+        EXPECT_TRUE(m_s.isOpen("archcambiali"));
+        EXPECT_FALSE(m_s.cursor("archbendeb").hasPending());
+        EXPECT_FALSE(m_s.cursor("archcambiali").hasPending());
+        EXPECT_EQ(m_s.cursor("archbendeb").file().recordCount(), serie);
+        EXPECT_EQ(m_s.cursor("archcambiali").file().recordCount(), 2 * serie);
+    }
 }
 
 TEST_F(PrintRunTest, TwoRunsWithinOneSecondHaveTheirOwnKeys)

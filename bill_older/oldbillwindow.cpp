@@ -47,6 +47,21 @@ QString picture(const Decimal &v, const char *pic)
     return text::formatPicture(v, QString::fromLatin1(pic)).trimmed();
 }
 
+// The amount column of the series grid: tells the window's edit-end rule
+// that an editor handed its value over.
+class DelegatoImportoSerie : public forms::GridDelegate {
+public:
+    DelegatoImportoSerie(forms::Grid *grid, core::FineModificaSerie &fine) : forms::GridDelegate(grid), m_fine(fine) {}
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        m_fine.valoreScritto();
+        forms::GridDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    core::FineModificaSerie &m_fine;
+};
+
 } // namespace
 
 OldBillWindow::OldBillWindow(QWidget *parent)
@@ -283,20 +298,22 @@ void OldBillWindow::collega()
         scriviOpzione(core::config::kAllineamento, QStringLiteral("Dx/Sx/Cx"), optiongroup5->value());
     });
     check2->onClick([this] { modificaManuale(check2->isChecked()); });
+    // One recompute per edit ended (core::FineModificaSerie).
+    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, fineModifica));
     grid1->onCellLostFocus([this](int column, int) {
-        if (column == 2)
+        if (column == 2 && fineModifica.allaPerditaFuoco(serieInSospeso()))
             ricalcolaSerie();
     });
     // An amount edit ended by Enter leaves the cell current: the words and
     // the total are redone from the new amount all the same.
     grid1->onCellCommitted([this](int column, int) {
-        if (column == 2)
+        if (column == 2 && fineModifica.allaConferma())
             ricalcolaSerie();
     });
 
     command7->onClick([this] { calcolaRate(); });
     cmdInteressi->onClick([this] { calcolaPiano(); });
-    command1->onClick([this] { stampa(); });
+    command1->onClick([this] { if (campoFinito()) stampa(); });
     pulsanteIndietro->onClick([this] { indietro(); });
     command9->onClick([this] { esci(); });
     command11->onClick([this] {
@@ -305,14 +322,16 @@ void OldBillWindow::collega()
     command12->onClick([this] {
         mostraNascondi(c3, command12, QStringLiteral("Visualizza Opzioni Av./Firma"), QStringLiteral("Nascondi Opzioni Av./Firma"));
     });
-    command5->onClick([this] { emit archivioCambialiRichiesto(); });
+    command5->onClick([this] { if (campoFinito()) emit archivioCambialiRichiesto(); });
     command2->onClick([this] {
+        if (!campoFinito())
+            return;
         core::globals().daticlieana = 1;
         emit anagraficaClientiRichiesta();
     });
-    command6->onClick([this] { emit stampaRetroRichiesta(); });
-    command13->onClick([this] { stampaFaxsimile(); });
-    command4->onClick([this] { stampaPiano(); });
+    command6->onClick([this] { if (campoFinito()) emit stampaRetroRichiesta(); });
+    command13->onClick([this] { if (campoFinito()) stampaFaxsimile(); });
+    command4->onClick([this] { if (campoFinito()) stampaPiano(); });
     command8->onClick([this] { anteprima(); });
     command3->onClick([this] {
         tbl::Session &s = forms::session();
@@ -514,6 +533,23 @@ void OldBillWindow::esceImporto()
         impCifre1->setValue(Decimal(0));
         impCifre1->setFocus(Qt::OtherFocusReason);
     }
+}
+
+// Another window is about to open (or the print panel): the field being
+// edited is finished first, as "Esci" finishes it. A field that refuses to
+// be left (the amount out of range) keeps the focus, and nothing opens.
+bool OldBillWindow::campoFinito()
+{
+    QWidget *field = focusWidget();
+    if (!field || field == this || qobject_cast<QAbstractButton *>(field))
+        return true;
+    finishPendingField();
+    return focusWidget() != field;
+}
+
+bool OldBillWindow::serieInSospeso() const
+{
+    return forms::session().isOpen(t::scadenze) && serie().hasPending();
 }
 
 void OldBillWindow::ricalcolaSerie()

@@ -23,6 +23,7 @@
 // "Esci" is the only way out; Escape does nothing and the window manager's
 // close runs "Esci".
 #include "core/printrun.h"
+#include "core/serie.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/window.h"
@@ -48,7 +49,10 @@ public:
     void esceImporto();     // leaving "Importo:": commit, range test, words
     void calcolaRate();     // "Calcola Rate"
     void calcolaPiano();    // "Calcola Piano"
-    void ricalcolaSerie();  // leaving an amount cell of the series grid
+    void ricalcolaSerie();  // an amount edit of the series grid ended
+    bool campoFinito();   // the field being edited finished before another window opens
+    bool serieInSospeso() const;   // `scadenze` open with unsaved changes
+    core::FineModificaSerie fineModifica;
     void stampa();          // "Stampa": refuse, confirm, open the print panel
     void indietro();        // C4 "Indietro"
     void salvaEStampaClic(); // C4 "Salva e stampa"

@@ -117,6 +117,23 @@ TEST_F(OldBillTransazioni, AFailedChangeLeavesTheBillTheSeriesAndThePlanAsBefore
              EXPECT_EQ(s.file().readField(2, s.fieldIndex(QStringLiteral("implett"))).toText().trimmed(),
                        QStringLiteral("DUECENTOCINQUANTA/00-----------"));
          }},
+        {"importo della serie scritto nella griglia e lasciato con Tab",
+         [this] {
+             // One recompute for the edit's end, however the grid tells it.
+             if (!ctl<QCheckBox>("C1/Check2")->isChecked())
+                 ctl<QCheckBox>("C1/Check2")->click();   // "Modifica Manuale Importi e Scadenze"
+             QWidget *editor = bill::testing::typeInCell(ctl<forms::Grid>("C1/Grid1"), 1, 2, QStringLiteral("250,5"));
+             ASSERT_NE(editor, nullptr);
+             QTest::keyClick(editor, Qt::Key_Tab);
+             QTest::qWait(20);
+         },
+         [this] {
+             tbl::Cursor &s = forms::session().cursor(QStringLiteral("scadenze"));
+             EXPECT_FALSE(s.hasPending());
+             EXPECT_EQ(s.file().readField(2, s.fieldIndex(QStringLiteral("implett"))).toText().trimmed(),
+                       QStringLiteral("DUECENTOCINQUANTA/50-----------"));
+             EXPECT_EQ(ctl("C1/Text1")->text(), QStringLiteral("450,50"));
+         }},
         {"Calcola Piano",
          [this] {
              ctl("C1/TxtCapitale")->setText(QStringLiteral("10000"));

@@ -7,7 +7,6 @@
 #include "core/pianotabelle.h"
 #include "core/pianovariabile.h"
 #include "core/scadenze.h"
-#include "core/serie.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/messagebox.h"
@@ -321,16 +320,6 @@ void Ammortratavaria::sceltaDurata()
     text2->setEnabled(anni);
 }
 
-QString Ammortratavaria::rifiutoLotto(const Rational &base) const
-{
-    if (base <= Rational(0) || intero(txtRate) <= 0)
-        return piani::avvisoDatiPiano();
-    if (base.rounded(2) > piani::maxCapitale())
-        return QStringLiteral("Attenzione!\n\rL'importo da ammortizzare supera %1")
-            .arg(text::formatPicture(piani::maxCapitale(), QStringLiteral("999,999,999.99")).trimmed());
-    return {};
-}
-
 void Ammortratavaria::calcolaRate()
 {
     const int k = intero(txtRate);
@@ -386,7 +375,7 @@ void Ammortratavaria::calcolaRate()
 
 bool Ammortratavaria::primoCalcolo()
 {
-    const QString rifiuto = rifiutoLotto(m_daAmmortizzare);
+    const QString rifiuto = core::rifiuto_lotto(m_daAmmortizzare, intero(txtRate));
     if (!rifiuto.isEmpty()) {
         forms::MessageBox::notice(this, rifiuto);
         return false;
@@ -409,18 +398,16 @@ bool Ammortratavaria::primoCalcolo()
 
 bool Ammortratavaria::calcoloSuccessivo()
 {
-    const QString rifiuto = rifiutoLotto(m_residuo);
+    const QString rifiuto = core::rifiuto_lotto(m_residuo, intero(txtRate));
     if (!rifiuto.isEmpty()) {
         forms::MessageBox::notice(this, rifiuto);
         return false;
     }
     core::globals().clcrt = 1;
-    tbl::Cursor &plan = piani::apriEsclusiva(forms::session(), kPiano);
-    const std::vector<int> rows = plan.visibleRecnos(true);
-    const QDate ultima = plan.valueAt(rows.back(), plan.fieldIndex(core::campi::scadenza)).toDate();
-    const int numero = plan.valueAt(rows.back(), plan.fieldIndex(core::campi::nrata)).toInt();
-    scriviRate(core::scadenze_successive(ultima, intero(txtRate), scadenzaOption->value(), scadenzaTipo->value()),
-               numero + 1);
+    const core::UltimaRata ultima = *core::ultima_rata(piani::apriEsclusiva(forms::session(), kPiano));
+    scriviRate(core::scadenze_successive(ultima.scadenza, intero(txtRate), scadenzaOption->value(),
+                                         scadenzaTipo->value()),
+               ultima.nrata + 1);
     pianoSuccessivo();
     totali();
     timer1->start();
@@ -429,23 +416,10 @@ bool Ammortratavaria::calcoloSuccessivo()
 
 void Ammortratavaria::scriviRate(const QList<QDate> &scadenze, int primo)
 {
-    tbl::Cursor &plan = piani::apriEsclusiva(forms::session(), kPiano);
-    const Decimal rata = text15->value().toDecimal();
-    const Decimal tasso = txtInteresse->value().toDecimal();
-    const int p = rateAnno();
-    int n = primo;
-    tbl::Transaction tx(forms::session());
-    for (const QDate &d : scadenze) {
-        plan.appendBlank();
-        plan.set(core::campi::nrata, n++);
-        plan.set(core::campi::scadenza, d);
-        plan.set(core::campi::imprata, rata);
-        plan.set(core::campi::tasso, tasso);
-        plan.set(core::campi::rateanno, p);
-        plan.commit();
-        text4->setValue(d);
-    }
-    tx.commit();
+    core::scrivi_rate(piani::apriEsclusiva(forms::session(), kPiano),
+                      {scadenze, primo, text15->value().toDecimal(), txtInteresse->value().toDecimal(), rateAnno()});
+    if (!scadenze.isEmpty())
+        text4->setValue(scadenze.back());
     grid1->refresh();
 }
 
@@ -459,27 +433,17 @@ void Ammortratavaria::pianoPrimo()
 
 void Ammortratavaria::pianoSuccessivo()
 {
-    tbl::Cursor &plan = piani::apriEsclusiva(forms::session(), kPiano);
-    const std::vector<int> rows = plan.visibleRecnos(true);
-    if (rows.size() < 2)
-        return;
-    const Decimal primo = plan.valueAt(rows.front(), plan.fieldIndex(core::campi::capitale)).toDecimal();
-    tbl::Transaction tx(forms::session());
-    m_residuo = piani::scomponiRate(plan, 2, primo);
-    tx.commit();
-    grid1->refresh();
+    if (const auto residuo = core::scomponi_successive(piani::apriEsclusiva(forms::session(), kPiano))) {
+        m_residuo = *residuo;
+        grid1->refresh();
+    }
 }
 
 void Ammortratavaria::totali()
 {
-    tbl::Cursor &plan = piani::apriEsclusiva(forms::session(), kPiano);
-    const int fRata = plan.fieldIndex(core::campi::imprata), fInteres = plan.fieldIndex(core::campi::qinteres);
-    m_totaleRate = Decimal(0);
-    m_totaleInteressi = Decimal(0);
-    for (int row : plan.visibleRecnos(true)) {
-        m_totaleRate = m_totaleRate + plan.valueAt(row, fRata).toDecimal();
-        m_totaleInteressi = m_totaleInteressi + plan.valueAt(row, fInteres).toDecimal();
-    }
+    const core::TotaliVariabile t = core::totali_variabile(piani::apriEsclusiva(forms::session(), kPiano));
+    m_totaleRate = t.rate;
+    m_totaleInteressi = t.interessi;
     mostraValori();
 }
 
@@ -487,22 +451,7 @@ void Ammortratavaria::caricaScadenze()
 {
     tbl::Session &s = forms::session();
     tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
-    tbl::Cursor &serie = piani::apriEsclusiva(s, kSerie);
-    // The series wholly replaced, its words and total with it.
-    tbl::Transaction tx(s);
-    svuota(serie);
-    const int fNrata = plan.fieldIndex(core::campi::nrata), fData = plan.fieldIndex(core::campi::scadenza);
-    const int fRata = plan.fieldIndex(core::campi::imprata);
-    for (int row : plan.visibleRecnos(true)) {
-        serie.appendBlank();
-        serie.set(core::campi::nr_mod, plan.valueAt(row, fNrata).toDecimal());
-        serie.set(core::campi::data_scad, plan.valueAt(row, fData));
-        serie.set(core::campi::importo, plan.valueAt(row, fRata));
-        serie.commit();
-    }
-    core::ricalcola_serie(serie);
-    tx.commit();
-    serie.goTop();
+    core::carica_scadenze(plan, piani::apriEsclusiva(s, kSerie));
 }
 
 void Ammortratavaria::distribuisci()

@@ -59,11 +59,9 @@ private:
     void stampa();                  // Command4
     void chiudi();                  // Command9
 
-    // Appends one committed plan row per due date, numbered from `primo`.
+    // Appends one committed plan row per due date, numbered from `primo`
+    // (core::scrivi_rate), with the window's instalment, rate and period.
     void scriviRate(const QList<QDate> &scadenze, int primo);
-    // The batch's refusal of step 6.1 / 7.1 and of amounts their fields
-    // cannot hold; empty when the batch can run.
-    QString rifiutoLotto(const Rational &base) const;
     int rateAnno() const;
     int contoRate() const;   // the count of the duration, without notice
     void mostraValori();     // every derived value into its box

@@ -1,5 +1,6 @@
 #include "core/backup.h"
 
+#include "core/datamodel.h"
 #include "core/modificafile.h"
 #include "platform/table/errors.h"
 #include "platform/table/files.h"
@@ -167,7 +168,7 @@ EsitoCopia copia_tabelle(const QString &folder, const Notice &notice)
 
 EsitoCopia copia_tabelle_vecchia(const QString &folder)
 {
-    return copiaTabelle(folder, {}, {QStringLiteral("clieana.fpt")});
+    return copiaTabelle(folder, {}, {tabelle::clieana + QStringLiteral(".fpt")});
 }
 
 EsitoCopia copiaTabelle(const QString &folder, const Notice &notice, const QStringList &soloMemo)

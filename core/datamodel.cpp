@@ -1,5 +1,7 @@
 #include "core/datamodel.h"
 
+#include "platform/table/session.h"
+
 #include <QDate>
 #include <QDateTime>
 
@@ -234,6 +236,23 @@ Record modulocambialeRecord()
     return r;
 }
 
+// The typed row of each table whose rows the core passes around.
+void tipizza(QList<TableDef> &t)
+{
+    const QList<QPair<QString, const Tracciato *>> righe{
+        {tabelle::modulocambiale, &RigaCambiale::tracciato()}, {tabelle::stacambiale, &RigaCambiale::tracciato()},
+        {tabelle::archbendeb, &RigaCambiale::tracciato()},     {tabelle::archcambiali, &CambialeArchiviata::tracciato()},
+        {tabelle::starchivio, &CambialeArchiviata::tracciato()}, {tabelle::scadenze, &RigaScadenza::tracciato()},
+        {tabelle::ammortamento, &RigaPiano::tracciato()},      {tabelle::distinta, &RigaDistinta::tracciato()},
+        {tabelle::sconto, &RigaSconto::tracciato()},           {tabelle::pianoammort, &RigaStampaPiano::tracciato()},
+        {tabelle::pianoammort01, &RigaStampaPiano::tracciato()},
+    };
+    for (TableDef &d : t)
+        for (const auto &[name, riga] : righe)
+            if (d.name == name)
+                d.riga = riga;
+}
+
 QList<TableDef> build()
 {
     const Schema bill = tracciato_cambiale();
@@ -268,10 +287,113 @@ QList<TableDef> build()
     t.append({tabelle::pianoammortscr, righe60(), {}, {blankRecord(righe60())}});
     t.append({tabelle::scontoscr, righe60(), {}, {blankRecord(righe60())}});
     t.append({tabelle::sconto, sconto(), {}, {}});
+    tipizza(t);
     return t;
 }
 
+// A typed row's member from the i-th value of a record (empty beyond its end).
+void leggi(const Record &r, int i, QString &out) { out = i < r.size() ? r.at(i).toText() : QString(); }
+void leggi(const Record &r, int i, Decimal &out) { out = i < r.size() ? r.at(i).toDecimal() : Decimal(0); }
+void leggi(const Record &r, int i, int &out) { out = i < r.size() ? int(r.at(i).toInt()) : 0; }
+void leggi(const Record &r, int i, QDate &out) { out = i < r.size() ? r.at(i).toDate() : QDate(); }
+void leggi(const Record &r, int i, QDateTime &out) { out = i < r.size() ? r.at(i).toDateTime() : QDateTime(); }
+void leggi(const Record &r, int i, bool &out) { out = i < r.size() && r.at(i).toBool(); }
+
+// The field types that hold each kind of a typed row's member.
+bool tipoAdatto(Tipo tipo, char type)
+{
+    switch (tipo) {
+    case Tipo::Testo: return type == 'C' || type == 'V';
+    case Tipo::Numero: return type == 'N' || type == 'F';
+    case Tipo::Intero: return type == 'I';
+    case Tipo::Data: return type == 'D';
+    case Tipo::DataOra: return type == 'T';
+    case Tipo::Logico: return type == 'L';
+    }
+    return false;
+}
+
+const char *nomeTipo(Tipo tipo)
+{
+    switch (tipo) {
+    case Tipo::Testo: return "testo";
+    case Tipo::Numero: return "numero";
+    case Tipo::Intero: return "intero";
+    case Tipo::Data: return "data";
+    case Tipo::DataOra: return "data e ora";
+    case Tipo::Logico: return "logico";
+    }
+    return "";
+}
+
 } // namespace
+
+// --- typed rows
+
+#define CAMBIALI_CAMPO(n, tipo) {campi::n, Tipo::tipo},
+#define CAMBIALI_LEGGI(n, tipo) leggi(r, i++, riga.n);
+#define CAMBIALI_SCRIVI(n, tipo) r.append(Value(n));
+#define CAMBIALI_RIGA(Riga, ELENCO)                                  \
+    const Tracciato &Riga::tracciato()                               \
+    {                                                                \
+        static const Tracciato t{ELENCO(CAMBIALI_CAMPO)};            \
+        return t;                                                    \
+    }                                                                \
+    Riga Riga::daRecord(const Record &r)                             \
+    {                                                                \
+        Riga riga;                                                   \
+        int i = 0;                                                   \
+        ELENCO(CAMBIALI_LEGGI)                                       \
+        return riga;                                                 \
+    }                                                                \
+    Record Riga::record() const                                      \
+    {                                                                \
+        Record r;                                                    \
+        r.reserve(tracciato().size());                               \
+        ELENCO(CAMBIALI_SCRIVI)                                      \
+        return r;                                                    \
+    }
+
+#define CAMBIALI_ARCHIVIATA(X) CAMBIALI_RIGA_CAMBIALE(X) CAMBIALI_STATO_CAMBIALE(X)
+CAMBIALI_RIGA(RigaCambiale, CAMBIALI_RIGA_CAMBIALE)
+CAMBIALI_RIGA(CambialeArchiviata, CAMBIALI_ARCHIVIATA)
+CAMBIALI_RIGA(RigaScadenza, CAMBIALI_RIGA_SCADENZE)
+CAMBIALI_RIGA(RigaPiano, CAMBIALI_RIGA_AMMORTAMENTO)
+CAMBIALI_RIGA(RigaDistinta, CAMBIALI_RIGA_DISTINTA)
+CAMBIALI_RIGA(RigaSconto, CAMBIALI_RIGA_SCONTO)
+CAMBIALI_RIGA(RigaStampaPiano, CAMBIALI_RIGA_STAMPA_PIANO)
+#undef CAMBIALI_ARCHIVIATA
+#undef CAMBIALI_RIGA
+#undef CAMBIALI_SCRIVI
+#undef CAMBIALI_LEGGI
+#undef CAMBIALI_CAMPO
+
+QString differenzeTracciato(const Tracciato &tracciato, const tbl::Schema &schema)
+{
+    QStringList out;
+    for (int i = 0; i < tracciato.size(); ++i) {
+        const CampoTracciato &c = tracciato.at(i);
+        if (i >= schema.size()) {
+            out << QStringLiteral("manca il campo %1 (%2)").arg(c.nome).arg(i + 1);
+            continue;
+        }
+        const tbl::FieldDef &f = schema.at(i);
+        if (f.name.compare(c.nome, Qt::CaseInsensitive) != 0)
+            out << QStringLiteral("il campo %1 è %2 invece di %3").arg(i + 1).arg(f.name, c.nome);
+        else if (!tipoAdatto(c.tipo, f.type))
+            out << QStringLiteral("il campo %1 è di tipo %2 invece che %3")
+                       .arg(c.nome, QString(QLatin1Char(f.type)), QString::fromLatin1(nomeTipo(c.tipo)));
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+void verificaTracciato(const Tracciato &tracciato, const tbl::Cursor &cursor)
+{
+    const QString d = differenzeTracciato(tracciato, cursor.schema());
+    if (!d.isEmpty())
+        throw tbl::TableError(tbl::TableError::Kind::Damaged,
+                              QStringLiteral("La tabella %1 non ha il tracciato atteso: %2").arg(cursor.alias(), d));
+}
 
 const TagDef *TableDef::tag(const QString &tagName) const
 {

@@ -7,9 +7,14 @@
 #include "platform/table/schema.h"
 #include "platform/text/value.h"
 
+#include <QDate>
+#include <QDateTime>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+namespace tbl { class Cursor; }
 
 namespace core {
 
@@ -49,6 +54,65 @@ namespace core {
     X(nomedeb) X(scadenza) X(nr_record) X(perdata) X(benef) X(wizard_1) X(descriz) X(datasca) \
     X(deb_nome) X(nnome) X(deb_cod) X(ba_cod) X(bcod) X(bnome)
 
+// The typed rows: for each layout the core passes around, its fields in
+// field order, each with the kind of value it holds (Testo a text field C,
+// Numero a number N, Intero an integer I, Data a date D, DataOra a
+// date-time T, Logico a logical L). Every name is one of CAMBIALI_CAMPI (the
+// rows name their fields through core::campi, so one missing there fails to
+// compile); the widths stay with the schemas in datamodel.cpp.
+//
+// The first 28 fields of the bill, as the bill and the plan print tables
+// both begin.
+#define CAMBIALI_INTESTAZIONE(X) \
+    X(firma1nc, Testo) X(firma1cf, Testo) X(firma2nc, Testo) X(firma2cf, Testo) X(avallo1nc, Testo) \
+    X(avallo1cf, Testo) X(avallo2nc, Testo) X(avallo2cf, Testo) X(beneficiar, Testo) X(scadenza, Data) \
+    X(luogodata, Testo) X(imp_cifre, Numero) X(imp_lett, Testo) X(dom_nome, Testo) X(dom_ind, Testo) \
+    X(dom_citta, Testo) X(dom_cap, Testo) X(dom_prov, Testo) X(deb_nome, Testo) X(deb_cf, Testo) \
+    X(deb_ind, Testo) X(deb_cap, Testo) X(deb_citta, Testo) X(deb_prov, Testo) X(pagare, Testo) \
+    X(nr_record, Numero) X(abi, Testo) X(cab, Testo)
+
+// The 43 fields of the bill record (tracciato_cambiale): `modulocambiale`,
+// `stacambiale`, the series header `archbendeb`.
+#define CAMBIALI_RIGA_CAMBIALE(X) \
+    CAMBIALI_INTESTAZIONE(X) X(pariva, Testo) X(codicecamb, DataOra) X(riserva01, Testo) X(riserva02, Testo) \
+    X(sta01, Testo) X(sta02, Testo) X(sta03, Testo) X(sta04, Testo) X(ris001, Testo) X(ris002, Testo) \
+    X(ris003, Testo) X(cod_domi, Testo) X(cod_debi, Testo) X(cod_bene, Testo) X(dataemis, Data)
+
+// The seven status fields an archived bill adds (`archcambiali`, `starchivio`).
+#define CAMBIALI_STATO_CAMBIALE(X) \
+    X(incasso, Logico) X(protesto, Logico) X(dataincpro, Data) X(bancainca, Testo) X(datapresen, Data) \
+    X(inpresent, Logico) X(presentato, Logico)
+
+// A row of the series `scadenze`.
+#define CAMBIALI_RIGA_SCADENZE(X) X(nr_mod, Numero) X(data_scad, Data) X(importo, Numero) X(implett, Testo)
+
+// A row of the plan `ammortamento`.
+#define CAMBIALI_RIGA_AMMORTAMENTO(X) \
+    X(nrata, Intero) X(capitale, Numero) X(tasso, Numero) X(qinteres, Numero) X(qcapita, Numero) \
+    X(imprata, Numero) X(rateanno, Intero) X(scadenza, Data)
+
+// A line of the bordereau `distinta`.
+#define CAMBIALI_RIGA_DISTINTA(X) \
+    X(numprogr, Intero) X(cmbimporto, Numero) X(cmbpiazza, Testo) X(cmbscadenz, Data) X(cmbdebitor, Testo) \
+    X(banca, Testo) X(datapres, Data) X(domcap, Testo) X(domcitta, Testo) X(sommaval, Numero)
+
+// A row of the discount `sconto`.
+#define CAMBIALI_RIGA_SCONTO(X) \
+    X(nrata, Intero) X(importo, Numero) X(inisconto, Data) X(scadenza, Data) X(giorni, Intero) \
+    X(giornival, Intero) X(giornitot, Intero) X(speseinc, Numero) X(spincealsp, Numero) X(interessi, Numero) \
+    X(intfinean, Numero) X(nettoric, Numero) X(debitores, Numero) X(speseanno, Numero) X(numeri, Numero) \
+    X(numfiann, Numero) X(intespese, Numero) X(intspfiann, Numero) X(tassomens, Numero) X(tassoanno, Numero) \
+    X(tassooneri, Numero) X(taeg, Numero)
+
+// A row of the plan print tables `pianoammort` and `pianoammort01`.
+#define CAMBIALI_RIGA_STAMPA_PIANO(X) \
+    CAMBIALI_INTESTAZIONE(X) X(pariva, Testo) X(codicecamb, Data) X(riserva01, Testo) X(riserva02, Testo) \
+    X(riserva03, Testo) X(riserva04, Testo) X(riserva05, Testo) X(riserva06, Testo) X(riserva07, Testo) \
+    X(riserva08, Testo) X(riserva09, Testo) X(riserva10, Testo) X(incasso, Logico) X(protesto, Logico) \
+    X(dataincpro, Data) X(bancainca, Testo) X(bancafilia, Testo) X(datapresen, Data) X(inpresent, Logico) \
+    X(presentato, Logico) X(nrata, Intero) X(capitale, Numero) X(tasso, Numero) X(qinteres, Numero) \
+    X(qcapita, Numero) X(imprata, Numero) X(rateanno, Intero) X(ratetot, Intero)
+
 #define CAMBIALI_NOME(n) inline const QString n = QStringLiteral(#n);
 namespace tabelle { CAMBIALI_TABELLE(CAMBIALI_NOME) }
 namespace campi {
@@ -75,11 +139,97 @@ struct TagDef {
     QString key;   // in the expression language of platform/expr
 };
 
+// --- typed rows
+//
+// A struct per layout of the lists above, one member per field, named and
+// typed as the list says. A row goes to and from a Record by field
+// position: daRecord() takes the i-th value into the i-th member (members
+// beyond the record's end stay empty), record() gives the members in order,
+// for Cursor::append or copyByPosition (a table with more fields keeps the
+// rest as they are). The services that read or write a table through a
+// typed row check it once first (verificaTracciato): the table must hold
+// the row's fields, by name and kind, at its first positions.
+enum class Tipo { Testo, Numero, Intero, Data, DataOra, Logico };
+namespace tipi {
+using Testo = QString;
+using Numero = text::Decimal;
+using Intero = int;
+using Data = QDate;
+using DataOra = QDateTime;
+using Logico = bool;
+} // namespace tipi
+
+struct CampoTracciato {
+    QString nome;
+    Tipo tipo;
+};
+using Tracciato = QList<CampoTracciato>;
+
+#define CAMBIALI_MEMBRO(n, tipo) tipi::tipo n{};
+#define CAMBIALI_RIGA_TIPIZZATA(Riga)        \
+    static const Tracciato &tracciato();     \
+    static Riga daRecord(const Record &r);   \
+    Record record() const;
+
+struct RigaCambiale {
+    CAMBIALI_RIGA_CAMBIALE(CAMBIALI_MEMBRO)
+    CAMBIALI_RIGA_TIPIZZATA(RigaCambiale)
+};
+// The header of an archived series: the bill record as it was printed.
+using TestataSerie = RigaCambiale;
+
+struct CambialeArchiviata : RigaCambiale {
+    CAMBIALI_STATO_CAMBIALE(CAMBIALI_MEMBRO)
+    CAMBIALI_RIGA_TIPIZZATA(CambialeArchiviata)
+};
+
+struct RigaScadenza {
+    CAMBIALI_RIGA_SCADENZE(CAMBIALI_MEMBRO)
+    CAMBIALI_RIGA_TIPIZZATA(RigaScadenza)
+};
+
+struct RigaPiano {
+    CAMBIALI_RIGA_AMMORTAMENTO(CAMBIALI_MEMBRO)
+    CAMBIALI_RIGA_TIPIZZATA(RigaPiano)
+};
+
+struct RigaDistinta {
+    CAMBIALI_RIGA_DISTINTA(CAMBIALI_MEMBRO)
+    CAMBIALI_RIGA_TIPIZZATA(RigaDistinta)
+};
+
+struct RigaSconto {
+    CAMBIALI_RIGA_SCONTO(CAMBIALI_MEMBRO)
+    CAMBIALI_RIGA_TIPIZZATA(RigaSconto)
+};
+
+struct RigaStampaPiano {
+    CAMBIALI_RIGA_STAMPA_PIANO(CAMBIALI_MEMBRO)
+    CAMBIALI_RIGA_TIPIZZATA(RigaStampaPiano)
+};
+#undef CAMBIALI_RIGA_TIPIZZATA
+#undef CAMBIALI_MEMBRO
+
+// What keeps `schema` from holding `tracciato` at its first positions (a
+// field missing, named otherwise or of a type that does not give the
+// row's kind); empty when nothing does.
+QString differenzeTracciato(const Tracciato &tracciato, const tbl::Schema &schema);
+// Throws tbl::TableError (Damaged) when the table open as `cursor` does not
+// hold the row's fields at its first positions.
+void verificaTracciato(const Tracciato &tracciato, const tbl::Cursor &cursor);
+template <class Riga>
+void verificaTracciato(const tbl::Cursor &cursor)
+{
+    verificaTracciato(Riga::tracciato(), cursor);
+}
 struct TableDef {
     QString name;              // base name of the table file, lower case
     tbl::Schema schema;
     QList<TagDef> tags;
     QList<Record> records;     // the records the table ships with (most ship empty)
+    // The typed row of the whole layout, when the core passes its rows
+    // around (the data model's test checks it against `schema`).
+    const Tracciato *riga = nullptr;
 
     const TagDef *tag(const QString &tagName) const;
 };

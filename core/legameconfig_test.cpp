@@ -19,6 +19,28 @@ using text::Decimal;
 using text::Value;
 using tbl::FieldDef;
 
+namespace {
+
+// A check box or an option group bound to a `config` record, as a window
+// binds one: its value is the record's `stato`.
+class ValoreConfig : public forms::ValueBinding {
+public:
+    explicit ValoreConfig(core::LegameConfig record) : m_record(std::move(record)) {}
+    Value read() const override { return Value(Decimal(m_record.leggiStato())); }
+    void write(const Value &value) const override { m_record.scriviStato(int(value.toDecimal().wholePart())); }
+
+private:
+    core::LegameConfig m_record;
+};
+
+std::shared_ptr<const forms::ValueBinding> legameConfig(int recno, std::optional<QString> acceso = std::nullopt,
+                                                        std::optional<QString> spento = std::nullopt)
+{
+    return std::make_shared<ValoreConfig>(core::LegameConfig{recno, std::move(acceso), std::move(spento)});
+}
+
+} // namespace
+
 TEST(LegameConfig, RecordsWrittenAndCommittedAtAClick)
 {
     forms::testing::TempTables t;
@@ -33,14 +55,14 @@ TEST(LegameConfig, RecordsWrittenAndCommittedAtAClick)
 
     Window w(nullptr, QStringLiteral("MODULOCAMBIALE2"), QStringLiteral("Cambiali"));
     auto *check1 = new CheckBox(&w, QStringLiteral("Check1"), QStringLiteral("Codice cambiale con numerazione  X/Y"));
-    check1->bind(core::legameConfig(1, QStringLiteral("Stampa codice"), QStringLiteral("Stampa codice")));
+    check1->bind(legameConfig(1, QStringLiteral("Stampa codice"), QStringLiteral("Stampa codice")));
     auto *paper = new CheckBox(&w, QStringLiteral("Check1b"), QStringLiteral("Stampa Dimensione Cambiale"));
-    paper->bind(core::legameConfig(11, QStringLiteral("Cx"), QString()));
+    paper->bind(legameConfig(11, QStringLiteral("Cx"), QString()));
     paper->move(0, 30);
     auto *position = new OptionGroup(&w, QStringLiteral("Optiongroup4"));
     position->addOption(QStringLiteral("Stampa codice cambiale in basso"));
     position->addOption(QStringLiteral("Stampa codice cambiale in alto"));
-    position->bind(core::legameConfig(4));
+    position->bind(legameConfig(4));
     position->move(0, 60);
     w.resize(400, 200);
     w.refresh();

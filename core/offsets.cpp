@@ -115,18 +115,15 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
     // The snapshot rows by key, in table order.
     QHash<QString, QList<report::RecordPosition>> rows;
     {
-        const bool wasOpen = s.isOpen(kCopiaPosizioni);
-        tbl::Cursor &t = s.use(kCopiaPosizioni, kCopiaPosizioni, tbl::OpenMode::Default);
+        const tbl::Lease copia(s, kCopiaPosizioni, kCopiaPosizioni, tbl::OpenMode::Default);
+        tbl::Cursor &t = *copia;
         const int fType = t.fieldIndex(core::campi::objtype);
         const int fV = t.fieldIndex(core::campi::vpos);
         const int fH = t.fieldIndex(core::campi::hpos);
         const int fKey = t.fieldIndex(core::campi::nmf);
-        if (fType < 0 || fV < 0 || fH < 0 || fKey < 0) {
-            if (!wasOpen)
-                s.close(kCopiaPosizioni);
+        if (fType < 0 || fV < 0 || fH < 0 || fKey < 0)
             throw tbl::TableError(tbl::TableError::Kind::Damaged,
                                   QStringLiteral("La tabella reportreset non ha i campi objtype, vpos, hpos e nmf."));
-        }
         for (int recno = 1; recno <= t.recordCount(); ++recno) {
             if (t.isDeletedAt(recno) && s.settings().deletedHidden)
                 continue;
@@ -136,8 +133,6 @@ QStringList resetta_margini(tbl::Session &s, const QString &folder)
             p.hpos = t.valueAt(recno, fH).toDecimal();
             rows[t.valueAt(recno, fKey).toText().trimmed()].append(p);
         }
-        if (!wasOpen)
-            s.close(kCopiaPosizioni);
     }
 
     RiscritturaLayout r;
@@ -177,9 +172,7 @@ void crea_reportreset(const QString &folder)
     tbl::Cursor &t = own.open(QDir(folder).filePath(kCopiaPosizioni), kCopiaPosizioni, tbl::OpenMode::Exclusive);
     // The old rows and the new ones: one change.
     tbl::Transaction tx(own);
-    t.setBuffering(tbl::Buffering::None);
-    t.zap();
-    t.setBuffering(tbl::Buffering::Table);
+    t.empty();
     for (const auto &[key, positions] : snapshot) {
         for (const report::RecordPosition &p : positions) {
             t.appendBlank();

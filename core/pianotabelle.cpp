@@ -39,21 +39,45 @@ int campo(const tbl::Cursor &c, const QString &name)
 
 namespace {
 
-// The summary strings into every row of `pianoammort`, with the charges
-// over the guarantors' fields when given; each row committed.
-void scriviRiepilogo(tbl::Cursor &pa, const QList<QPair<QString, text::Rational>> &riepilogo,
-                     const std::optional<std::array<text::Rational, 4>> &spese)
+using core::RigaCambiale;
+using core::RigaPiano;
+using core::RigaScadenza;
+using core::RigaStampaPiano;
+using core::verificaTracciato;
+
+// The eight summary values of a plan print, in the order of `riserva02` to
+// `riserva09`.
+using ValoriRiepilogo = std::array<text::Rational, 8>;
+
+// The summary strings into a row of `pianoammort`, with the charges over
+// the guarantors' fields when given.
+void applicaRiepilogo(RigaStampaPiano &p, const ValoriRiepilogo &valori,
+                      const std::optional<std::array<text::Rational, 4>> &spese)
 {
-    static const QString *const guarantors[] = {&core::campi::avallo1nc, &core::campi::avallo1cf,
-                                                 &core::campi::avallo2nc, &core::campi::avallo2cf};
-    for (int row : pa.visibleRecnos(true)) {
-        for (const auto &[field, value] : riepilogo)
-            pa.setAt(row, campo(pa, field), stringaRiepilogo(value));
-        if (spese)
-            for (int i = 0; i < 4; ++i)
-                pa.setAt(row, campo(pa, *guarantors[i]), stringaRiepilogo(spese->at(i)));
-        pa.commit();
-    }
+    static QString RigaStampaPiano::*const riepilogo[] = {
+        &RigaStampaPiano::riserva02, &RigaStampaPiano::riserva03, &RigaStampaPiano::riserva04,
+        &RigaStampaPiano::riserva05, &RigaStampaPiano::riserva06, &RigaStampaPiano::riserva07,
+        &RigaStampaPiano::riserva08, &RigaStampaPiano::riserva09};
+    static QString RigaStampaPiano::*const guarantors[] = {&RigaStampaPiano::avallo1nc, &RigaStampaPiano::avallo1cf,
+                                                           &RigaStampaPiano::avallo2nc, &RigaStampaPiano::avallo2cf};
+    for (size_t i = 0; i < valori.size(); ++i)
+        p.*riepilogo[i] = stringaRiepilogo(valori[i]);
+    if (spese)
+        for (size_t i = 0; i < 4; ++i)
+            p.*guarantors[i] = stringaRiepilogo(spese->at(i));
+}
+
+// A plan row's columns into a row of `pianoammort`: number, residual,
+// rate, interest and capital shares, instalment, instalments a year.
+void colonnePiano(RigaStampaPiano &p, const RigaPiano &r)
+{
+    p.nrata = r.nrata;
+    p.capitale = r.capitale;
+    p.tasso = r.tasso;
+    p.qinteres = r.qinteres;
+    p.qcapita = r.qcapita;
+    p.imprata = r.imprata;
+    p.rateanno = r.rateanno;
 }
 
 } // namespace
@@ -136,22 +160,23 @@ Piano calcolaPiano(const DatiPiano &dati)
 
 void scriviPiano(tbl::Cursor &a, const Piano &piano)
 {
+    verificaTracciato<RigaPiano>(a);
     tbl::Transaction tx(a.session());
-    a.setBuffering(tbl::Buffering::None);
-    a.zap();
-    a.setBuffering(tbl::Buffering::Table);
-    a.appendBlank();
-    a.set(core::campi::capitale, piano.capitale);
-    a.set(core::campi::nrata, piano.rate);
-    a.set(core::campi::rateanno, piano.rateAnno);
-    a.set(core::campi::tasso, piano.tasso);
+    a.empty();
+    RigaPiano testata;
+    testata.capitale = piano.capitale;
+    testata.nrata = piano.rate;
+    testata.rateanno = piano.rateAnno;
+    testata.tasso = piano.tasso;
+    a.append(testata.record());
     a.commit();
     for (int k = 1; k <= piano.rate; ++k) {
-        a.appendBlank();
-        a.set(core::campi::nrata, k);
-        a.set(core::campi::imprata, piano.rata);
-        a.set(core::campi::rateanno, piano.rateAnno);
-        a.set(core::campi::tasso, piano.tasso);
+        RigaPiano r;
+        r.nrata = k;
+        r.imprata = piano.rata;
+        r.rateanno = piano.rateAnno;
+        r.tasso = piano.tasso;
+        a.append(r.record());
         a.commit();
     }
     tx.commit();
@@ -159,10 +184,12 @@ void scriviPiano(tbl::Cursor &a, const Piano &piano)
 
 void scriviScadenze(tbl::Cursor &a, const QList<QDate> &scadenze)
 {
-    const int f = campo(a, core::campi::scadenza);
+    verificaTracciato<RigaPiano>(a);
     tbl::Transaction tx(a.session());
     for (int k = 1; k <= scadenze.size() && k + 1 <= a.recordCount(); ++k) {
-        a.setAt(k + 1, f, scadenze.at(k - 1));
+        RigaPiano r = RigaPiano::daRecord(a.recordAt(k + 1));
+        r.scadenza = scadenze.at(k - 1);
+        a.copyByPositionAt(k + 1, r.record());
         a.commit();
     }
     tx.commit();
@@ -173,13 +200,9 @@ Decimal calcola_quote(tbl::Cursor &a)
     const int rows = a.recordCount();
     if (rows < 2)
         throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non ha rate da suddividere in quote"));
-    const int fCapitale = campo(a, core::campi::capitale);
-    const int fInteres = campo(a, core::campi::qinteres);
-    const int fCapita = campo(a, core::campi::qcapita);
-    const Decimal rata = a.valueAt(2, campo(a, core::campi::imprata)).toDecimal();
-    const Decimal tasso = a.valueAt(2, campo(a, core::campi::tasso)).toDecimal();
-    const int rateAnno = a.valueAt(2, campo(a, core::campi::rateanno)).toInt();
-    if (rateAnno <= 0)
+    verificaTracciato<RigaPiano>(a);
+    const RigaPiano prima = RigaPiano::daRecord(a.recordAt(2));
+    if (prima.rateanno <= 0)
         throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
 
     Decimal residuo;
@@ -187,15 +210,19 @@ Decimal calcola_quote(tbl::Cursor &a)
     for (int row = 2; row <= rows; ++row) {
         // From the residual as the row before stores it (the loan capital of
         // the header for the first instalment).
-        const Decimal k = a.valueAt(row - 1, fCapitale).toDecimal();
-        const core::PianoQuote q = core::calcola_quote(k, rata, tasso, rateAnno, 1);
+        const Decimal k = RigaPiano::daRecord(a.recordAt(row - 1)).capitale;
+        const core::PianoQuote q = core::calcola_quote(k, prima.imprata, prima.tasso, prima.rateanno, 1);
         residuo = q.ultimoResiduo;
-        a.setAt(row, fInteres, q.righe.first().qinteres);
-        a.setAt(row, fCapita, q.righe.first().qcapita);
-        a.setAt(row, fCapitale, residuo);
+        RigaPiano r = RigaPiano::daRecord(a.recordAt(row));
+        r.qinteres = q.righe.first().qinteres;
+        r.qcapita = q.righe.first().qcapita;
+        r.capitale = residuo;
+        a.copyByPositionAt(row, r.record());
         a.commit();
     }
-    a.setAt(rows, fCapitale, Decimal(0));
+    RigaPiano ultima = RigaPiano::daRecord(a.recordAt(rows));
+    ultima.capitale = Decimal(0);
+    a.copyByPositionAt(rows, ultima.record());
     a.commit();
     tx.commit();
     return residuo;
@@ -209,14 +236,14 @@ QString controllaPianoFisso(tbl::Cursor &a, int bills)
     const int rows = a.recordCount();
     if (rows < 2 || rows - 1 < bills)
         return rifiuto;
-    const int fNrata = campo(a, core::campi::nrata);
-    const bool header = a.valueAt(1, campo(a, core::campi::imprata)).toDecimal().isZero()
-                        && !a.valueAt(1, campo(a, core::campi::scadenza)).toDate().isValid()
-                        && a.valueAt(1, fNrata).toInt() == rows - 1 && !a.isDeletedAt(1);
+    verificaTracciato<RigaPiano>(a);
+    const RigaPiano testata = RigaPiano::daRecord(a.recordAt(1));
+    const bool header = testata.imprata.isZero() && !testata.scadenza.isValid() && testata.nrata == rows - 1
+                        && !a.isDeletedAt(1);
     if (!header)
         return rifiuto;
     for (int k = 1; k <= bills; ++k)
-        if (a.valueAt(k + 1, fNrata).toInt() != k || a.isDeletedAt(k + 1))
+        if (RigaPiano::daRecord(a.recordAt(k + 1)).nrata != k || a.isDeletedAt(k + 1))
             return rifiuto;
     return {};
 }
@@ -224,62 +251,60 @@ QString controllaPianoFisso(tbl::Cursor &a, int bills)
 void preparaRighePiano(tbl::Cursor &bill, tbl::Cursor &series, tbl::Cursor &print,
                        const OpzioniStampaPiano &o, const QDateTime &run)
 {
+    verificaTracciato<RigaCambiale>(bill);
+    verificaTracciato<RigaScadenza>(series);
+    verificaTracciato<RigaCambiale>(print);
     // The bill record and the print rows: one change.
     tbl::Transaction tx(print.session());
     bill.commit();
     bill.go(1);
-    bill.set(core::campi::pagare, o.calcolatore ? QString() : core::pagare_da_scelta(o.promessa));
-    bill.set(core::campi::nr_record, Decimal(1));
+    RigaCambiale cambiale = RigaCambiale::daRecord(bill.snapshot());
+    cambiale.pagare = o.calcolatore ? QString() : core::pagare_da_scelta(o.promessa);
+    cambiale.nr_record = Decimal(1);
+    bill.copyByPosition(cambiale.record());
     bill.commit();
 
-    print.setBuffering(tbl::Buffering::None);
-    print.zap();
-    print.setBuffering(tbl::Buffering::Table);
+    print.empty();
     const QString posizione = o.calcolatore           ? QStringLiteral(" ")
                               : o.posizioneCodice == 2 ? QStringLiteral("A")
                                                        : QStringLiteral("B");
     const std::vector<int> rows = series.visibleRecnos(true);
     const int total = int(rows.size());
-    const int fData = campo(series, core::campi::data_scad);
-    const int fImporto = campo(series, core::campi::importo);
-    const int fLettere = campo(series, core::campi::implett);
-    const QString codice = bill.get(core::campi::dom_ind).toText().trimmed();
+    const QString codice = cambiale.dom_ind.trimmed();
     if (total > 0) {
         // The bill record's amount text, which the rows copy; written before
         // them, so that a rollback of the change takes it back with them.
-        bill.set(core::campi::ris001, core::testoImporto(bill.get(core::campi::imp_cifre).toDecimal()));
+        cambiale.ris001 = core::testoImporto(cambiale.imp_cifre);
+        bill.copyByPosition(cambiale.record());
         bill.commit();
     }
+    // The bill as stored (its texts cut to their fields).
+    cambiale = RigaCambiale::daRecord(bill.snapshot());
 
     for (int k = 1; k <= total; ++k) {
-        const int r = rows.at(k - 1);
-        QDate scadenza = series.valueAt(r, fData).toDate();
-        Decimal importo = series.valueAt(r, fImporto).toDecimal();
-        QString lettere = series.valueAt(r, fLettere).toText();
+        const RigaScadenza rata = RigaScadenza::daRecord(series.recordAt(rows.at(k - 1)));
+        RigaCambiale r = cambiale;
+        r.scadenza = rata.data_scad;
+        r.imp_cifre = rata.importo;
+        r.imp_lett = rata.implett;
         if (o.nonImporto && !o.calcolatore)
-            importo = Decimal(0);
+            r.imp_cifre = Decimal(0);
         if (o.nonLettere && !o.calcolatore)
-            lettere = QStringLiteral("  ");
+            r.imp_lett = QStringLiteral("  ");
         if (o.nonScadenza && !o.calcolatore)
-            scadenza = QDate(2000, 1, 1);
-
-        print.appendBlank();
-        print.copyByName(bill.snapshot(), bill.schema());
-        print.set(core::campi::scadenza, scadenza);
-        print.set(core::campi::nr_record, Decimal(k));
-        print.set(core::campi::imp_cifre, importo);
-        print.set(core::campi::imp_lett, lettere);
-        print.set(core::campi::codicecamb, run);
-        print.set(core::campi::riserva01, posizione);
-        if (importo > Decimal(0)) {
-            const QString testo = core::testoImporto(importo).trimmed();
-            print.set(core::campi::ris001, o.calcolatore || o.cancelletti ? QStringLiteral("#%1#").arg(testo)
-                                                                         : QStringLiteral("==") + testo);
+            r.scadenza = QDate(2000, 1, 1);
+        r.nr_record = Decimal(k);
+        r.codicecamb = run;
+        r.riserva01 = posizione;
+        if (r.imp_cifre > Decimal(0)) {
+            const QString testo = core::testoImporto(r.imp_cifre).trimmed();
+            r.ris001 = o.calcolatore || o.cancelletti ? QStringLiteral("#%1#").arg(testo) : QStringLiteral("==") + testo;
         }
         if (o.calcolatore)
-            print.set(core::campi::dom_ind, QString());
+            r.dom_ind = QString();
         else if (o.numerazione)
-            print.set(core::campi::dom_ind, QStringLiteral("%1 %2/%3").arg(codice).arg(k).arg(total));
+            r.dom_ind = QStringLiteral("%1 %2/%3").arg(codice).arg(k).arg(total);
+        print.append(r.record());
         print.commit();
     }
     bill.commit();
@@ -302,45 +327,34 @@ QString stringaRiepilogo(const Decimal &value)
 
 void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a, const Riepilogo &r)
 {
+    verificaTracciato<RigaStampaPiano>(pa);
+    verificaTracciato<RigaPiano>(a);
     tbl::Transaction tx(pa.session());
-    pa.setBuffering(tbl::Buffering::None);
-    pa.zap();
-    pa.setBuffering(tbl::Buffering::Table);
+    pa.empty();
+    // The print rows by field position (the plan print's own layout takes
+    // the bill's fields from `pariva` on into its spare fields).
     pa.appendFrom(print, false);
     pa.commit();
 
     const std::vector<int> rows = pa.visibleRecnos(true);
-    const int fImporto = campo(pa, core::campi::imp_cifre);
     Decimal somma(0);
     for (int row : rows)
-        somma = somma + pa.valueAt(row, fImporto).toDecimal();
-    const QList<QPair<QString, text::Rational>> riepilogo{
-        {core::campi::riserva02, r.capitale},
-        {core::campi::riserva03, r.tasso},
-        {core::campi::riserva04, r.rate},
-        {core::campi::riserva05, r.totale},
-        {core::campi::riserva06, r.bollo},
-        {core::campi::riserva07, r.bollo * r.rate},
-        {core::campi::riserva08, somma},
-        {core::campi::riserva09, r.totale - text::Rational(r.capitale)},
-    };
-    scriviRiepilogo(pa, riepilogo, r.spese);
+        somma = somma + RigaStampaPiano::daRecord(pa.recordAt(row)).imp_cifre;
+    const ValoriRiepilogo riepilogo{r.capitale, r.tasso, r.rate, r.totale, r.bollo, r.bollo * r.rate,
+                                    somma, r.totale - text::Rational(r.capitale)};
 
-    const int totale = a.recordCount() >= 1 ? a.valueAt(1, campo(a, core::campi::nrata)).toInt() : 0;
-    static const QString *const colonne[] = {&core::campi::nrata,    &core::campi::capitale, &core::campi::tasso,
-                                             &core::campi::qinteres, &core::campi::qcapita,  &core::campi::imprata,
-                                             &core::campi::rateanno};
-    const int fTot = campo(pa, core::campi::ratetot);
+    // From row k + 1 of the plan, in physical order, the columns of row k.
+    const int totale = a.recordCount() >= 1 ? RigaPiano::daRecord(a.recordAt(1)).nrata : 0;
     int k = 0;
     for (int row : rows) {
         ++k;
-        if (k + 1 > a.recordCount())
-            break;
-        for (const QString *c : colonne) {
-            const QString &name = *c;
-            pa.setAt(row, campo(pa, name), a.valueAt(k + 1, campo(a, name)));
+        RigaStampaPiano p = RigaStampaPiano::daRecord(pa.recordAt(row));
+        applicaRiepilogo(p, riepilogo, r.spese);
+        if (k + 1 <= a.recordCount()) {
+            colonnePiano(p, RigaPiano::daRecord(a.recordAt(k + 1)));
+            p.ratetot = totale;
         }
-        pa.setAt(row, fTot, totale);
+        pa.copyByPositionAt(row, p.record());
         pa.commit();
     }
     tx.commit();
@@ -348,68 +362,57 @@ void riempiPianoammort(tbl::Cursor &pa, const tbl::Cursor &print, tbl::Cursor &a
 
 void riempiPianoammortVariabile(tbl::Cursor &pa, tbl::Cursor &a, const RiepilogoVariabile &r)
 {
+    verificaTracciato<RigaStampaPiano>(pa);
+    verificaTracciato<RigaPiano>(a);
     tbl::Transaction tx(pa.session());
-    pa.setBuffering(tbl::Buffering::None);
-    pa.zap();
-    pa.setBuffering(tbl::Buffering::Table);
-    const std::vector<int> piano = a.visibleRecnos(true);
-    const int fNrata = campo(a, core::campi::nrata);
-    const int totale = piano.empty() ? 0 : a.valueAt(piano.back(), fNrata).toInt();
-    static const QString *const colonne[] = {&core::campi::nrata,   &core::campi::capitale, &core::campi::tasso,
-                                             &core::campi::qinteres, &core::campi::qcapita, &core::campi::imprata,
-                                             &core::campi::rateanno, &core::campi::scadenza};
-    for (int row : piano) {
-        pa.appendBlank();
-        for (const QString *c : colonne)
-            pa.set(*c, a.valueAt(row, campo(a, *c)));
-        pa.set(core::campi::ratetot, totale);
+    pa.empty();
+    QList<RigaPiano> piano;
+    for (int row : a.visibleRecnos(true))
+        piano.append(RigaPiano::daRecord(a.recordAt(row)));
+    const int totale = piano.isEmpty() ? 0 : piano.last().nrata;
+    const ValoriRiepilogo riepilogo{r.capitale, r.tasso, Decimal(totale), text::Rational(r.interessi) + r.daAmmortizzare,
+                                    r.bollo, r.bollo, r.daAmmortizzare, r.interessi};
+    for (const RigaPiano &rata : piano) {
+        RigaStampaPiano p;
+        colonnePiano(p, rata);
+        p.scadenza = rata.scadenza;
+        p.ratetot = totale;
+        applicaRiepilogo(p, riepilogo, r.spese);
+        pa.append(p.record());
         pa.commit();
     }
-    scriviRiepilogo(pa,
-                    {
-                        {core::campi::riserva02, r.capitale},
-                        {core::campi::riserva03, r.tasso},
-                        {core::campi::riserva04, Decimal(totale)},
-                        {core::campi::riserva05, text::Rational(r.interessi) + r.daAmmortizzare},
-                        {core::campi::riserva06, r.bollo},
-                        {core::campi::riserva07, r.bollo},
-                        {core::campi::riserva08, r.daAmmortizzare},
-                        {core::campi::riserva09, r.interessi},
-                    },
-                    r.spese);
     tx.commit();
 }
 
 void riempiPianoammort01(tbl::Cursor &pa01, const tbl::Cursor &pa, const TotaliPiano &t)
 {
+    verificaTracciato<RigaStampaPiano>(pa01);
+    verificaTracciato<RigaStampaPiano>(pa);
     tbl::Transaction tx(pa01.session());
-    pa01.setBuffering(tbl::Buffering::None);
-    pa01.zap();
-    pa01.setBuffering(tbl::Buffering::Table);
+    pa01.empty();
 
-    const int fScadenza = campo(pa, core::campi::scadenza);
-    const int fRata = campo(pa, core::campi::imprata);
-    const int fCapita = campo(pa, core::campi::qcapita);
-    const int fInteres = campo(pa, core::campi::qinteres);
     struct Somme {
         Decimal r, c, i;
     };
     auto riga = [&](const QString &marker, const Somme &v, int ordinale) {
-        pa01.appendBlank();
-        pa01.set(core::campi::beneficiar, marker);
-        pa01.set(core::campi::imprata, v.r);
-        pa01.set(core::campi::qcapita, v.c);
-        pa01.set(core::campi::qinteres, v.i);
-        pa01.set(core::campi::nrata, ordinale);
+        RigaStampaPiano p;
+        p.beneficiar = marker;
+        p.imprata = v.r;
+        p.qcapita = v.c;
+        p.qinteres = v.i;
+        p.nrata = ordinale;
+        pa01.append(p.record());
         pa01.commit();
     };
-    const std::vector<int> rows = pa.visibleRecnos(true);
-    int anno = rows.empty() ? 0 : pa.valueAt(rows.front(), fScadenza).toDate().year();
+    QList<RigaStampaPiano> rows;
+    for (int row : pa.visibleRecnos(true))
+        rows.append(RigaStampaPiano::daRecord(pa.recordAt(row)));
+    int anno = rows.isEmpty() ? 0 : rows.first().scadenza.year();
     int k = 0;
     Somme annuale{Decimal(0), Decimal(0), Decimal(0)};
     Somme progressivo = annuale;
-    for (int row : rows) {
-        const int annoRiga = pa.valueAt(row, fScadenza).toDate().year();
+    for (const RigaStampaPiano &p : rows) {
+        const int annoRiga = p.scadenza.year();
         if (annoRiga > anno) {
             const Somme rimanente{t.rate - progressivo.r, t.capitale - progressivo.c, t.interessi - progressivo.i};
             // The year the row falls in, however many years the plan skipped.
@@ -421,13 +424,9 @@ void riempiPianoammort01(tbl::Cursor &pa01, const tbl::Cursor &pa, const TotaliP
                 riga(QStringLiteral("totimport"), progressivo, k);
             riga(QStringLiteral("totrima"), rimanente, k);
         }
-        const Decimal r = pa.valueAt(row, fRata).toDecimal();
-        const Decimal c = pa.valueAt(row, fCapita).toDecimal();
-        const Decimal i = pa.valueAt(row, fInteres).toDecimal();
-        annuale = {annuale.r + r, annuale.c + c, annuale.i + i};
-        progressivo = {progressivo.r + r, progressivo.c + c, progressivo.i + i};
-        pa01.appendBlank();
-        pa01.copyByName(pa.recordAt(row), pa.schema());
+        annuale = {annuale.r + p.imprata, annuale.c + p.qcapita, annuale.i + p.qinteres};
+        progressivo = {progressivo.r + p.imprata, progressivo.c + p.qcapita, progressivo.i + p.qinteres};
+        pa01.append(p.record());
         pa01.commit();
     }
     riga(QStringLiteral("totimportann"), annuale, k + 1);
@@ -440,14 +439,25 @@ void datiCambialePrimaRiga(tbl::Cursor &pa01, const tbl::Cursor &bill)
     const std::vector<int> rows = pa01.visibleRecnos(true);
     if (rows.empty())
         return;
-    static const QString *const campiCambiale[] = {
-        &core::campi::deb_nome,  &core::campi::deb_cf,    &core::campi::deb_ind, &core::campi::deb_citta,
-        &core::campi::deb_cap,   &core::campi::deb_prov,  &core::campi::dom_nome, &core::campi::abi,
-        &core::campi::cab,       &core::campi::dom_citta, &core::campi::dom_cap, &core::campi::dom_prov,
-        &core::campi::beneficiar};
-    for (const QString *c : campiCambiale)
-        pa01.setAt(rows.front(), campo(pa01, *c), bill.get(*c));
-    pa01.setAt(rows.front(), campo(pa01, core::campi::dom_ind), QString());
+    verificaTracciato<RigaStampaPiano>(pa01);
+    verificaTracciato<RigaCambiale>(bill);
+    const RigaCambiale b = RigaCambiale::daRecord(bill.snapshot());
+    RigaStampaPiano p = RigaStampaPiano::daRecord(pa01.recordAt(rows.front()));
+    p.deb_nome = b.deb_nome;
+    p.deb_cf = b.deb_cf;
+    p.deb_ind = b.deb_ind;
+    p.deb_citta = b.deb_citta;
+    p.deb_cap = b.deb_cap;
+    p.deb_prov = b.deb_prov;
+    p.dom_nome = b.dom_nome;
+    p.abi = b.abi;
+    p.cab = b.cab;
+    p.dom_citta = b.dom_citta;
+    p.dom_cap = b.dom_cap;
+    p.dom_prov = b.dom_prov;
+    p.beneficiar = b.beneficiar;
+    p.dom_ind = QString();
+    pa01.copyByPositionAt(rows.front(), p.record());
     pa01.commit();
 }
 
@@ -457,25 +467,23 @@ text::Rational scomponiRate(tbl::Cursor &a, int prima, const text::Rational &res
     const int fine = ultima > 0 ? std::min(ultima, int(rows.size())) : int(rows.size());
     if (prima < 1 || prima > int(rows.size()))
         return residuoIniziale;
-    const int fCapitale = campo(a, core::campi::capitale);
-    const int fInteres = campo(a, core::campi::qinteres);
-    const int fCapita = campo(a, core::campi::qcapita);
-    const int fRata = campo(a, core::campi::imprata);
-    const Decimal tasso = a.valueAt(rows.at(prima - 1), campo(a, core::campi::tasso)).toDecimal();
-    const int rateAnno = a.valueAt(rows.at(prima - 1), campo(a, core::campi::rateanno)).toInt();
-    if (rateAnno <= 0)
+    verificaTracciato<RigaPiano>(a);
+    const RigaPiano primaRata = RigaPiano::daRecord(a.recordAt(rows.at(prima - 1)));
+    if (primaRata.rateanno <= 0)
         throw core::ErroreCore(QStringLiteral("Il piano di ammortamento non indica quante rate cadono in un anno"));
     text::Rational residuo = residuoIniziale;
     tbl::Transaction tx(a.session());
     for (int k = prima; k <= fine; ++k) {
         const int row = rows.at(k - 1);
-        const core::QuotaPiano q = core::quota_periodo(residuo, a.valueAt(row, fRata).toDecimal(), tasso, rateAnno);
-        a.setAt(row, fInteres, q.qinteres);
-        a.setAt(row, fCapita, q.qcapita);
-        a.setAt(row, fCapitale, q.capitale);
+        RigaPiano r = RigaPiano::daRecord(a.recordAt(row));
+        const core::QuotaPiano q = core::quota_periodo(residuo, r.imprata, primaRata.tasso, primaRata.rateanno);
+        r.qinteres = q.qinteres;
+        r.qcapita = q.qcapita;
+        r.capitale = q.capitale;
+        a.copyByPositionAt(row, r.record());
         a.commit();
         // the next row starts from the residual as stored
-        residuo = a.valueAt(row, fCapitale).toDecimal();
+        residuo = RigaPiano::daRecord(a.recordAt(row)).capitale;
     }
     tx.commit();
     return residuo;
@@ -498,12 +506,9 @@ ChiudiAllaFine::~ChiudiAllaFine()
 
 tbl::Cursor &apriEsclusiva(tbl::Session &session, const QString &name)
 {
-    if (tbl::Cursor *c = session.find(name)) {
-        if (c->isExclusive())
-            return *c;
-        session.close(name);
-    }
-    return session.open(name, name, tbl::OpenMode::Exclusive);
+    tbl::Lease l = tbl::Lease::exclusive(session, name, name);
+    l.keep();
+    return *l;
 }
 
 } // namespace piani

@@ -105,7 +105,9 @@ struct OpzioniStampaPiano {
     bool nonScadenza = false;      // C2.Check3
     // The fixed-plan calculator's own print: no promise ending, no bill code
     // and a blank code position, the printed amount framed by "#"
-    // (#443,21#); the fields above do not apply.
+    // (#443,21#); the fields above do not apply. The blank code position is
+    // also how layout pianoammort02 knows the calculator's rows, whose
+    // guarantors' fields carry its charges (Riepilogo::spese).
     bool calcolatore = false;
     // The older bill window's plan print: the bill's own options, with the
     // printed amount framed by "#" as the calculator's.
@@ -197,6 +199,10 @@ void datiCambialePrimaRiga(tbl::Cursor &pianoammort01, const tbl::Cursor &bill);
 // when there is no row to break down.
 text::Rational scomponiRate(tbl::Cursor &ammortamento, int prima, const text::Rational &residuo, int ultima = 0);
 
+// The two below are tbl::Lease written out before it existed: new code takes
+// a lease (tbl::Lease, tbl::Lease::exclusive, closeAtEnd() for `sempre`);
+// they stay until the windows that still call them take leases too.
+
 // Closes a table at the end of an action, also when the action fails, if
 // the action opened it (it was not open when this was made), or always.
 class ChiudiAllaFine {
@@ -214,7 +220,8 @@ private:
 
 // Opens a table under its own name for exclusive use, or takes it as it is
 // when it is already open exclusively; a table open shared is closed and
-// opened again exclusively (it must be emptied).
+// opened again exclusively (it must be emptied). It stays open: the lease
+// of tbl::Lease::exclusive, kept.
 tbl::Cursor &apriEsclusiva(tbl::Session &session, const QString &name);
 
 } // namespace piani

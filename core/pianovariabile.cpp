@@ -3,6 +3,7 @@
 #include "core/datamodel.h"
 #include "core/piano.h"
 #include "core/pianotabelle.h"
+#include "core/serie.h"
 #include "platform/table/session.h"
 #include "platform/text/error.h"
 #include "platform/text/picture.h"
@@ -115,6 +116,82 @@ QString valoriMutuoTroppoGrandi(const ValoriMutuo &v)
             .arg(x.cosa, inCifre(x.valore), massimo);
     }
     return QString();
+}
+
+QString rifiuto_lotto(const Rational &base, int rate)
+{
+    if (base <= Rational(0) || rate <= 0)
+        return piani::avvisoDatiPiano();
+    if (base.rounded(2) > piani::maxCapitale())
+        return QStringLiteral("Attenzione!\n\rL'importo da ammortizzare supera %1")
+            .arg(text::formatPicture(piani::maxCapitale(), QStringLiteral("999,999,999.99")).trimmed());
+    return {};
+}
+
+void scrivi_rate(tbl::Cursor &plan, const LottoRate &l)
+{
+    int n = l.primo;
+    tbl::Transaction tx(plan.session());
+    for (const QDate &d : l.scadenze) {
+        plan.appendBlank();
+        plan.set(campi::nrata, n++);
+        plan.set(campi::scadenza, d);
+        plan.set(campi::imprata, l.rata);
+        plan.set(campi::tasso, l.tasso);
+        plan.set(campi::rateanno, l.rateAnno);
+        plan.commit();
+    }
+    tx.commit();
+}
+
+std::optional<UltimaRata> ultima_rata(const tbl::Cursor &plan)
+{
+    const std::vector<int> rows = plan.visibleRecnos(true);
+    if (rows.empty())
+        return std::nullopt;
+    return UltimaRata{plan.valueAt(rows.back(), piani::campo(plan, campi::scadenza)).toDate(),
+                      plan.valueAt(rows.back(), piani::campo(plan, campi::nrata)).toInt()};
+}
+
+std::optional<Rational> scomponi_successive(tbl::Cursor &plan)
+{
+    const std::vector<int> rows = plan.visibleRecnos(true);
+    if (rows.size() < 2)
+        return std::nullopt;
+    const Decimal primo = plan.valueAt(rows.front(), piani::campo(plan, campi::capitale)).toDecimal();
+    return piani::scomponiRate(plan, 2, primo);
+}
+
+TotaliVariabile totali_variabile(const tbl::Cursor &plan)
+{
+    const int fRata = piani::campo(plan, campi::imprata), fInteres = piani::campo(plan, campi::qinteres);
+    TotaliVariabile t{Decimal(0), Decimal(0)};
+    for (int row : plan.visibleRecnos(true)) {
+        t.rate = t.rate + plan.valueAt(row, fRata).toDecimal();
+        t.interessi = t.interessi + plan.valueAt(row, fInteres).toDecimal();
+    }
+    return t;
+}
+
+void carica_scadenze(const tbl::Cursor &plan, tbl::Cursor &serie)
+{
+    const int fNrata = piani::campo(plan, campi::nrata), fData = piani::campo(plan, campi::scadenza);
+    const int fRata = piani::campo(plan, campi::imprata);
+    // The series wholly replaced, its words and total with it.
+    tbl::Transaction tx(serie.session());
+    serie.setBuffering(tbl::Buffering::None);
+    serie.zap();
+    serie.setBuffering(tbl::Buffering::Table);
+    for (int row : plan.visibleRecnos(true)) {
+        serie.appendBlank();
+        serie.set(campi::nr_mod, plan.valueAt(row, fNrata).toDecimal());
+        serie.set(campi::data_scad, plan.valueAt(row, fData));
+        serie.set(campi::importo, plan.valueAt(row, fRata));
+        serie.commit();
+    }
+    ricalcola_serie(serie);
+    tx.commit();
+    serie.goTop();
 }
 
 void aaprova(tbl::Cursor &a)

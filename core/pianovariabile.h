@@ -2,13 +2,19 @@
 // The variable-instalment plan: what its window derives from the loan (the
 // count of instalments, the loan's stamp duty, the fees, the interest up to
 // the first due date and the amount to amortize) and the three developer
-// aids over a plan table laid out as the fixed plan's (the loan in row 1).
-// The batches' rows and their breakdown are core/pianotabelle.h's
+// aids over a plan table laid out as the fixed plan's (the loan in row 1);
+// the plan's rows in `ammortamento` (instalment rows only, from row 1): a
+// batch appended, the later breakdown, the totals, and the series of bills
+// loaded from the plan. The breakdown itself is core/pianotabelle.h's
 // (scomponiRate), the due dates core/scadenze.h's.
 #include "platform/text/decimal.h"
 #include "platform/text/rational.h"
 
+#include <QDate>
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace tbl { class Cursor; }
 
@@ -57,6 +63,54 @@ QString valoriMutuoTroppoGrandi(const ValoriMutuo &v);
 // (C + C x R / 100 x T / 2) x xmil / 1000, T the duration in years (months / 12).
 text::Decimal bollo_mutuo(const text::Decimal &capitale, const text::Decimal &tasso, int anni, int mesi,
                           const text::Decimal &xmil);
+
+// Why a batch of `rate` instalments over the base `base` (the amount to
+// amortize for the first batch, the residual for a later one) cannot be
+// written: a base or a count not above 0 (the plan data notice), a base
+// beyond what `capitale` holds; empty when it can.
+QString rifiuto_lotto(const text::Rational &base, int rate);
+
+// A batch of instalments of one amount, appended to the plan in one
+// transaction: for each due date in order a row with `nrata` = primo,
+// primo + 1, ..., `scadenza`, `imprata` = rata, `tasso`, `rateanno`, each
+// committed.
+struct LottoRate {
+    QList<QDate> scadenze;
+    int primo = 1;
+    text::Decimal rata;
+    text::Decimal tasso;       // annual percent, as typed (stored to two decimals)
+    int rateAnno = 12;
+};
+void scrivi_rate(tbl::Cursor &ammortamento, const LottoRate &lotto);
+
+// The last row of the plan, which a later batch goes on from; none on an
+// empty plan.
+struct UltimaRata {
+    QDate scadenza;
+    int nrata = 0;
+};
+std::optional<UltimaRata> ultima_rata(const tbl::Cursor &ammortamento);
+
+// The breakdown after a later batch: every row from the second on, again,
+// from the residual stored in the first row (which keeps the values of the
+// first breakdown). Returns the last residual as stored; none when the plan
+// has fewer than two rows (nothing is written).
+std::optional<text::Rational> scomponi_successive(tbl::Cursor &ammortamento);
+
+// The sums over every row of the plan, as stored: of `imprata`
+// ("Tolate Rate Pagate:") and of `qinteres` ("Totale Interessi:").
+struct TotaliVariabile {
+    text::Decimal rate;
+    text::Decimal interessi;
+};
+TotaliVariabile totali_variabile(const tbl::Cursor &ammortamento);
+
+// The series of bills wholly replaced by the plan, in one transaction:
+// `scadenze` emptied, then one row per plan row in order (`nr_mod` =
+// `nrata`, `data_scad` = `scadenza`, `importo` = `imprata`), then the words
+// and the total of every row (core::ricalcola_serie); left on its first row.
+// Both tables must be open for exclusive use.
+void carica_scadenze(const tbl::Cursor &ammortamento, tbl::Cursor &scadenze);
 
 // The developer aids, over a plan whose row 1 holds the loan (each one
 // transaction):

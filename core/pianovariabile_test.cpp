@@ -1,12 +1,17 @@
-// The variable plan's derived values, the due dates that continue a series
-// and the developer aids over a plan table.
+// The variable plan's derived values, the due dates that continue a series,
+// the plan's rows (batches, later breakdown, totals, the series loaded from
+// the plan) and the developer aids over a plan table.
 #include "core/pianovariabile.h"
 
 #include "core/cartella.h"
 #include "core/pianotabelle.h"
+#include "core/importo_lettere.h"
 #include "core/scadenze.h"
 #include "platform/table/session.h"
+#include "tests/support/faultyfiles.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
 
@@ -164,6 +169,161 @@ TEST(PianoVariabile, LaterDueDatesFollowTheRuleAndTheGregorianLeapYears)
 
 // The developer aids over a plan laid out as the fixed plan's: the loan of
 // 100.000 at 6 % monthly in row 1, 150 instalment rows of 500.
+TEST(PianoVariabile, ABatchIsRefusedWithoutABaseOrACountOrBeyondTheCapitalField)
+{
+    const QString dati = piani::avvisoDatiPiano();
+    EXPECT_EQ(core::rifiuto_lotto(text::Rational(0), 3), dati);
+    EXPECT_EQ(core::rifiuto_lotto(text::Rational(dec("-0.01")), 3), dati);
+    EXPECT_EQ(core::rifiuto_lotto(text::Rational(Decimal(1000)), 0), dati);
+    EXPECT_TRUE(core::rifiuto_lotto(text::Rational(Decimal(1000)), 1).isEmpty());
+    // The largest amount `capitale` holds, and a cent more.
+    EXPECT_TRUE(core::rifiuto_lotto(text::Rational(piani::maxCapitale()), 1).isEmpty());
+    EXPECT_EQ(core::rifiuto_lotto(text::Rational(piani::maxCapitale() + dec("0.01")), 1),
+              QStringLiteral("Attenzione!\n\rL'importo da ammortizzare supera 999.999.999,99"));
+}
+
+// Two batches as the window runs them: the first broken down from the
+// amount to amortize, the later one continuing the numbering, broken down
+// again from the first row's residual; the totals and the series loaded
+// from the plan with the words of every amount.
+TEST(PianoVariabile, BatchesTheirBreakdownTotalsAndTheSeriesLoadedFromThePlan)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(core::creaCartella(dir.path()).ok);
+    tbl::Session session;
+    session.settings().defaultFolder = dir.path();
+    tbl::Cursor &a = piani::apriEsclusiva(session, QStringLiteral("ammortamento"));
+    a.setBuffering(tbl::Buffering::Table);
+    tbl::Cursor &serie = piani::apriEsclusiva(session, QStringLiteral("scadenze"));
+    serie.setBuffering(tbl::Buffering::Table);
+    auto v = [&](int row, const char *f) { return a.valueAt(row, a.fieldIndex(QString::fromLatin1(f))); };
+
+    EXPECT_FALSE(core::ultima_rata(a).has_value());
+    EXPECT_FALSE(core::scomponi_successive(a).has_value());
+    core::scrivi_rate(a, {{QDate(2024, 1, 31), QDate(2024, 2, 29)}, 1, Decimal(400), dec("6.125"), 12});
+    ASSERT_EQ(a.recordCount(), 2);
+    EXPECT_EQ(v(2, "nrata").toInt(), 2);
+    EXPECT_EQ(v(2, "scadenza").toDate(), QDate(2024, 2, 29));
+    EXPECT_EQ(v(1, "imprata").toDecimal(), Decimal(400));
+    EXPECT_EQ(v(1, "tasso").toDecimal(), dec("6.13"));   // stored to two decimals
+    EXPECT_EQ(v(1, "rateanno").toInt(), 12);
+    piani::scomponiRate(a, 1, text::Rational(Decimal(1000)));
+    const Decimal primoResiduo = v(1, "capitale").toDecimal();
+
+    const core::UltimaRata ultima = *core::ultima_rata(a);
+    EXPECT_EQ(ultima.scadenza, QDate(2024, 2, 29));
+    EXPECT_EQ(ultima.nrata, 2);
+    core::scrivi_rate(a, {core::scadenze_successive(ultima.scadenza, 2, 1, 1), ultima.nrata + 1, dec("150.5"),
+                          dec("6.125"), 12});
+    ASSERT_EQ(a.recordCount(), 4);
+    EXPECT_EQ(v(3, "nrata").toInt(), 3);
+    EXPECT_EQ(v(4, "nrata").toInt(), 4);
+    EXPECT_EQ(v(4, "scadenza").toDate(), QDate(2024, 4, 30));
+    const auto residuo = core::scomponi_successive(a);
+    ASSERT_TRUE(residuo.has_value());
+    EXPECT_EQ(v(1, "capitale").toDecimal(), primoResiduo);   // the first row keeps its breakdown
+    EXPECT_EQ(residuo->rounded(2), v(4, "capitale").toDecimal());
+    // Row by row from the residual stored in the row before, at 6,13 % / 12.
+    for (int row = 2; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        const Decimal prima = v(row - 1, "capitale").toDecimal();
+        EXPECT_EQ(v(row, "qinteres").toDecimal(), Decimal::divide(prima * dec("6.13"), Decimal(1200), 2));
+        EXPECT_EQ(v(row, "capitale").toDecimal(), prima - v(row, "qcapita").toDecimal());
+    }
+
+    const core::TotaliVariabile t = core::totali_variabile(a);
+    EXPECT_EQ(t.rate, dec("1101"));
+    Decimal interessi(0);
+    for (int row = 1; row <= 4; ++row)
+        interessi = interessi + v(row, "qinteres").toDecimal();
+    EXPECT_EQ(t.interessi, interessi);
+
+    // A series of the bill window's own, wholly replaced by the plan.
+    for (int k = 0; k < 6; ++k) {
+        serie.appendBlank();
+        serie.set(QStringLiteral("importo"), Decimal(9));
+        serie.commit();
+    }
+    core::carica_scadenze(a, serie);
+    ASSERT_EQ(serie.count(true), 4);
+    EXPECT_EQ(serie.recno(), 1);
+    for (int row = 1; row <= 4; ++row) {
+        SCOPED_TRACE(row);
+        serie.go(row);
+        EXPECT_EQ(serie.get(QStringLiteral("nr_mod")).toInt(), row);
+        EXPECT_EQ(serie.get(QStringLiteral("data_scad")).toDate(), v(row, "scadenza").toDate());
+        EXPECT_EQ(serie.get(QStringLiteral("importo")).toDecimal(), v(row, "imprata").toDecimal());
+        EXPECT_EQ(serie.get(QStringLiteral("implett")).toText().trimmed(),
+                  core::importo_lettere(v(row, "imprata").toDecimal()).trimmed());
+    }
+}
+
+// The series loaded from the plan is one change: one that fails at any of
+// its writes leaves the series as it was, or (a failure after the commit
+// point, the folder's last sync) wholly replaced, never in between.
+TEST(PianoVariabile, TheSeriesLoadedFromThePlanIsWholeOrNone)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(core::creaCartella(dir.path()).ok);
+    auto prepara = [&](tbl::Session &session) {
+        session.settings().defaultFolder = dir.path();
+        tbl::Cursor &a = piani::apriEsclusiva(session, QStringLiteral("ammortamento"));
+        a.setBuffering(tbl::Buffering::Table);
+        a.setBuffering(tbl::Buffering::None);
+        a.zap();
+        a.setBuffering(tbl::Buffering::Table);
+        core::scrivi_rate(a, {{QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 31)}, 1, Decimal(400),
+                              Decimal(6), 12});
+        // A series of one row of its own before the change.
+        tbl::Cursor &serie = piani::apriEsclusiva(session, QStringLiteral("scadenze"));
+        serie.setBuffering(tbl::Buffering::None);
+        serie.zap();
+        serie.setBuffering(tbl::Buffering::Table);
+        serie.appendBlank();
+        serie.set(QStringLiteral("importo"), Decimal(9));
+        serie.commit();
+        return std::pair<tbl::Cursor *, tbl::Cursor *>(&a, &serie);
+    };
+    auto leggiSerie = [&] {
+        QFile f(QDir(dir.path()).filePath(QStringLiteral("scadenze.dbf")));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    };
+    long scritture = 0;
+    {
+        tbl::Session session;
+        auto [a, serie] = prepara(session);
+        testing_support::FaultyFiles fs(dir.path());
+        tbl::io::UseFileSystem use(fs);
+        core::carica_scadenze(*a, *serie);
+        scritture = fs.calls();
+    }
+    const QByteArray dopo = leggiSerie();
+    ASSERT_GT(scritture, 3);
+    for (long n = 1; n <= scritture; ++n) {
+        SCOPED_TRACE(n);
+        tbl::Session session;
+        auto [a, serie] = prepara(session);
+        const QByteArray prima = leggiSerie();
+        bool fallita = false;
+        {
+            testing_support::FaultyFiles fs(dir.path());
+            tbl::io::UseFileSystem use(fs);
+            fs.failAt(n);
+            try {
+                core::carica_scadenze(*a, *serie);
+            } catch (const std::exception &) {
+                fallita = true;
+            }
+            EXPECT_TRUE(fs.triggered());
+        }
+        const QByteArray ora = leggiSerie();
+        EXPECT_TRUE(ora == prima || ora == dopo);
+        if (fallita && n < scritture)
+            EXPECT_EQ(ora, prima);
+    }
+}
+
 TEST(PianoVariabile, TheDeveloperAidsOverAFixedPlanLayout)
 {
     QTemporaryDir dir;

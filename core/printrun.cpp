@@ -8,6 +8,7 @@
 #include "platform/table/errors.h"
 #include "platform/text/picture.h"
 
+#include <QFileInfo>
 #include <functional>
 #include <memory>
 
@@ -193,7 +194,11 @@ void svuotaStampa(tbl::Cursor &print)
 }
 
 // The two archive tables open for one archiving: both opened before either
-// is written, both closed afterwards (also when a write fails).
+// is written, both closed afterwards (also when a write fails). A table the
+// session holds open already under its own name (the older archive window
+// leaves both open when it closes) is used as it is found and left open;
+// an alias of that name taken by another file makes the run open the table
+// under an alias of its own.
 class ArchivioAperto {
 public:
     explicit ArchivioAperto(tbl::Session &s) : m_s(s)
@@ -210,14 +215,14 @@ public:
     ArchivioAperto(const ArchivioAperto &) = delete;
     ArchivioAperto &operator=(const ArchivioAperto &) = delete;
 
-    tbl::Cursor &testate() { return m_s.cursor(kAliasTestate); }
-    tbl::Cursor &cambiali() { return m_s.cursor(kAliasCambiali); }
+    tbl::Cursor &testate() { return m_s.cursor(m_alias[0]); }
+    tbl::Cursor &cambiali() { return m_s.cursor(m_alias[1]); }
 
     // Appends a series in one transaction: its bills and its header reach
     // the archive together or not at all, also when the run is killed
     // half way (the transaction's journal puts both tables back at the next
     // open). A failure before the commit takes both back at once. Closes
-    // both tables.
+    // the tables it opened.
     void archivia(const std::function<void(tbl::Cursor &)> &scriviCambiali,
                   const std::function<void(tbl::Cursor &)> &scriviTestata)
     {
@@ -233,16 +238,29 @@ public:
         for (int i = 1; i >= 0; --i) {
             if (m_aperti[i]) {
                 m_aperti[i] = false;
-                m_s.close(aliasArchivio(i));
+                m_s.close(m_alias[i]);
             }
         }
     }
 
 private:
     static QString aliasArchivio(int i) { return i == 0 ? kAliasTestate : kAliasCambiali; }
+    static bool stessoFile(const QString &a, const QString &b)
+    {
+        return !a.isEmpty() && QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
+    }
     void apri(int i)
     {
-        tbl::Cursor &c = m_s.open(kFileArchivio[i], aliasArchivio(i), tbl::OpenMode::Default);
+        m_alias[i] = aliasArchivio(i);
+        if (tbl::Cursor *trovato = m_s.find(m_alias[i])) {
+            if (stessoFile(trovato->path(), m_s.resolve(kFileArchivio[i]))) {
+                if (trovato->buffering() != tbl::Buffering::Table)
+                    trovato->setBuffering(tbl::Buffering::Table);
+                return;   // not ours: left open
+            }
+            m_alias[i] += QStringLiteral("_stampa");
+        }
+        tbl::Cursor &c = m_s.open(kFileArchivio[i], m_alias[i], tbl::OpenMode::Default);
         m_aperti[i] = true;
         c.setBuffering(tbl::Buffering::Table);
     }
@@ -253,7 +271,7 @@ private:
                 continue;
             m_aperti[i] = false;
             try {
-                m_s.close(aliasArchivio(i));
+                m_s.close(m_alias[i]);
             } catch (...) {
             }
         }
@@ -261,6 +279,7 @@ private:
 
     tbl::Session &m_s;
     bool m_aperti[2] = {false, false};
+    QString m_alias[2];
 };
 
 std::unique_ptr<ArchivioAperto> apriArchivio(tbl::Session &s)

@@ -153,27 +153,11 @@ Sconto calcola_sconto(const DatiSconto &d)
 
 void scrivi_sconto(tbl::Cursor &t, const Sconto &s)
 {
+    verificaTracciato<RigaSconto>(t);
     tbl::Transaction tx(t.session());
-    t.setBuffering(tbl::Buffering::None);
-    t.zap();
-    t.setBuffering(tbl::Buffering::Table);
+    t.empty();
     for (const RigaSconto &r : s.righe) {
-        t.appendBlank();
-        const QList<QPair<const QString *, Value>> valori{
-            {&campi::nrata, r.nrata},           {&campi::importo, r.importo},
-            {&campi::inisconto, r.inisconto},   {&campi::scadenza, r.scadenza},
-            {&campi::giorni, r.giorni},         {&campi::giornival, r.giornival},
-            {&campi::giornitot, r.giornitot},   {&campi::speseinc, r.speseinc},
-            {&campi::spincealsp, r.spincealsp}, {&campi::interessi, r.interessi},
-            {&campi::intfinean, r.intfinean},   {&campi::nettoric, r.nettoric},
-            {&campi::debitores, r.debitores},   {&campi::speseanno, r.speseanno},
-            {&campi::numeri, r.numeri},         {&campi::numfiann, r.numfiann},
-            {&campi::intespese, r.intespese},   {&campi::intspfiann, r.intspfiann},
-            {&campi::tassomens, r.tassomens},   {&campi::tassoanno, r.tassoanno},
-            {&campi::tassooneri, r.tassooneri}, {&campi::taeg, r.taeg},
-        };
-        for (const auto &[field, value] : valori)
-            t.set(*field, value);
+        t.append(r.record());
         t.commit();
     }
     tx.commit();
@@ -194,39 +178,37 @@ QString stringaTassoSconto(const text::Rational &tasso, int width)
 
 void riempi_pianoammort_sconto(tbl::Cursor &pa, const tbl::Cursor &sconto, const RiepilogoSconto &r)
 {
+    verificaTracciato<RigaStampaPiano>(pa);
+    verificaTracciato<RigaSconto>(sconto);
     const auto larghezza = [&pa](const QString &field) { return pa.schema().at(campo(pa, field)).length; };
-    const QList<QPair<const QString *, QString>> riepilogo{
-        {&campi::riserva02, piani::stringaRiepilogo(r.totaleEffetti)},
-        {&campi::riserva03, piani::stringaRiepilogo(r.totaleInteressi)},
-        {&campi::riserva04, piani::stringaRiepilogo(Decimal(r.rate))},
-        {&campi::riserva05, piani::stringaRiepilogo(r.ricavoNetto)},
-        {&campi::riserva06, piani::stringaRiepilogo(r.speseIncasso)},
-        {&campi::riserva07, stringaTassoSconto(r.tan, larghezza(campi::riserva07))},
-        {&campi::riserva08, stringaTassoSconto(r.teg, larghezza(campi::riserva08))},
-        {&campi::riserva09, stringaTassoSconto(r.taeg, larghezza(campi::riserva09))},
-        {&campi::avallo1nc, piani::stringaRiepilogo(r.importo)},
-        {&campi::avallo1cf, piani::stringaRiepilogo(r.altreSpese)},
-    };
-    // The discount's own values in the plan columns.
-    const QList<QPair<const QString *, const QString *>> colonne{
-        {&campi::nrata, &campi::nrata},         {&campi::capitale, &campi::debitores},
-        {&campi::tasso, &campi::giornitot},     {&campi::qinteres, &campi::interessi},
-        {&campi::qcapita, &campi::nettoric},    {&campi::imprata, &campi::importo},
-        {&campi::scadenza, &campi::scadenza},
-    };
+    // The summary strings, the same in every row.
+    RigaStampaPiano riepilogo;
+    riepilogo.riserva02 = piani::stringaRiepilogo(r.totaleEffetti);
+    riepilogo.riserva03 = piani::stringaRiepilogo(r.totaleInteressi);
+    riepilogo.riserva04 = piani::stringaRiepilogo(Decimal(r.rate));
+    riepilogo.riserva05 = piani::stringaRiepilogo(r.ricavoNetto);
+    riepilogo.riserva06 = piani::stringaRiepilogo(r.speseIncasso);
+    riepilogo.riserva07 = stringaTassoSconto(r.tan, larghezza(campi::riserva07));
+    riepilogo.riserva08 = stringaTassoSconto(r.teg, larghezza(campi::riserva08));
+    riepilogo.riserva09 = stringaTassoSconto(r.taeg, larghezza(campi::riserva09));
+    riepilogo.avallo1nc = piani::stringaRiepilogo(r.importo);
+    riepilogo.avallo1cf = piani::stringaRiepilogo(r.altreSpese);
 
     tbl::Transaction tx(pa.session());
-    pa.setBuffering(tbl::Buffering::None);
-    pa.zap();
-    pa.setBuffering(tbl::Buffering::Table);
+    pa.empty();
     for (int recno : sconto.visibleRecnos(true)) {
-        pa.appendBlank();
-        for (const auto &[field, value] : riepilogo)
-            pa.set(*field, value);
-        pa.commit();
-        for (const auto &[to, from] : colonne)
-            pa.set(*to, sconto.valueAt(recno, campo(sconto, *from)));
-        pa.set(campi::ratetot, r.rate);
+        // The discount's own values in the plan columns.
+        const RigaSconto s = RigaSconto::daRecord(sconto.recordAt(recno));
+        RigaStampaPiano p = riepilogo;
+        p.nrata = s.nrata;
+        p.capitale = s.debitores;
+        p.tasso = Decimal(s.giornitot);
+        p.qinteres = s.interessi;
+        p.qcapita = s.nettoric;
+        p.imprata = s.importo;
+        p.scadenza = s.scadenza;
+        p.ratetot = r.rate;
+        pa.append(p.record());
         pa.commit();
     }
     tx.commit();

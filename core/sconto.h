@@ -12,6 +12,7 @@
 // stored value, so the rows computed here are the rows the table holds. A
 // value its field cannot hold refuses the whole computation before a row is
 // written.
+#include "core/datamodel.h"
 #include "core/scadenze.h"
 #include "platform/text/decimal.h"
 #include "platform/text/rational.h"
@@ -38,22 +39,9 @@ struct DatiSconto {
     text::Decimal altreSpese;       // "Totale Altre Spese:" of the whole series
 };
 
-// One row of `sconto`, field by field.
-struct RigaSconto {
-    int nrata = 0;
-    text::Decimal importo;
-    QDate inisconto;
-    QDate scadenza;
-    int giorni = 0;
-    int giornival = 0;
-    int giornitot = 0;
-    text::Decimal speseinc, spincealsp, interessi, intfinean, nettoric, debitores, speseanno;
-    text::Decimal numeri, numfiann, intespese, intspfiann, tassomens, tassoanno, tassooneri, taeg;
-};
-
 struct Sconto {
     SerieScadenze serie;            // the due dates (and a rule switched by a first due date on the 31st)
-    QList<RigaSconto> righe;        // one per bill, in bill order
+    QList<RigaSconto> righe;        // one per bill, in bill order (the typed row of `sconto`)
     text::Decimal totaleEffetti;    // sum of `importo`
     text::Decimal speseIncasso;     // sum of `speseinc`
     text::Decimal totaleInteressi;  // sum of `interessi`
@@ -69,7 +57,7 @@ struct Sconto {
 // Throws tbl::TableError (ValueTooLarge) for a value beyond its field.
 Sconto calcola_sconto(const DatiSconto &dati);
 
-// Empties `sconto` (buffering off meanwhile) and writes the rows, each
+// Empties `sconto` (Cursor::empty) and writes the rows, each
 // committed, in one transaction; the cursor is left on the first row.
 void scrivi_sconto(tbl::Cursor &sconto, const Sconto &risultato);
 

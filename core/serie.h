@@ -34,4 +34,53 @@ RiepilogoSerie riepilogo_serie(const tbl::Cursor &series);
 // row by row) and returns the series' total.
 text::Decimal ricalcola_serie(tbl::Cursor &series);
 
+// When an amount edit in the series grid is ended, the words and the total
+// are redone once. The grid tells the end of an edit twice: the cell's edit
+// committed (Enter, Tab, a click elsewhere) and the cell losing the focus
+// (Tab, a click elsewhere, the focus leaving the grid). Tab reports the lost
+// focus first, from inside the end of the edit, and the commit right after;
+// Enter reports only the commit and leaves the cell current. A second
+// recompute of the same edit would be a second transaction, which would run
+// again after the first failed (and rolled back) and write the amount the
+// failure should have left unsaved. The rule, both bill windows:
+// - the cell's editor hands its value over (`valoreScritto`, before either
+//   hook);
+// - a lost focus right after it is that edit's end: it recomputes, and the
+//   commit that follows is skipped whatever the recompute did;
+// - otherwise a commit recomputes (Enter); the lost focus after it
+//   recomputes only when the series holds an unsaved change since;
+// - any other lost focus recomputes, as leaving the amount cell always did.
+// `inSospeso` is whether the series has pending changes at that moment.
+class FineModificaSerie {
+public:
+    void valoreScritto()
+    {
+        m_editore = true;
+        m_fattaAllaPerdita = false;
+    }
+    bool allaPerditaFuoco(bool inSospeso)
+    {
+        const bool editore = m_editore, dopoConferma = m_dopoConferma;
+        m_editore = false;
+        m_dopoConferma = false;
+        m_fattaAllaPerdita = editore;
+        return editore || inSospeso || !dopoConferma;
+    }
+    bool allaConferma()
+    {
+        m_editore = false;
+        if (m_fattaAllaPerdita) {
+            m_fattaAllaPerdita = false;
+            return false;
+        }
+        m_dopoConferma = true;
+        return true;
+    }
+
+private:
+    bool m_editore = false;            // an editor has just handed its value over
+    bool m_fattaAllaPerdita = false;   // that edit's lost focus has recomputed
+    bool m_dopoConferma = false;       // the last recompute was a commit's
+};
+
 } // namespace core

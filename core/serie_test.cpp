@@ -73,3 +73,49 @@ TEST_F(Serie, RecomputedFromEachRowsAmount)
     EXPECT_EQ(parole(2), core::importo_lettere(cents(25075)).trimmed());
     EXPECT_EQ(parole(3), core::importo_lettere(cents(10000)).trimmed());
 }
+
+namespace {
+
+// The edit-end rule of the series grid, as the grid reports the ends: each
+// way of ending an amount edit recomputes once.
+TEST(FineModificaSerie, EachEditEndRecomputesOnce)
+{
+    // Tab: the editor hands its value, the cell loses the focus, then the
+    // commit is reported.
+    {
+        core::FineModificaSerie fine;
+        fine.valoreScritto();
+        EXPECT_TRUE(fine.allaPerditaFuoco(true));
+        EXPECT_FALSE(fine.allaConferma());   // even when the recompute failed
+    }
+    // Enter: the commit alone; the lost focus later only when something
+    // changed since.
+    {
+        core::FineModificaSerie fine;
+        fine.valoreScritto();
+        EXPECT_TRUE(fine.allaConferma());
+        EXPECT_FALSE(fine.allaPerditaFuoco(false));
+        EXPECT_TRUE(fine.allaPerditaFuoco(false));   // a later leaving, as always
+    }
+    {
+        core::FineModificaSerie fine;
+        fine.valoreScritto();
+        EXPECT_TRUE(fine.allaConferma());
+        EXPECT_TRUE(fine.allaPerditaFuoco(true));
+    }
+    // Tab on an unchanged value (no commit reported), then an Enter edit.
+    {
+        core::FineModificaSerie fine;
+        fine.valoreScritto();
+        EXPECT_TRUE(fine.allaPerditaFuoco(false));
+        fine.valoreScritto();
+        EXPECT_TRUE(fine.allaConferma());
+    }
+    // Leaving the cell without an edit (Escape, a move).
+    {
+        core::FineModificaSerie fine;
+        EXPECT_TRUE(fine.allaPerditaFuoco(false));
+    }
+}
+
+} // namespace

@@ -1,26 +1,57 @@
 #pragma once
-// The archive printouts' work table `starchivio`, filled from the rows an
-// archive cursor shows: each archived bill copied by field name, the total
-// of the amounts written into `riserva02` of every row, `recsta` set to the
-// number of rows.
+// The work tables of the archive printouts, filled from the archive
+// `archcambiali`: `starchivio` (the series printout, the debtor printouts
+// and the search window's printout) and `stascadenze` (the bills due in a
+// month).
+//
+// Each fill empties its work table, writes one row per chosen bill, then
+// the total of the amounts into every row, all in one transaction: a fill
+// cut off leaves the work table as it was before.
+#include "platform/table/session.h"
 #include "platform/text/decimal.h"
 
 #include <QString>
-
-namespace tbl { class Cursor; }
+#include <vector>
 
 namespace core {
 
-// The total as `riserva02` carries it: 12 characters, right-aligned, two
-// decimals after a decimal comma, no thousands separator ("      400,00").
+// A printout total as `riserva02` holds it: 12 characters, right-aligned,
+// two decimals after a decimal comma, no thousands point ("      400,00").
 QString testoTotale(const text::Decimal &total);
 
-// Opens `starchivio` exclusively when it is not open, empties it, then
-// appends every row `archivio` shows (its order and filter) under table
-// buffering, committing each, and writes the total into every row's
-// `riserva02`. Sets `recsta`; puts `archivio` on its first shown row.
-// Returns the total. The emptying, the rows and the totals are one
-// transaction.
+// What a fill wrote: its rows and the total of their amounts.
+struct Riempimento {
+    int righe = 0;
+    text::Decimal totale;
+};
+
+// The one fill of `starchivio`. Opens it exclusively when it is not open,
+// empties it (buffering off while it is emptied, table buffering after),
+// appends one row per record number of `righe`, in that order, each a copy
+// by field name of that row of `archivio` (its buffered values), and writes
+// the total of their `imp_cifre` into every row's `riserva02` as
+// testoTotale gives it; `recsta` becomes the number of rows. The work table
+// is left on its first row; `archivio` does not move.
+Riempimento riempiStarchivio(tbl::Cursor &archivio, const std::vector<int> &righe);
+
+// The printouts' rows: every bill of the archive, in record order, that
+// `scelta` passes, whatever filter and order the cursor has; rows marked
+// deleted never.
+std::vector<int> righeScelte(const tbl::Cursor &archivio, const tbl::Filter &scelta);
+// The same fill over those rows.
+Riempimento riempiStarchivio(tbl::Cursor &archivio, const tbl::Filter &scelta);
+
+// The search window's: the rows `archivio` shows (its filter and order), in
+// its order; then `archivio` goes to the first of them. Returns the total.
 text::Decimal riempiStarchivio(tbl::Cursor &archivio);
+
+// `stascadenze` (open exclusively): emptied, keeping its buffering, then
+// one row per bill of righeScelte with its `deb_nome`, `beneficiar`,
+// `scadenza` and `imp_cifre`, and the total as a number in every row's
+// `riserva01`. Left on its first row.
+Riempimento riempiStascadenze(tbl::Cursor &archivio, const tbl::Filter &scelta);
+
+// `valore` written into `campo` of every row of `w`, then committed.
+void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &valore);
 
 } // namespace core

@@ -121,11 +121,11 @@ void svuota_archivio(Session &session)
         cursors << &session.open(name, name, OpenMode::Exclusive);
     // Every table emptied in one transaction: all of them or, after a
     // failure or a kill, none.
+    // They are freshly opened, unbuffered and with nothing pending: zap
+    // alone empties them.
     tbl::Transaction tx(session);
-    for (Cursor *c : cursors) {
-        c->setBuffering(tbl::Buffering::None);
+    for (Cursor *c : cursors)
         c->zap();
-    }
     tx.commit();
     session.closeAll();
 }
@@ -184,12 +184,12 @@ EsitoImportazione importaTabelle(Session &session, const QList<Importazione> &im
         for (const QString &f : l.file)
             copiaFile(f, QDir(esito.cartellaSicurezza).filePath(QFileInfo(f).fileName()));
 
-    // Emptied and refilled, without buffering, every table in one
+    // Emptied and refilled, without buffering (the tables are freshly
+    // opened, unbuffered, with nothing pending), every table in one
     // transaction: after a failure or a kill all of them are as they were.
     try {
         tbl::Transaction tx(session);
         for (Lavoro &l : lavori) {
-            l.tabella->setBuffering(tbl::Buffering::None);
             l.tabella->zap();
             for (const Record &r : l.righe)
                 l.tabella->append(r);

@@ -1,6 +1,8 @@
 #include "registries/anagraficaclie.h"
 
 #include "core/datamodel.h"
+#include "core/pianotabelle.h"
+#include "core/scheda.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
 #include "platform/report/layout.h"
@@ -20,50 +22,7 @@ namespace {
 // The stem of the guarantors' tax codes (codfisc1, codfisc2; the debtor's is codfisc0).
 const QString kCodfisc = QStringLiteral("codfisc");
 
-// Closes a table of the session when the card's step ends, however it ends.
-struct ChiudiAllaFine {
-    tbl::Session &s;
-    QString alias;
-    ~ChiudiAllaFine()
-    {
-        try {
-            if (s.isOpen(alias))
-                s.close(alias);
-        } catch (...) {
-        }
-    }
-};
-
 } // namespace
-
-QStringList righeNote(const QString &note, int larghezza)
-{
-    QStringList righe;
-    if (note.isEmpty())
-        return righe;
-    QString testo = note;
-    testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    testo.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    for (QString riga : testo.split(QLatin1Char('\n'))) {
-        if (riga.size() <= larghezza) {
-            righe.append(riga);
-            continue;
-        }
-        while (riga.size() > larghezza) {
-            // The last blank that lets the line fit; none: the word is cut.
-            int taglio = riga.lastIndexOf(QLatin1Char(' '), larghezza);
-            if (taglio <= 0) {
-                righe.append(riga.left(larghezza));
-                riga = riga.mid(larghezza);
-            } else {
-                righe.append(riga.left(taglio));
-                riga = riga.mid(taglio + 1);
-            }
-        }
-        righe.append(riga);
-    }
-    return righe;
-}
 
 AnagraficaClie::AnagraficaClie(QWidget *parent)
     : Registro(parent, {.formName = QStringLiteral("Anagrafica"),
@@ -149,47 +108,13 @@ QString AnagraficaClie::percorsoLayout()
 
 bool AnagraficaClie::preparaScheda()
 {
-    tbl::Session &s = forms::session();
     tbl::Cursor &clienti = tabella();
     if (clienti.count() == 0) {
         forms::MessageBox::notice(this, QStringLiteral("Archivio vuoto"));
         return false;
     }
-    auto &g = core::globals();
-    for (QString &slot : g.d_lav)
-        slot.clear();
-    const QStringList righe = righeNote(clienti.get(c::varie).toText());
-    // The card has room for as many lines as the slots; the lines past them
-    // still print, straight from the notes.
-    const int n = qMax(1, int(righe.size()));
-    auto riga = [&](int k) {   // line k (1-based) as the card prints it
-        const QString r = k <= righe.size() ? righe.at(k - 1) : QString();
-        return r.size() >= 2 ? r.trimmed() : QString();
-    };
-    for (int k = 1; k <= qMin(n, int(core::Globals::kDLav)); ++k)
-        g.d_lav[size_t(k - 1)] = riga(k);
-    auto testo = [&](int k) { return k <= core::Globals::kDLav ? g.d_lav[size_t(k - 1)] : riga(k); };
-
     salvaRiga();
-    const QString scheda = core::tabelle::staclieana;
-    if (s.isOpen(scheda))
-        s.close(scheda);
-    tbl::Cursor &card = s.open(scheda, scheda, tbl::OpenMode::Exclusive);
-    const ChiudiAllaFine chiudi{s, scheda};
-    // The card's rows as one change: a card cut off leaves the one before.
-    tbl::Transaction tx(s);
-    card.setBuffering(tbl::Buffering::None);
-    card.zap();
-    card.appendBlank();
-    card.copyByName(clienti.snapshot(), clienti.schema());
-    card.set(c::riserva03, clienti.get(c::pariva));
-    card.set(c::riserva04, clienti.get(c::deb_cod));
-    card.set(c::riserva05, testo(1));
-    for (int k = 2; k <= n; ++k) {
-        card.appendBlank();
-        card.set(c::riserva05, testo(k));
-    }
-    tx.commit();
+    core::preparaScheda(forms::session(), clienti);
     return true;
 }
 
@@ -200,7 +125,7 @@ void AnagraficaClie::stampaScheda()
     tbl::Session &s = forms::session();
     const QString scheda = core::tabelle::staclieana;
     tbl::Cursor &card = s.open(scheda, scheda, tbl::OpenMode::Shared);
-    const ChiudiAllaFine chiudi{s, scheda};
+    const piani::ChiudiAllaFine chiudi(s, scheda, true);
     report::RunOptions options;
     options.parent = this;
     report::print(percorsoLayout(), card, report::withDialog(), options);

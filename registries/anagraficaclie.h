@@ -13,12 +13,6 @@ namespace forms { class CheckBox; }
 
 namespace registries {
 
-// The notes of a card broken into lines of at most `larghezza` characters:
-// a line break ends a line, a longer line wraps at the last blank that
-// lets it fit, and a word longer than a line is cut. Empty notes give no
-// line.
-QStringList righeNote(const QString &note, int larghezza = 90);
-
 class AnagraficaClie : public Registro {
     Q_OBJECT
 public:
@@ -26,8 +20,8 @@ public:
 
     // "Stampa Scheda".
     void stampaScheda();
-    // Fills `staclieana` with the card of the current row (the notes lines
-    // through d_lav) and closes it; false on an empty registry.
+    // Stores the row being edited, then fills `staclieana` with its card
+    // (core::preparaScheda); false, after saying so, on an empty registry.
     bool preparaScheda();
     // The card's layout file in the program folder.
     static QString percorsoLayout();

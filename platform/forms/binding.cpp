@@ -7,8 +7,6 @@
 namespace forms {
 
 namespace {
-tbl::Session *g_session = nullptr;
-
 QString rtrimmed(const QString &s)
 {
     int n = int(s.size());
@@ -18,15 +16,9 @@ QString rtrimmed(const QString &s)
 }
 } // namespace
 
-tbl::Session &session()
-{
-    return g_session ? *g_session : tbl::Session::instance();
-}
+tbl::Session &session() { return tbl::Session::current(); }
 
-void setSession(tbl::Session *s)
-{
-    g_session = s;
-}
+void setSession(tbl::Session *s) { tbl::Session::setCurrent(s); }
 
 tbl::Cursor *Binding::cursor() const
 {

@@ -23,7 +23,8 @@ namespace forms {
 using text::Value;
 
 // The session that bindings, grids and check boxes use: the program's one
-// session unless a test sets another.
+// session unless a test sets another (tbl::Session::current, which the
+// services of core/ use as well).
 tbl::Session &session();
 void setSession(tbl::Session *session);   // nullptr: back to Session::instance()
 

@@ -2,6 +2,7 @@
 
 #include "platform/forms/application.h"
 #include "platform/forms/binding.h"
+#include "platform/forms/messagebox.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -120,6 +121,16 @@ QWidget *Window::finishPendingField()
         QCoreApplication::sendEvent(field, &out);
     }
     return field;
+}
+
+void Window::leave(const std::function<std::optional<QString>()> &step)
+{
+    finishPendingField();
+    const std::optional<QString> failure = step();
+    Notice::hide();
+    if (failure)
+        MessageBox::error(this, *failure);
+    closeWindow();
 }
 
 void Window::closeWindow(int result)

@@ -37,6 +37,7 @@
 #include <QFrame>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 class QAbstractButton;
 
@@ -78,6 +79,11 @@ public:
     // Closes the window for real (the exit handler calls it). Gives the
     // focus back to the window that was active when this one opened.
     void closeWindow(int result = QDialog::Accepted);
+    // An exit handler's way out when its work may fail: the field being
+    // edited finished (finishPendingField), `step` run, the notice shown
+    // meanwhile hidden, the failure `step` returns (nothing when all went
+    // well) shown in an error box, and the window closed whatever happened.
+    void leave(const std::function<std::optional<QString>()> &step);
     bool isClosing() const { return m_closing; }
 
     // Modal: load, show centred and wait until closed; returns the result

@@ -72,6 +72,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -193,6 +194,10 @@ struct DbfFile::Impl {
     int memoFd = -1;
     bool readOnly = false;
     bool memoMissing = false;       // allowed to be missing: memo fields read empty
+    // No record is marked deleted: known after a pack (which left only live
+    // records, or found nothing to remove) until a record is marked. Only
+    // while the table is held exclusively, so nobody else can mark one.
+    bool noneDeleted = false;
 
     Layout layout;                  // fields, offsets, header facts
     Schema schema;                  // visible fields
@@ -857,6 +862,7 @@ void DbfFile::Impl::loadTable()
     layout = parseLayout(head, std::max<qint64>(size, head.size()), path, windowOnFile(fd, path));
     header = head.left(layout.headerLength);
     schema = Schema(layout.visibleDefs());
+    noneDeleted = false;
     dateTimes.clear();
     resetRecent();
     resetPages();
@@ -1113,9 +1119,12 @@ void DbfFile::visitRecordsInParallel(int first, int last, const std::function<vo
                 if (!mapped || !d->visitMapped(b, e, use, reads, run)) {
                     share->resume = b;
                     share->cut = mapped;
+                    if (mapped)
+                        d->mapping.letGo(run);
                     return;
                 }
             }
+            d->mapping.letGo(run);
         });
     }
     const std::vector<std::exception_ptr> errors = detail::runSideBySide(jobs);
@@ -1410,6 +1419,14 @@ Record DbfFile::read(int recno, const std::vector<int> &fields) const
             d->decodeInto(rec, fields[i], o[i]);
         return out;
     });
+}
+
+bool DbfFile::noneDeleted() const { return d->noneDeleted && d->options.lock == LockMode::Exclusive; }
+
+Value DbfFile::decode(const char *record, int field) const
+{
+    d->checkField(field);
+    return d->decodeField(record, field);
 }
 
 Value DbfFile::readField(int recno, int field) const
@@ -1783,6 +1800,8 @@ void DbfFile::setDeleted(int recno, bool deleted)
     d->announce({d->recordRange(recno), d->headerRange()});
     QByteArray rec = d->recordCopy(recno);
     rec[0] = deleted ? '*' : ' ';
+    if (deleted)
+        d->noneDeleted = false;
     d->touchHeader();
     d->storeRecord(recno, rec.constData());
     d->writeHeader();
@@ -1805,11 +1824,19 @@ void DbfFile::pack()
         char last = 0;
         if (io::files().size(d->fd, d->path) == expected
             && readAt(d->fd, &last, 1, expected - 1, d->path) == 1 && last == char(0x1A)) {
-            bool anyDeleted = false;
-            for (int r = 1; r <= L.recordCount && !anyDeleted; ++r)
-                anyDeleted = *d->recordPtr(r) == '*';
-            if (!anyDeleted)
+            // Only the mark of each record, through the mapping when there is one.
+            // Big tables by several threads, each over its own records.
+            std::atomic<bool> anyDeleted{false};
+            static constexpr Bytes kMark{0, 1};
+            if (L.recordCount > 0)
+                visitRecordsInParallel(1, L.recordCount, [&](int, const char *rec) {
+                    if (*rec == '*')
+                        anyDeleted.store(true, std::memory_order_relaxed);
+                }, std::span<const Bytes>(&kMark, 1));
+            if (!anyDeleted.load()) {
+                d->noneDeleted = d->options.lock == LockMode::Exclusive;
                 return;
+            }
         }
     }
     const QString newTable = d->path + QLatin1String(kPackSuffix);
@@ -1919,6 +1946,7 @@ void DbfFile::pack()
     }
     d->header = table.left(newLayout.headerLength);
     d->layout = newLayout;
+    d->noneDeleted = d->options.lock == LockMode::Exclusive;
     d->resetRecent();
     d->resetPages();
     d->mapRecords(tableFile.size());

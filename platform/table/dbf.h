@@ -95,6 +95,10 @@ public:
     // field out of range.
     Record read(int recno, const std::vector<int> &fields) const;
     bool isDeleted(int recno) const;
+    // True when no record is marked deleted, as this handle knows without
+    // reading them: after a pack of a table held exclusively (whether or not
+    // it removed anything), until a record is marked. False when unknown.
+    bool noneDeleted() const;
     // The record's bytes as stored (deletion flag first, recordLength()
     // bytes), valid until the next call on this DbfFile; `scratch` may hold
     // them. Throws Usage when recno is out of range, Damaged when the file
@@ -112,6 +116,9 @@ public:
         int offset = 0;
         int length = 0;
     };
+    // The value of `field` in a record's bytes as visitRecords hands them
+    // (throws NotFound for a field out of range). From one thread at a time.
+    Value decode(const char *record, int field) const;
     void visitRecords(int first, int last, const std::function<void(int recno, const char *record)> &use,
                       std::span<const Bytes> reads = {}) const;
     // The same with `use` called from several threads at once (up to

@@ -281,21 +281,24 @@ Layout parseLayout(const QByteArray &file, const QString &path)
     return parseLayout(file, file.size(), path, [&](qint64 offset, int) { return file.constData() + offset; });
 }
 
-Layout parseLayout(const QByteArray &head, qint64 fileSize, const QString &path, const RecordBytes &records)
-{
-    const char *b = head.constData();
-    const qsizetype size = head.size();
-    if (size < 1)
-        damaged(path, QStringLiteral("il file è vuoto"));
-    Layout L;
-    L.version = quint8(b[0]);
-    if (!acceptedVersion(L.version))
-        damaged(path, QStringLiteral("non è una tabella dBase (versione 0x%1)").arg(L.version, 2, 16, QLatin1Char('0')));
+namespace {
 
-    struct RawField { QByteArray name; char type; int length; int decimals; int flags; int at = -1; };
-    QList<RawField> raw;
+struct RawField { QByteArray name; char type; int length; int decimals; int flags; int at = -1; };
+
+// What the header says besides the fields: the code page mark and, for
+// dBase 7, the driver's code page.
+struct HeaderMarks {
     int mark = 0;
     int driverCodePage = 0;
+};
+
+// The header's counts and lengths into L, and its field descriptors as
+// they stand (dBase II: 8-byte header, 16-byte descriptors).
+HeaderMarks readDescriptors(const char *b, qsizetype size, const QString &path, Layout &L, QList<RawField> &raw)
+{
+    HeaderMarks h;
+    int &mark = h.mark;
+    int &driverCodePage = h.driverCodePage;
     const bool level7 = isDbase7(L.version);
 
     if (L.version == 0x02) {
@@ -351,14 +354,13 @@ Layout parseLayout(const QByteArray &head, qint64 fileSize, const QString &path,
                             isVisualFox(L.version) ? quint8(d[18]) : 0, p});
         }
     }
+    return h;
+}
 
-    // Record length and count against the file.
-    if (L.recordLength < 1)
-        damaged(path, QStringLiteral("la lunghezza del record non è valida"));
-    const qint64 needed = qint64(L.headerLength) + qint64(L.recordCount) * L.recordLength;
-    if (needed > fileSize)
-        damaged(path, QStringLiteral("il numero di record (%1) supera la dimensione del file").arg(L.recordCount));
-
+// The fields of the descriptors, checked against the record length, with
+// their offsets and the bits of _NullFlags.
+void layFields(Layout &L, const QList<RawField> &raw, const QString &path)
+{
     // Clipper and FoxPro keep character fields longer than 255 with the
     // high byte of the width in the decimals; other programs leave real
     // decimals there. The widths that add up to the record length tell.
@@ -440,16 +442,21 @@ Layout parseLayout(const QByteArray &head, qint64 fileSize, const QString &path,
                 f.nullBit = bit++;
         }
     }
+}
 
-    // Code page: the mark, or the dBase 7 driver name; failing those UTF-8
-    // when every text is UTF-8 with something beyond ASCII in it, else the
-    // usual page of the dialect. A page named but beyond what we can decode
-    // refuses the table rather than give wrong text.
-    int cp = text::codePageForMark(quint8(mark));
+// The code page: the mark, or the dBase 7 driver name; failing those UTF-8
+// when every text is UTF-8 with something beyond ASCII in it, else the
+// usual page of the dialect. A page named but beyond what we can decode
+// refuses the table rather than give wrong text.
+int codePageOf(const char *b, const Layout &L, const QList<RawField> &raw, const HeaderMarks &h, const QString &path,
+               const RecordBytes &records)
+{
+    const bool level7 = isDbase7(L.version);
+    int cp = text::codePageForMark(quint8(h.mark));
     if (!cp)
-        cp = driverCodePage;
+        cp = h.driverCodePage;
     if (cp && !text::isSupportedCodePage(cp))
-        unsupportedCodePage(path, cp, mark, QByteArray(b + 32, level7 ? int(qstrnlen(b + 32, 32)) : 0));
+        unsupportedCodePage(path, cp, h.mark, QByteArray(b + 32, level7 ? int(qstrnlen(b + 32, 32)) : 0));
     if (!cp) {
         bool nonAscii = false, ok = true;
         for (const RawField &r : raw)
@@ -465,6 +472,34 @@ Layout parseLayout(const QByteArray &head, qint64 fileSize, const QString &path,
         }
         cp = (ok && nonAscii) ? text::kUtf8CodePage : (isVisualFox(L.version) ? 1252 : 437);
     }
+    return cp;
+}
+
+} // namespace
+
+Layout parseLayout(const QByteArray &head, qint64 fileSize, const QString &path, const RecordBytes &records)
+{
+    const char *b = head.constData();
+    const qsizetype size = head.size();
+    if (size < 1)
+        damaged(path, QStringLiteral("il file è vuoto"));
+    Layout L;
+    L.version = quint8(b[0]);
+    if (!acceptedVersion(L.version))
+        damaged(path, QStringLiteral("non è una tabella dBase (versione 0x%1)").arg(L.version, 2, 16, QLatin1Char('0')));
+
+    QList<RawField> raw;
+    const HeaderMarks marks = readDescriptors(b, size, path, L, raw);
+
+    // Record length and count against the file.
+    if (L.recordLength < 1)
+        damaged(path, QStringLiteral("la lunghezza del record non è valida"));
+    const qint64 needed = qint64(L.headerLength) + qint64(L.recordCount) * L.recordLength;
+    if (needed > fileSize)
+        damaged(path, QStringLiteral("il numero di record (%1) supera la dimensione del file").arg(L.recordCount));
+
+    layFields(L, raw, path);
+    const int cp = codePageOf(b, L, raw, marks, path, records);
     L.codePage = cp;
 
     for (int i = 0; i < L.fields.size(); ++i) {

@@ -122,6 +122,17 @@ void FileMapping::dropBehind(Run &run) const
     run.start = to;
 }
 
+void FileMapping::letGo(Run &run) const
+{
+    if (!m_base || run.end <= run.start)
+        return;
+    const qint64 from = run.start / m_page * m_page;
+    const qint64 to = std::min(m_size, run.end) / m_page * m_page;
+    if (to > from)
+        ::madvise(m_base + from, size_t(to - from), MADV_DONTNEED);
+    run.start = run.end;
+}
+
 void FileMapping::willRead(qint64 offset, qint64 length) const
 {
 #ifdef MADV_POPULATE_READ

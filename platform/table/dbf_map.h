@@ -66,6 +66,10 @@ public:
             dropBehind(run);
     }
 
+    // The end of a run: every page it passed let go, as dropBehind lets go
+    // of those behind it (a scan in several shares leaves none behind).
+    void letGo(Run &run) const;
+
     // The range [offset, offset + length) is about to be read whole: its
     // pages are entered at once instead of one fault at a time (a hint: a
     // range the file no longer holds is left to fault as before).

@@ -254,6 +254,14 @@ Session &Session::instance()
     return s;
 }
 
+namespace {
+Session *g_current = nullptr;
+} // namespace
+
+Session &Session::current() { return g_current ? *g_current : instance(); }
+
+void Session::setCurrent(Session *session) { g_current = session; }
+
 Session::Session() : d(std::make_unique<Impl>())
 {
     // The time zone fixed while there is one thread: tags of big tables
@@ -654,5 +662,112 @@ void Transaction::commit()
 }
 
 QStringList recoverTransactions(const QString &folder) { return recoverJournal(folder); }
+
+// ---------------------------------------------------------------------------
+// Leases
+
+namespace {
+
+// The alias a table opened by that name takes, as use() finds it.
+QString aliasFor(const QString &nameOrPath, const QString &aliasIn)
+{
+    const QString alias = lowerAlias(aliasIn);
+    if (!alias.isEmpty())
+        return alias;
+    return QFileInfo(normalisedFolder(nameOrPath.trimmed())).completeBaseName().toLower();
+}
+
+} // namespace
+
+Lease::Lease(Session &session, const QString &nameOrPath, const QString &alias, OpenMode mode, const Prepare &prepare)
+    : m_session(&session), m_alias(aliasFor(nameOrPath, alias))
+{
+    if (session.isOpen(m_alias))
+        return;
+    Cursor &c = session.open(nameOrPath, m_alias, mode);
+    m_alias = c.alias();
+    m_opened = true;
+    if (prepare) {
+        try {
+            prepare(c);
+        } catch (...) {
+            closeQuietly();
+            m_opened = false;
+            throw;
+        }
+    }
+}
+
+Lease Lease::exclusive(Session &session, const QString &nameOrPath, const QString &alias, const Prepare &prepare)
+{
+    const QString a = aliasFor(nameOrPath, alias);
+    if (Cursor *c = session.find(a)) {
+        if (c->isExclusive()) {
+            Lease found;
+            found.m_session = &session;
+            found.m_alias = a;
+            return found;
+        }
+        session.close(a);
+        Lease reopened(session, nameOrPath, a, OpenMode::Exclusive, prepare);
+        reopened.m_opened = false;   // it was open before: it stays open
+        return reopened;
+    }
+    return Lease(session, nameOrPath, a, OpenMode::Exclusive, prepare);
+}
+
+Lease::Lease(Lease &&o) noexcept
+    : m_session(o.m_session), m_alias(std::move(o.m_alias)), m_opened(o.m_opened), m_closeAtEnd(o.m_closeAtEnd)
+{
+    o.m_session = nullptr;
+    o.m_opened = o.m_closeAtEnd = false;
+}
+
+Lease &Lease::operator=(Lease &&o) noexcept
+{
+    if (this != &o) {
+        closeQuietly();
+        m_session = o.m_session;
+        m_alias = std::move(o.m_alias);
+        m_opened = o.m_opened;
+        m_closeAtEnd = o.m_closeAtEnd;
+        o.m_session = nullptr;
+        o.m_opened = o.m_closeAtEnd = false;
+    }
+    return *this;
+}
+
+Lease::~Lease() { closeQuietly(); }
+
+Cursor &Lease::cursor() const
+{
+    if (!m_session)
+        throw TableError(TableError::Kind::NotFound, QStringLiteral("Nessuna tabella"));
+    return m_session->cursor(m_alias);
+}
+
+void Lease::keep()
+{
+    m_opened = false;
+    m_closeAtEnd = false;
+}
+
+void Lease::closeAtEnd() { m_closeAtEnd = true; }
+
+void Lease::close()
+{
+    if (m_session && (m_opened || m_closeAtEnd))
+        m_session->close(m_alias);
+    m_opened = m_closeAtEnd = false;
+}
+
+void Lease::closeQuietly() noexcept
+{
+    try {
+        close();
+    } catch (...) {
+        // The table stays open with its pending rows; close() reports this.
+    }
+}
 
 } // namespace tbl

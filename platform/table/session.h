@@ -115,6 +115,13 @@ public:
     bool isDeletedAt(int recno) const;
     void pack();               // needs exclusive use; commits first; refused inside a transaction
     void zap();                // needs exclusive use; never buffered; whole or none
+    // The emptying the program's work tables take before they are filled
+    // again, whatever buffering the cursor has: the pending rows written
+    // first (as a change of buffering writes them), the table and its memo
+    // emptied (zap), and the cursor left buffered as it was, an unbuffered
+    // one with table buffering. Whole or none like zap; inside a
+    // transaction it joins it.
+    void empty();
 
     // --- buffering (readers, grids and reports see buffered values)
     void setBuffering(Buffering mode);   // commits what is pending first
@@ -145,6 +152,13 @@ public:
     // A filter should capture by value what it compares with; when something
     // it reads outside its row changes, set it again or call refresh().
     void setFilter(Filter filter);
+    // A filter that passes only rows whose `field` holds `key` (equal as an
+    // order on that field compares them: texts apart from trailing blanks,
+    // date-times to the millisecond). Those rows are found by a seek on an
+    // order of the field, which is made when first needed and kept up to
+    // date by every write, like the tags, rather than by a pass of the
+    // filter over every row; `filter` then runs on them alone.
+    void setFilter(Filter filter, int field, const Value &key);
     void clearFilter();
     bool hasFilter() const;
     // Forgets the cached visible rows, and follows rows appended or removed
@@ -164,6 +178,8 @@ public:
     // By position: i-th value into the i-th field; fields beyond the
     // source's count are left as they are (empty on a blank row).
     void copyByPosition(const Record &values);
+    // The same into row `recno`, whatever the current row (which stays).
+    void copyByPositionAt(int recno, const Record &values);
     // Appends one new row per row that a scan of `source` would visit (its
     // order, filter and deleted rows), copied by position or by name. The
     // source cursor does not move.
@@ -195,6 +211,11 @@ class Session {
 public:
     // The one session of the program.
     static Session &instance();
+    // The session the windows, their bindings and the services they call
+    // share: instance() unless a test has set another (nullptr: back to
+    // instance()). The window kit's forms::session() is this one.
+    static Session &current();
+    static void setCurrent(Session *session);
     Session();
     ~Session();
 
@@ -276,6 +297,58 @@ public:
 private:
     Session &m_session;
     bool m_done = false;
+};
+
+// A table for the length of a scope. It opens `nameOrPath` under `alias`
+// (as Session::open does, the base name in lower case when the alias is
+// empty) unless a table is open under that alias already, which it then
+// takes as it is; it remembers whether it opened it, and at the end of the
+// scope closes what it opened (pending rows written first, as close()
+// does), also when the scope ends with an exception. A table it found open
+// stays open. `prepare` runs on a table the lease has just opened (its
+// tags, its buffering); when it throws, the table is closed again and the
+// error goes on.
+//
+// keep() leaves the table open at the end (the caller takes it over);
+// closeAtEnd() closes it at the end even though it was found open; close()
+// closes now what the end would close and reports a failure, which the end
+// of the scope cannot: there a failure to close is dropped (the table stays
+// open, its rows pending). A lease can be moved, so that a window can hold
+// the tables it opened from its load to its "Chiudi".
+class Lease {
+public:
+    using Prepare = std::function<void(Cursor &)>;
+    Lease(Session &session, const QString &nameOrPath, const QString &alias = {}, OpenMode mode = OpenMode::Default,
+          const Prepare &prepare = {});
+    // For exclusive use whatever is open: a table found open shared under
+    // the alias is closed and opened again exclusively, and counts as found
+    // (it stays open at the end); one found open exclusively is taken.
+    static Lease exclusive(Session &session, const QString &nameOrPath, const QString &alias = {},
+                           const Prepare &prepare = {});
+    Lease(Lease &&other) noexcept;
+    Lease &operator=(Lease &&other) noexcept;
+    Lease(const Lease &) = delete;
+    Lease &operator=(const Lease &) = delete;
+    ~Lease();
+
+    // The cursor under the alias; throws NotFound when it has been closed.
+    Cursor &cursor() const;
+    Cursor &operator*() const { return cursor(); }
+    Cursor *operator->() const { return &cursor(); }
+    const QString &alias() const { return m_alias; }
+    bool opened() const { return m_opened; }   // this lease opened the table
+
+    void keep();
+    void closeAtEnd();
+    void close();
+
+private:
+    Lease() = default;
+    void closeQuietly() noexcept;
+    Session *m_session = nullptr;
+    QString m_alias;
+    bool m_opened = false;
+    bool m_closeAtEnd = false;
 };
 
 // Plays back a transaction cut off in `folder` (see Session::begin), if

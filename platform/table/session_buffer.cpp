@@ -357,6 +357,19 @@ void Cursor::zap()
     tx.commit();
 }
 
+void Cursor::empty()
+{
+    // Refused before anything is written, as zap is.
+    d->requireExclusive("Lo svuotamento");
+    d->checkWritable();
+    Transaction tx(*d->session);
+    const Buffering mode = d->buffering;
+    d->commitAll();
+    zap();
+    d->buffering = mode == Buffering::None ? Buffering::Table : mode;
+    tx.commit();
+}
+
 void Cursor::setBuffering(Buffering mode)
 {
     d->commitAll();
@@ -378,11 +391,16 @@ void Cursor::copyByPosition(const Record &values)
 {
     if (d->atEof)
         throw eofWrite(d->alias);
+    copyByPositionAt(d->cur, values);
+}
+
+void Cursor::copyByPositionAt(int recno, const Record &values)
+{
     std::vector<std::pair<int, Value>> out;
     const int n = std::min<int>(int(values.size()), d->schema.size());
     for (int i = 0; i < n; ++i)
         out.emplace_back(i, values[i]);
-    d->storeFields(d->cur, out);
+    d->storeFields(recno, out);
 }
 
 } // namespace tbl

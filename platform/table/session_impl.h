@@ -9,6 +9,7 @@
 #include "platform/table/side_by_side.h"
 
 #include <array>
+#include <cstring>
 #include <map>
 
 namespace tbl {
@@ -71,6 +72,14 @@ struct Cursor::Impl {
     Order *active = nullptr;
 
     Filter filter;
+    // The key every row the filter passes holds (setFilter with a key), and
+    // the order of its field the rows are looked up in.
+    struct FilterKey {
+        int field = -1;
+        Value key;
+    };
+    std::optional<FilterKey> filterKey;
+    std::unique_ptr<Order> keyOrder;
     bool showDeleted = false;
     // During a pass of the filter over the rows: how often it read each
     // field. A field it reads on most rows of a big table is then kept in
@@ -171,6 +180,11 @@ struct Cursor::Impl {
     {
         if (fileDeletedValid)
             return;
+        if (file->noneDeleted()) {   // known without reading them
+            fileDeleted.assign(size_t(fileCount), 0);
+            fileDeletedValid = true;
+            return;
+        }
         fileDeleted.resize(size_t(fileCount));
         if (fileCount > 0)
             file->visitRecords(1, fileCount, [this](int r, const char *rec) { fileDeleted[size_t(r - 1)] = *rec == '*'; },
@@ -214,6 +228,9 @@ struct Cursor::Impl {
     int seqPos(int recno) const { return activeOrder() ? active->positionOf(recno) : recno - 1; }
 
     const VisibleCache &visibleCache(bool ignoreFilter) const;
+    // The rows the filter passes, when it comes with a key: those holding
+    // the key, found in the key's order, in the current order.
+    void keyedRows(std::vector<int> &out) const;
     // The cache if it is current, else null (navigation then walks the order).
     const VisibleCache *currentCache(bool ignoreFilter, bool withPositions = false) const;
     void changed() { ++version; }
@@ -368,11 +385,62 @@ struct Cursor::Impl {
             finishAll(orders, n);
             return;
         }
+        if (o.field >= 0 && !o.expression && o.kind != Order::Kind::Text && !schema.at(o.field).nullable) {
+            // An order on one field (numbers, dates, date-times, logicals)
+            // whose value is its bytes alone: the bytes of each record read
+            // in one pass over the file, with the deleted marks, then a run
+            // of equal bytes (the bills of one print run) decoded once. Rows
+            // pending in the buffer give their buffered value.
+            buildFieldOrder(o);
+            return;
+        }
         std::vector<Value> keys;
         keys.reserve(size_t(n));
         for (int r = 1; r <= n; ++r)
             keys.push_back(rowKey(o, r));
         o.build(std::move(keys));
+    }
+    void buildFieldOrder(Order &o) const
+    {
+        const int n = count();
+        const int f = o.field;
+        const bool marks = !fileDeletedValid;
+        if (marks)
+            fileDeleted.resize(size_t(fileCount));
+        const int offset = file->fieldOffset(f);
+        const size_t length = size_t(schema.at(f).length);
+        o.clear();
+        // The field's bytes of every record, by several threads on a big
+        // table (each over records of its own).
+        std::vector<char> raw(size_t(fileCount) * length);
+        const std::array<DbfFile::Bytes, 2> reads{{kDeletedMark[0], {offset, int(length)}}};
+        if (fileCount > 0)
+            file->visitRecordsInParallel(1, fileCount, [&](int r, const char *rec) {
+                if (marks)
+                    fileDeleted[size_t(r - 1)] = *rec == '*';
+                std::memcpy(raw.data() + size_t(r - 1) * length, rec + offset, length);
+            }, reads);
+        // Then the keys, in this thread: a run of equal bytes is decoded once.
+        QByteArray record(file->recordLength(), ' ');
+        bool previous = false;   // the key of the row before came from its bytes
+        for (int r = 1; r <= fileCount; ++r) {
+            const char *bytes = raw.data() + size_t(r - 1) * length;
+            if (pendingRow(r)) {
+                o.store(r, rowKey(o, r));
+                previous = false;
+            } else if (previous && std::memcmp(bytes, bytes - length, length) == 0) {
+                o.storeLike(r, r - 1);
+            } else {
+                std::memcpy(record.data() + offset, bytes, length);
+                o.store(r, file->decode(record.constData(), f));
+                previous = true;
+            }
+        }
+        for (int r = fileCount + 1; r <= n; ++r)
+            o.store(r, rowKey(o, r));
+        if (marks)
+            fileDeletedValid = true;
+        o.finish();
     }
     // The orders of `rows` rows sorted, side by side when they are big.
     static void finishAll(const std::vector<Order *> &orders, int rows)
@@ -411,6 +479,8 @@ struct Cursor::Impl {
             t->update(recno, rowKey(*t, recno));
         if (columnOrder)
             columnOrder->update(recno, rowKey(*columnOrder, recno));
+        if (keyOrder)
+            keyOrder->update(recno, rowKey(*keyOrder, recno));
     }
     // Record numbers moved: every order is built afresh when next needed.
     void rebuildOrders()
@@ -419,6 +489,8 @@ struct Cursor::Impl {
             t->clear();
         if (columnOrder)
             columnOrder->clear();
+        if (keyOrder)
+            keyOrder->clear();
         forgetDeletedMarks();
     }
 

@@ -1,6 +1,7 @@
 #include "platform/table/session_impl.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace tbl {
 
@@ -149,13 +150,23 @@ void Cursor::Impl::skip(int n, bool ignoreFilter)
 
 const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
 {
-    VisibleCache &c = cache[ignoreFilter ? 1 : 0];
+    // With no filter both lists are the same one.
+    VisibleCache &c = cache[ignoreFilter && filter ? 1 : 0];
     const bool hidden = hidesDeleted();
     const bool exact = settings().exact;
     if (c.valid && c.version == version && c.hidden == hidden && c.exact == exact)
         return c;
     c.recnos.clear();
     c.posOf.clear();
+    if (!ignoreFilter && filter && filterKey) {
+        // The few rows holding the key, not a pass over every row.
+        keyedRows(c.recnos);
+        c.valid = true;
+        c.version = version;
+        c.hidden = hidden;
+        c.exact = exact;
+        return c;
+    }
     // The order first: building it reads the deleted marks in the same pass.
     const int n = seqSize();
     // A big table's marks are read by several threads (the first byte of
@@ -209,6 +220,26 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
                 if (passed[size_t(r)])
                     c.recnos.push_back(r);
             }
+        } else if ((ignoreFilter || !filter) && pending.empty() && newCount == 0) {
+            // Every row in the file as it is: those not marked, straight
+            // from the marks, in the order's sequence.
+            const Order *o = activeOrder();
+            const char *marked = hidden && fileCount > 0 ? fileDeleted.data() : nullptr;
+            c.recnos.resize(size_t(n));
+            int *out = c.recnos.data();
+            size_t k = 0;
+            if (o)
+                std::copy(o->sorted().begin(), o->sorted().end(), out);
+            else
+                std::iota(out, out + n, 1);
+            if (marked) {
+                for (int p = 0; p < n; ++p) {
+                    const int r = out[p];
+                    out[k] = r;
+                    k += marked[r - 1] == 0;
+                }
+                c.recnos.resize(k);
+            }
         } else {
             for (int p = 0; p < n; ++p) {
                 const int r = seqAt(p);
@@ -231,9 +262,37 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
     return c;
 }
 
+void Cursor::Impl::keyedRows(std::vector<int> &out) const
+{
+    Order &o = *keyOrder;
+    if (!o.built())
+        buildOrder(o);
+    const Order::Probe probe = o.probeOf(filterKey->key);
+    std::vector<int> rows;
+    const int n = o.size();
+    for (int pos = o.lowerBound(probe, false); pos >= 0 && pos < n && o.matches(o.at(pos), probe, false); ++pos)
+        rows.push_back(o.at(pos));
+    // The key's order keeps ties in record order; the current order, when
+    // there is one, puts them in its own.
+    if (const Order *a = activeOrder()) {
+        std::vector<std::pair<int, int>> at;
+        at.reserve(rows.size());
+        for (int r : rows)
+            at.emplace_back(a->positionOf(r), r);
+        std::sort(at.begin(), at.end());
+        for (size_t i = 0; i < at.size(); ++i)
+            rows[i] = at[i].second;
+    }
+    out.reserve(rows.size());
+    for (int r : rows)
+        if (visible(r, false))
+            out.push_back(r);
+}
+
 const VisibleCache *Cursor::Impl::currentCache(bool ignoreFilter, bool withPositions) const
 {
-    VisibleCache &c = cache[ignoreFilter ? 1 : 0];
+    // With no filter both lists are the same one.
+    VisibleCache &c = cache[ignoreFilter && filter ? 1 : 0];
     if (c.valid && c.version == version && c.hidden == hidesDeleted() && c.exact == settings().exact) {
         if (withPositions && c.posOf.empty()) {
             c.posOf.assign(size_t(count()) + 2, 0);
@@ -361,6 +420,8 @@ void Cursor::setOrder(const QString &tag)
     }
     for (const auto &t : d->tags) {
         if (t->name.compare(tag.trimmed(), Qt::CaseInsensitive) == 0) {
+            if (d->active == t.get() && !d->columnOrder)
+                return;   // in that order already: the rows shown stay as they are
             d->columnOrder.reset();
             d->active = t.get();
             d->changed();
@@ -439,12 +500,31 @@ bool Cursor::seek(const Value &key, SeekMode mode)
 void Cursor::setFilter(Filter filter)
 {
     d->filter = std::move(filter);
+    d->filterKey.reset();
+    d->changed();
+}
+
+void Cursor::setFilter(Filter filter, int field, const Value &key)
+{
+    d->checkField(field);
+    if (!d->keyOrder || d->keyOrder->field != field) {
+        auto o = std::make_unique<Order>();
+        o->field = field;
+        o->kind = Order::kindOf(d->emptyRecord[field]);
+        o->setCodePage(d->file->codePage());
+        d->keyOrder = std::move(o);
+    }
+    d->filter = std::move(filter);
+    d->filterKey = Impl::FilterKey{field, key};
     d->changed();
 }
 
 void Cursor::clearFilter()
 {
+    if (!d->filter && !d->filterKey)
+        return;   // no filter: the rows shown stay as they are
     d->filter = nullptr;
+    d->filterKey.reset();
     d->changed();
 }
 

@@ -347,6 +347,20 @@ void Order::store(int recno, const Value &key)
     }
 }
 
+void Order::storeLike(int recno, int other)
+{
+    const size_t i = size_t(recno - 1), j = size_t(other - 1);
+    if (kind == Kind::Number) {
+        if (m_number.size() <= i)
+            m_number.resize(i + 1);
+        m_number[i] = m_number[j];
+    } else if (kind == Kind::Count) {
+        if (m_count.size() <= i)
+            m_count.resize(i + 1);
+        m_count[i] = m_count[j];
+    }
+}
+
 int Order::compareKeys(int a, int b) const
 {
     const size_t ia = size_t(a - 1), ib = size_t(b - 1);
@@ -501,10 +515,18 @@ void Order::sortKeys()
                   : kind == Kind::Number ? int(m_number.size()) : int(m_count.size());
     m_sorted.resize(size_t(n));
     std::iota(m_sorted.begin(), m_sorted.end(), 1);
-    if (kind == Kind::Text)
+    if (kind == Kind::Text) {
         sortTextKeys();
-    else if (!sortWholeKeys())   // (key, record number) is a total order: no stable sort needed.
-        std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
+    } else {
+        // Keys that come in record order already (the print runs of an
+        // archive, appended as they happen) need no sort.
+        bool inOrder = true;
+        for (int r = 2; r <= n && inOrder; ++r)
+            inOrder = less(r - 1, r);
+        // (key, record number) is a total order: no stable sort needed.
+        if (!inOrder && !sortWholeKeys())
+            std::sort(m_sorted.begin(), m_sorted.end(), [this](int a, int b) { return less(a, b); });
+    }
     m_built = true;
 }
 

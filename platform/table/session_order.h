@@ -152,6 +152,8 @@ public:
 
     // The key of one record, while building (after start()).
     void store(int recno, const Value &key);
+    // The same key as record `other`'s, stored already (numbers and counts).
+    void storeLike(int recno, int other);
 
 private:
     // Text keys: the bytes of record `recno`, its text (with the blanks it
