@@ -88,7 +88,7 @@ Written write(const QString &file, Format format, const QString &sheetName, cons
                              .arg(name, QLocale(QLocale::Italian).toString(count)));
     // Replacing a file that another program has open loses what that program
     // saves next; a write-protected file is one the user meant to keep.
-    if (openElsewhere(info))
+    if (info.exists() && openElsewhere(info))
         throw SheetError(SheetError::Kind::InUse,
                          QStringLiteral("Il file %1 non è stato creato: il file esistente è aperto in un altro "
                                         "programma.\nChiuderlo e ripetere l'esportazione, o scegliere un altro nome.")
