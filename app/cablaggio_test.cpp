@@ -7,8 +7,8 @@
 
 #include "archive/archextra.h"
 #include "bill/billwindow.h"
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "calculators/ammortamento01.h"
 #include "calculators/scontocommerc.h"
 #include "calculators/ammortratavaria.h"
@@ -17,7 +17,7 @@
 #include "platform/table/dbf.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 #include "platform/report/printers.h"
 #include "platform/text/picture.h"
 

@@ -7,7 +7,7 @@
 // when the application object is made, which polls for the bill window.
 #include "app/programma.h"
 
-#include "bill/print_test_support.h"
+#include "tests/support/print_test_support.h"
 #include "core/avvio.h"
 #include "platform/forms/testing.h"
 

@@ -4,7 +4,7 @@
 // "Esci" with its backup, and a restart on the same folder.
 #include "app/vecchia.h"
 
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 #include "bill_older/oldbillwindow.h"
 #include "core/datamodel.h"
 #include "core/offsets.h"

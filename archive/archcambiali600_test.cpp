@@ -2,7 +2,7 @@
 // variant's differences, and its "Chiudi" that leaves the tables open.
 #include "archive/archcambiali600.h"
 
-#include "archive/archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 

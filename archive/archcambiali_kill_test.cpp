@@ -3,7 +3,7 @@
 // of them deleted, and is killed (SIGKILL) at some instant of the closing
 // pack. Opened again, the archive holds every live row, whatever the instant.
 #include "archive/archcambiali.h"
-#include "archive/archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 
 #include <QElapsedTimer>
 #include <QThread>

@@ -3,7 +3,7 @@
 // caption orders and every way of closing it.
 #include "archive/archcambiali.h"
 
-#include "archive/archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 

@@ -6,20 +6,20 @@
 // the bill window back.
 #include "archive/archextra.h"
 
-#include "bill/print_test_support.h"
-#include "bill/print_window_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/print_window_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/avvio.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 #include "platform/report/layoutsource.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 #include "platform/table/dbf.h"
 
 #include <QComboBox>

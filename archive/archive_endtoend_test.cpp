@@ -3,7 +3,7 @@
 // a tick of "Incassata:" survives closing, and a deleted series leaves no row
 // in either file.
 #include "archive/archcambiali.h"
-#include "archive/archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 #include "core/printrun.h"
 #include "core/archiviazione.h"
 

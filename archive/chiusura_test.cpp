@@ -5,7 +5,7 @@
 #include "archive/archcambiali.h"
 #include "archive/archcambiali600.h"
 #include "archive/archextra.h"
-#include "archive/archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 #include "archive/frmdistinta.h"
 #include "archive/stamcambiali.h"
 

@@ -5,14 +5,14 @@
 #include "archive/frmdistinta.h"
 
 #include "archive/archcambiali.h"
-#include "archive/archive_test_support.h"
-#include "bill/print_window_test_support.h"
+#include "tests/support/archive_test_support.h"
+#include "tests/support/print_window_test_support.h"
 #include "core/avvio.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>

@@ -1,7 +1,7 @@
 // Pictures of the two windows over a filled archive, for a person to look
 // at; CAMBIALI_SCREENS names the folder they go to (nothing is saved without it).
 #include "archive/archcambiali.h"
-#include "archive/archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 #include "archive/stamcambiali.h"
 
 #include <QTimer>

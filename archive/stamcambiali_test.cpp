@@ -4,12 +4,12 @@
 #include "archive/stamcambiali.h"
 
 #include "archive/archcambiali.h"
-#include "archive/archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 #include "archive/stampearchivio.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 #include <QTimer>
 

@@ -3,11 +3,11 @@
 // failing at one of them (as a full disk does): the tables hold the whole
 // change or none of it, and after a failure the window goes on.
 #include "archive/archcambiali.h"
-#include "archive/archive_test_support.h"
+#include "tests/support/archive_test_support.h"
 #include "archive/frmdistinta.h"
 #include "archive/stampearchivio.h"
 #include "core/starchivio.h"
-#include "bill/transaction_test_support.h"
+#include "tests/support/transaction_test_support.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 

@@ -12,7 +12,7 @@
 // printpanel.ui. The bindings, masks, font-dependent widths, icons and
 // handlers are attached in C++ after setupUi. The widgets are private;
 // tests find them by objectName path ("C1/IMP_CIFRE1", "Cm/Check1",
-// "Command5" for the help button), see window_test_support.h.
+// "Command5" for the help button), see tests/support/window_test_support.h.
 //
 //   Cm          the menu bar strip across the top: "Gestione Archivi"
 //               [Label1] and the check box "Compila da Archivi" [Check1].

@@ -3,7 +3,7 @@
 // edited: the amount field empties itself only when the user enters it, and
 // an amount left half-done is finished ("ImpCifre") before the exit.
 #include "bill/planpanel.h"
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 #include "bill/ruecktext.h"
 
 #include "core/globals.h"

@@ -2,15 +2,15 @@
 // fresh program folder laid out from the data model.
 #include "bill/billwindow.h"
 
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/cartella.h"
 #include "core/datamodel.h"
 #include "core/importo_lettere.h"
 #include "core/globals.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 #include "platform/table/dbf.h"
 #include "platform/text/picture.h"
 

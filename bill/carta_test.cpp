@@ -3,11 +3,11 @@
 // would: the back of the bill on its 210x100 form, the facsimile on A4,
 // to a file and on the test server's raw queue. Pages read back with pdfinfo.
 #include "bill/facsimile.h"
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 #include "bill/ruecktext.h"
 
 #include "platform/forms/controls.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 using bill::testing::PrintWindowTest;
 using bill::testing::find;

@@ -1,7 +1,7 @@
 // The window manager's close of the back-of-bill window, which has no close
 // box of its own: it goes the way of "Esci". The line being typed is kept,
 // `ruecktext` is closed (which writes its row), the bill window stays.
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 #include "bill/ruecktext.h"
 
 #include "platform/forms/controls.h"

@@ -2,7 +2,7 @@
 // test of a computed series, the printer dialog (answered by the test), the
 // print first and the archive after it, also when the dialog is cancelled.
 #include "bill/facsimile.h"
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

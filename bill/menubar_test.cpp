@@ -1,7 +1,7 @@
 // The bill window's menu bar and what stands beside it: "Compila da
 // Archivi" with config record 13, "Ricerche" with Timer1, and the help
 // button starting the CHM viewer without waiting for it.
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 
 #include "core/datamodel.h"
 #include "core/globals.h"

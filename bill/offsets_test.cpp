@@ -2,7 +2,7 @@
 // and the snapshot itself, on the shipped layouts of a fresh program folder.
 #include "core/offsets.h"
 
-#include "bill/print_test_support.h"
+#include "tests/support/print_test_support.h"
 #include "platform/report/errors.h"
 #include "platform/report/layout.h"
 #include "platform/table/errors.h"

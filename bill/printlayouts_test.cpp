@@ -5,10 +5,10 @@
 // bottom, the VAT number only in the VAT layouts. With CAMBIALI_PICTURES_DIR
 // set, the first page of each is also kept there as a picture (60 dpi).
 #include "core/offsets.h"
-#include "bill/print_test_support.h"
+#include "tests/support/print_test_support.h"
 #include "core/printrun.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 #include <QApplication>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // The print panel C4 driven through the bill window: "Stampa", the panel's
 // controls, "Salva e stampa" on the test CUPS server's PDF queue (skipped,
 // with the reason, where there is none), the offsets and their reset.
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 
 #include "core/datamodel.h"
 #include "platform/forms/controls.h"

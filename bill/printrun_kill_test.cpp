@@ -12,7 +12,7 @@
 // after it.
 #include "core/printrun.h"
 
-#include "bill/print_test_support.h"
+#include "tests/support/print_test_support.h"
 #include "core/avvio.h"
 #include "platform/table/dbf.h"
 #include "platform/table/journal.h"

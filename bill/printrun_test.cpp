@@ -3,7 +3,7 @@
 // program folder without windows.
 #include "core/printrun.h"
 
-#include "bill/print_test_support.h"
+#include "tests/support/print_test_support.h"
 #include "core/importo_lettere.h"
 #include "platform/table/dbf.h"
 #include "platform/table/errors.h"

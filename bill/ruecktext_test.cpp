@@ -2,7 +2,7 @@
 // the settings it makes for the rest of the run, the printer dialog with
 // its cancel notice, and the copies printed on the chosen printer.
 #include "bill/ruecktext.h"
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 
 #include "platform/forms/controls.h"
 

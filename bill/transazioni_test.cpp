@@ -6,9 +6,9 @@
 // before, and made again they go through.
 #include "bill/billwindow.h"
 #include "bill/planpanel.h"
-#include "bill/print_test_support.h"
-#include "bill/transaction_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/transaction_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/globals.h"
 #include "platform/forms/testing.h"
 

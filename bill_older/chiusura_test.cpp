@@ -5,14 +5,14 @@
 // window open, with its notice once, as "Esci" clicked in that state does.
 #include "bill_older/oldbillwindow.h"
 
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 
 #include <QTest>
 

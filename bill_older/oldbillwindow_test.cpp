@@ -3,15 +3,15 @@
 // refusal and "Esci" with its backup, and a restart on the same folder.
 #include "bill_older/oldbillwindow.h"
 
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/messagebox.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 
 #include <QApplication>
 #include <QCheckBox>

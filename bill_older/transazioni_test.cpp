@@ -3,13 +3,13 @@
 // and the same change made again goes through.
 #include "bill_older/oldbillwindow.h"
 
-#include "bill/print_test_support.h"
-#include "bill/transaction_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/transaction_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/globals.h"
 #include "platform/forms/application.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

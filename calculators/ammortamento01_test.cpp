@@ -7,10 +7,10 @@
 
 #include "bill/billwindow.h"
 #include "bill/pianipopup.h"
-#include "calculators/calcolatori_test_support.h"
-#include "bill/print_test_support.h"
-#include "bill/print_window_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/calcolatori_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/print_window_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/globals.h"
 #include "core/importo_lettere.h"
 #include "core/pianotabelle.h"
@@ -19,7 +19,7 @@
 #include "platform/forms/grid.h"
 #include "platform/forms/testing.h"
 #include "platform/report/printers.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 #include "platform/table/dbf.h"
 #include "platform/text/picture.h"
 

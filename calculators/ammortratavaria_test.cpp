@@ -6,7 +6,7 @@
 #include "calculators/ammortratavaria.h"
 #include "calculators/stapianoammort.h"
 
-#include "calculators/calcolatori_test_support.h"
+#include "tests/support/calcolatori_test_support.h"
 #include "core/globals.h"
 #include "core/importo_lettere.h"
 #include "core/piano.h"
@@ -14,9 +14,9 @@
 #include "platform/forms/grid.h"
 #include "platform/forms/testing.h"
 #include "platform/report/printers.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 #include "platform/text/picture.h"
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 
 #include <QPrintDialog>
 #include <QRadioButton>

@@ -10,7 +10,7 @@
 
 #include "bill/billwindow.h"
 #include "bill/pianipopup.h"
-#include "calculators/calcolatori_test_support.h"
+#include "tests/support/calcolatori_test_support.h"
 #include "core/globals.h"
 #include "core/piano.h"
 #include "platform/forms/controls.h"

@@ -3,14 +3,14 @@
 // calculator's rows carry its charges over the guarantors' fields and print
 // them; the rows of the bill window and of the older window carry the bill's
 // guarantors there, which never print as charges.
-#include "calculators/calcolatori_test_support.h"
+#include "tests/support/calcolatori_test_support.h"
 #include "core/pianotabelle.h"
 #include "core/scadenze.h"
 #include "core/serie.h"
 #include "platform/forms/binding.h"
 #include "platform/report/layout.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 #include "platform/table/session.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // plan table, and the scratch notes of the interest for a number of days.
 #include "calculators/protoquote.h"
 
-#include "calculators/calcolatori_test_support.h"
+#include "tests/support/calcolatori_test_support.h"
 #include "core/pianotabelle.h"
 #include "platform/forms/grid.h"
 

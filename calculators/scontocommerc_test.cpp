@@ -3,17 +3,17 @@
 // that do not, the ways out, and "Stampa" filling the plan print table.
 #include "calculators/scontocommerc.h"
 
-#include "bill/print_test_support.h"
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/print_window_test_support.h"
 #include "calculators/stapianoammort.h"
-#include "bill/window_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/globals.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 #include "platform/forms/testing.h"
 #include "platform/report/layoutsource.h"
 #include "platform/report/printers.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 #include "platform/table/dbf.h"
 #include "platform/text/picture.h"
 

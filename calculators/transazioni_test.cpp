@@ -6,8 +6,8 @@
 #include "calculators/scontocommerc.h"
 #include "calculators/stapianoammort.h"
 
-#include "bill/transaction_test_support.h"
-#include "calculators/calcolatori_test_support.h"
+#include "tests/support/transaction_test_support.h"
+#include "tests/support/calcolatori_test_support.h"
 #include "core/globals.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"

@@ -2,7 +2,7 @@
 
 #include "core/cartella.h"
 #include "core/datamodel.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/table/dbf.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "core/cartella.h"
 
 #include "core/datamodel.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "platform/expr/expr.h"
 
 #include <QSet>
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 
 #include <gtest/gtest.h>
 

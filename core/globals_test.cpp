@@ -1,6 +1,6 @@
 #include "core/globals.h"
 
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 
 #include <QDir>
 #include <QTemporaryDir>

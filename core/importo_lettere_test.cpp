@@ -3,7 +3,7 @@
 #include "core/datamodel.h"
 
 #include <QRandomGenerator>
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 
 #include <gtest/gtest.h>
 

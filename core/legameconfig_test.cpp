@@ -4,8 +4,8 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
-#include "platform/forms/testing_tables.h"
+#include "tests/support/testing_app.h"
+#include "tests/support/testing_tables.h"
 #include "platform/forms/window.h"
 
 #include <QRadioButton>

@@ -1,6 +1,6 @@
 #include "core/piano.h"
 
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/text/error.h"
 
 #include <cmath>

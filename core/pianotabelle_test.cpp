@@ -3,7 +3,7 @@
 #include "core/pianotabelle.h"
 
 #include "core/cartella.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/table/session.h"
 
 #include <QDir>

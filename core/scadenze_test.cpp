@@ -1,6 +1,6 @@
 #include "core/scadenze.h"
 
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/text/picture.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "core/cartella.h"
 #include "core/pianotabelle.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/table/errors.h"
 #include "platform/text/error.h"
 #include "platform/table/session.h"

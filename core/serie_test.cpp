@@ -4,7 +4,7 @@
 #include "core/cartella.h"
 #include "core/datamodel.h"
 #include "core/importo_lettere.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 
 #include <QTemporaryDir>
 

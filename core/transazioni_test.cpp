@@ -15,7 +15,7 @@
 #include "core/sconto.h"
 #include "core/serie.h"
 #include "core/starchivio.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/report/layout.h"
 #include "platform/report/layoutsource.h"
 #include "platform/table/dbf.h"

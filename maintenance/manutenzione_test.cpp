@@ -5,7 +5,7 @@
 #include "core/avvio.h"
 #include "core/cartella.h"
 #include "core/datamodel.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/table/session.h"
 
 #include <QCryptographicHash>

@@ -8,7 +8,7 @@
 #include "platform/report/layoutsource.h"
 #include "platform/report/printers.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 #include "platform/table/session.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
 #include "platform/system/screen.h"
-#include "platform/system/test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
 #include "platform/system/menubars.h"
-#include "platform/system/test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <QApplication>
 #include <QDir>

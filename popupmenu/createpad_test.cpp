@@ -3,7 +3,7 @@
 #include "popupmenu/popupmenu.h"
 
 #include "platform/system/menubars.h"
-#include "platform/system/test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <gtest/gtest.h>
 

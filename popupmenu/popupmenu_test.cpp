@@ -4,8 +4,8 @@
 #include "popupmenu/popupmenu.h"
 
 #include "platform/forms/messagebox.h"
-#include "platform/forms/testing_app.h"
-#include "platform/system/test_support.h"
+#include "tests/support/testing_app.h"
+#include "tests/support/system_test_support.h"
 
 #include <QDir>
 #include <QFile>

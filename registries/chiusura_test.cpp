@@ -5,7 +5,7 @@
 #include "registries/anabenef.h"
 #include "registries/anagraficaclie.h"
 #include "registries/banche.h"
-#include "registries/registri_test_support.h"
+#include "tests/support/registri_test_support.h"
 
 #include "core/globals.h"
 #include "platform/forms/controls.h"

@@ -7,10 +7,10 @@
 #include "registries/anabenef.h"
 #include "registries/anagraficaclie.h"
 #include "registries/banche.h"
-#include "registries/registri_test_support.h"
+#include "tests/support/registri_test_support.h"
 
 #include "bill/billwindow.h"
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 

@@ -4,12 +4,12 @@
 #include "registries/anabenef.h"
 #include "registries/anagraficaclie.h"
 #include "registries/banche.h"
-#include "registries/registri_test_support.h"
+#include "tests/support/registri_test_support.h"
 
 #include "core/globals.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>

@@ -2,13 +2,13 @@
 // card printed through the printer dialog on the test CUPS server, read
 // back from its PDF.
 #include "registries/anagraficaclie.h"
-#include "registries/registri_test_support.h"
+#include "tests/support/registri_test_support.h"
 
-#include "bill/print_window_test_support.h"
+#include "tests/support/print_window_test_support.h"
 #include "core/globals.h"
 #include "platform/forms/controls.h"
 #include "platform/report/printers.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 #include <QPrintDialog>
 #include <QPrinter>

@@ -6,9 +6,9 @@
 #include "registries/anabenef.h"
 #include "registries/anagraficaclie.h"
 #include "registries/banche.h"
-#include "registries/registri_test_support.h"
+#include "tests/support/registri_test_support.h"
 
-#include "bill/transaction_test_support.h"
+#include "tests/support/transaction_test_support.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
 

@@ -7,7 +7,7 @@
 #include "app/programma.h"
 #include "archive/archextra.h"
 #include "bill/billwindow.h"
-#include "bill/window_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/avvio.h"
 #include "core/datamodel.h"
 #include "core/globals.h"

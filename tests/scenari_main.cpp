@@ -1,7 +1,7 @@
 // The scenario tests; run as `--figlio NOME CARTELLA`, the child of a kill test.
 #include "tests/support/uccisioni.h"
 
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 
 #include <gtest/gtest.h>
 

@@ -20,8 +20,8 @@
 
 #include "archive/archcambiali.h"
 #include "archive/frmdistinta.h"
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/avvio.h"
 #include "core/backup.h"
 #include "core/datamodel.h"

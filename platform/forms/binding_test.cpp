@@ -4,7 +4,7 @@
 #include "platform/forms/application.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_tables.h"
+#include "tests/support/testing_tables.h"
 #include "platform/forms/window.h"
 #include "platform/table/dbf.h"
 

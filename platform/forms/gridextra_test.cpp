@@ -7,10 +7,10 @@
 
 #include "platform/forms/grid.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_tables.h"
+#include "tests/support/testing_tables.h"
 #include "platform/forms/window.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 #include "platform/text/picture.h"
 
 #include <QComboBox>

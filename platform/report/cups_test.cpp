@@ -4,7 +4,7 @@
 // these tests are skipped with the reason.
 #include "platform/report/layoutsource.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 #include <QApplication>
 #include <QDir>

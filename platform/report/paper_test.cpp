@@ -7,7 +7,7 @@
 // default paper). Pages are read back with pdfinfo.
 #include "platform/report/layoutsource.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 #include <QAction>
 #include <QPageSetupDialog>

@@ -1,7 +1,7 @@
 // Rendering layouts to PDF and reading the pages back with poppler.
 #include "platform/report/layoutsource.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 // rows and buffered values; other tables' fields; the session's variables.
 #include "platform/report/layoutsource.h"
 #include "platform/report/report.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 #include "platform/table/session.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Drawing on the back buffers: the pixels the menus rely on, and the live
 // counters that show a drawing gave back everything it made.
-#include "platform/system/test_support.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/system_test_support.h"
+#include "tests/support/testing_app.h"
 
 #include <QPainter>
 #include <QTemporaryDir>

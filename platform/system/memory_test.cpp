@@ -1,6 +1,6 @@
 // The heap and the byte layouts: what the menu class reads and writes at an
 // address must land on the byte a real structure has it.
-#include "platform/system/test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The toolkit's named menu bars and key labels over the layer's menus, and a
 // popup's window painted again when it gets a new size.
 #include "platform/system/menubars.h"
-#include "platform/system/test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <gtest/gtest.h>
 

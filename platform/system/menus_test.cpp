@@ -1,6 +1,6 @@
 // The menu manager: the messages a host receives while its popups and its
 // menu bar are open, in their order, and what ends a menu.
-#include "platform/system/test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <QDir>
 

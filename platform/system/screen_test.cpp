@@ -1,6 +1,6 @@
 // The layer's windows as widgets: what they show and the input they hand on.
 #include "platform/system/screen.h"
-#include "platform/system/test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <QTest>
 

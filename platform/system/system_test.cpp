@@ -1,6 +1,6 @@
 // The declared-function list, routing ahead of a window's procedure, posted
 // messages and window timers under the manual clock.
-#include "platform/system/test_support.h"
+#include "tests/support/system_test_support.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -9,7 +9,7 @@
 // environment of its own, running only the DbfDateTimeChild tests (which
 // skip in any other run).
 #include "platform/table/dbf.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 #include "platform/text/localtime.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // read as their summaries say, and as an independent reader (Python's
 // dbfread) reads them.
 #include "platform/table/dbf.h"
-#include "platform/table/dbf_test_util.h"
+#include "tests/support/dbf_test_util.h"
 #include "platform/text/codepage.h"
 
 #include <QDirIterator>

@@ -1,7 +1,7 @@
 // Table files: our own tables written and read back (by us and by
 // independent readers), the store rules, damaged files, locks, pack and zap.
 #include "platform/table/dbf.h"
-#include "platform/table/dbf_test_util.h"
+#include "tests/support/dbf_test_util.h"
 #include "platform/table/fileio.h"
 #include "tests/support/faultyfiles.h"
 

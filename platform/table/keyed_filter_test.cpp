@@ -3,7 +3,7 @@
 // the same order, through every change of the rows; and what the file
 // knows about deleted marks after a pack.
 #include "platform/table/session.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 
 #include <gtest/gtest.h>
 

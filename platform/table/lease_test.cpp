@@ -1,7 +1,7 @@
 // The table lease (open if needed, close at the end what it opened) and the
 // emptying of a work table whatever its buffering.
 #include "platform/table/session.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 #include "tests/support/faultyfiles.h"
 
 #include <gtest/gtest.h>

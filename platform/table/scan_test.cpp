@@ -5,7 +5,7 @@
 #include "platform/table/dbf.h"
 #include "platform/table/session.h"
 #include "platform/table/session_order.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // current, on commit and on close; table buffering writes nothing before the
 // commit; readers see the buffered values either way.
 #include "platform/table/session.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // (C N D L T I M) into every target type, through real tables read back from
 // the file, plus the rules on more values.
 #include "platform/table/session.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 
 #include <gtest/gtest.h>
 

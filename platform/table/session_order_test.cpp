@@ -2,7 +2,7 @@
 // orders kept current, temporary column orders, exact and prefix seeks.
 #include "platform/table/session.h"
 #include "platform/table/session_order.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 #include "platform/text/codepage.h"
 
 #include <gtest/gtest.h>

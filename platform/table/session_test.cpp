@@ -1,7 +1,7 @@
 // The session of open tables: opening, aliases, modes, navigation, end of
 // file, deleted rows, filters, store rules, expressions, pack and zap.
 #include "platform/table/session.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 
 #include "platform/expr/expr.h"
 

@@ -3,7 +3,7 @@
 // change that fails is undone in the program and the session goes on.
 #include "platform/table/journal.h"
 #include "platform/table/session.h"
-#include "platform/table/session_test_support.h"
+#include "tests/support/session_test_support.h"
 
 #include "tests/support/faultyfiles.h"
 

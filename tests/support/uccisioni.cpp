@@ -2,7 +2,7 @@
 
 #include "core/avvio.h"
 #include "core/globals.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 #include "platform/table/session.h"
 #include "platform/table/fileio.h"
 #include "platform/text/error.h"

@@ -5,7 +5,7 @@
 #include "core/cartella.h"
 #include "core/globals.h"
 #include "core/importo_lettere.h"
-#include "core/testing_qt.h"
+#include "tests/support/testing_qt.h"
 #include "platform/report/layoutsource.h"
 #include "platform/table/session.h"
 

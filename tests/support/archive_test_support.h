@@ -2,13 +2,13 @@
 // Test support for the archive windows: a fresh program folder whose
 // archive holds the series and bills a test describes, written straight
 // into the table files as the bill window's archiving leaves them.
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "core/avvio.h"
 #include "core/datamodel.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 #include "platform/table/dbf.h"
 
 #include <QDateTime>

@@ -5,14 +5,14 @@
 // controls; and the PDF files of the test CUPS server (scripts/cups.sh).
 #include "bill/billwindow.h"
 #include "core/offsets.h"
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "bill/printpanel.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 #include "platform/report/printers.h"
-#include "platform/report/report_test_support.h"
+#include "tests/support/report_test_support.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

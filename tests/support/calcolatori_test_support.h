@@ -3,8 +3,8 @@
 // with its tables and every shipped layout compiled into it, entered as the
 // current folder; the tables read back from disk as another reader finds
 // them; where the pictures of the prints and windows go for a look.
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "platform/forms/binding.h"
 #include "platform/report/layoutsource.h"
 #include "platform/report/printers.h"

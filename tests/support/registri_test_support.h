@@ -2,10 +2,10 @@
 // Test support for the registries: a fresh program folder with rows put
 // into the registry tables, and a way to act on a modal window while the
 // handler that opened it waits in exec().
-#include "bill/print_test_support.h"
-#include "bill/window_test_support.h"
+#include "tests/support/print_test_support.h"
+#include "tests/support/window_test_support.h"
 #include "platform/forms/testing.h"
-#include "platform/forms/testing_app.h"
+#include "tests/support/testing_app.h"
 #include "platform/report/printers.h"
 #include "platform/table/session.h"
 
