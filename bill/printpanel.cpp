@@ -17,7 +17,6 @@
 
 #include "ui_printpanel.h"
 
-#include <QFileInfo>
 #include <QLabel>
 
 namespace bill {
@@ -40,8 +39,6 @@ void rimpicciolisci(QLabel *l)
     f.setPointSizeF(f.pointSizeF() * 0.9);
     l->setFont(f);
 }
-
-const QString kNoSeries = QStringLiteral("Attenzione!\n\rInserire almeno una rata e\n\rpremere 'Calcola Rate'");
 
 } // namespace
 
@@ -114,7 +111,8 @@ QString PrintPanel::stampanteScelta() const
 void PrintPanel::stampa()
 {
     if (core::globals().clcrt == 0) {
-        forms::MessageBox::notice(&m_w, kNoSeries, QString());
+        const RifiutoStampa senzaSerie = rifiutoSenzaSerie(FinestraStampa::Cambiale);
+        forms::MessageBox::notice(&m_w, senzaSerie.messaggio, senzaSerie.titolo);
         return;
     }
     const bool yes = forms::MessageBox::ask(&m_w, QStringLiteral("Hai scelto di stampare le cambiali"),
@@ -195,91 +193,50 @@ void PrintPanel::indietro()
     chiudi(m_w.text2);
 }
 
-PrintPanel::Rifiuto PrintPanel::controlla(const CoppiaLayout &coppia) const
+RichiestaStampa PrintPanel::richiesta() const
 {
-    const QString printer = stampanteScelta();
-    if (printer.isEmpty())
-        return {QStringLiteral("Nessuna stampante scelta.\n\rScegliere la stampante dall'elenco \"Seleziona stampante\".")};
-    if (report::Printers::resolve(printer).isEmpty())
-        return {QStringLiteral("La stampante \"%1\" non è installata.\n\rScegliere un'altra stampante dall'elenco.")
-            .arg(combo1->currentText().trimmed())};
-    const QString folder = core::globals().cartellaProgramma();
-    for (const QString &layout : {coppia.senzaIva, coppia.conIva}) {
-        if (!QFileInfo::exists(report::layoutFileName(folder, layout)))
-            return {QStringLiteral("Il layout di stampa \"%1\" non si trova nella cartella del programma:\n\r"
-                                  "la stampa non è stata eseguita.")
-                .arg(layout)};
-    }
-    tbl::Cursor &series = forms::session().cursor(kAliasSerie);
-    if (series.count(true) == 0)
-        return {kNoSeries, QString()};
-    // A queue that refuses jobs would leave an archived series never printed.
-    if (!report::Printers::acceptsJobs(report::Printers::resolve(printer)))
-        return {QStringLiteral("La stampante \"%1\" non accetta stampe in questo momento:\n\r"
-                              "la stampa non è stata eseguita. Scegliere un'altra stampante dall'elenco.")
-            .arg(combo1->currentText().trimmed())};
-    return {};
-}
-
-bool PrintPanel::confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm)
-{
-    const bool iva = conPartitaIva(m_w.cursoreCambiale().get(core::campi::pariva).toText());
-    const report::Layout layout = report::readLayout(report::layoutFileName(core::globals().cartellaProgramma(), coppia.scelto(iva)));
-    const QStringList fuori =
-        report::objectsOffPage(layout, report::Printers::resolve(stampanteScelta()),
-                               double(orizzontaleMm) * report::CalibrationUnitsPerMm,
-                               double(verticaleMm) * report::CalibrationUnitsPerMm);
-    if (fuori.isEmpty())
-        return true;
-    return forms::MessageBox::ask(&m_w, QStringLiteral("Attenzione!"),
-                                  QStringLiteral("Con i margini di stampa impostati una parte della cambiale esce dal foglio "
-                                                 "e non verrà stampata.\n\rSi vuole stampare lo stesso?"));
+    RichiestaStampa r;
+    r.finestra = FinestraStampa::Cambiale;
+    r.stampante = stampanteScelta();
+    r.voce = combo1->currentText().trimmed();
+    const bool cx = check1->isChecked();
+    r.coppia = coppiaLayout(cx);
+    r.orizzontaleMm = (cx ? spin3 : spin1)->value();
+    r.verticaleMm = (cx ? spin4 : spin2)->value();
+    return r;
 }
 
 void PrintPanel::salvaEStampa()
 {
     tbl::Session &s = forms::session();
-    const bool cx = check1->isChecked();
-    const CoppiaLayout coppia = coppiaLayout(cx);
+    const RichiestaStampa r = richiesta();
 
-    // Nothing is touched when the print cannot be made.
-    const Rifiuto rifiuto = controlla(coppia);
-    if (!rifiuto.messaggio.isEmpty()) {
+    // Nothing is touched when the print cannot be made, nor after No to
+    // the question about the offsets.
+    const RifiutoStampa rifiuto = controllaStampa(s, r);
+    if (rifiuto.domanda()) {
+        if (!forms::MessageBox::ask(&m_w, rifiuto.titolo, rifiuto.messaggio))
+            return;
+    } else if (!rifiuto.puoStampare()) {
         forms::MessageBox::notice(&m_w, rifiuto.messaggio, rifiuto.titolo);
         return;
     }
 
+    const bool cx = check1->isChecked();
     forms::Spinner *h = cx ? spin3 : spin1;
     forms::Spinner *v = cx ? spin4 : spin2;
-    if (!confermaMargini(coppia, h->value(), v->value()))
-        return;
-
-    // Rows, archive and blanking come before the printing: the layout to
-    // print with follows whether the bill carries a VAT number (iva).
-    m_ultima = prepara_serie(s, leggiOpzioni(m_w));
-    const QString layout = coppia.scelto(m_ultima.iva);
-    m_ultimoLayout = layout;
-
-    // The printer, by name, current from now on (the next print offers it).
-    const QString printer = stampanteScelta();
-    report::Printers::setCurrent(printer);
-
-    // Both layouts of the pair moved by the pair's offsets, then the
-    // spinners back to 0; the layout printed without a dialog.
-    const QString folder = core::globals().cartellaProgramma();
-    sposta_report(folder, coppia, h->value(), v->value());
-    h->setValue(0);
-    v->setValue(0);
-
-    tbl::Cursor &print = s.cursor(kAliasStampa);
-    print.clearOrder();
-    report::RunOptions options;
-    options.parent = &m_w;
-    options.jobName = QStringLiteral("Cambiali %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    report::print(report::layoutFileName(folder, layout), print, report::toPrinter(printer), options);
-    cambialeCorrente(s);
+    const EsitoStampa esito = eseguiStampa(s, r, leggiOpzioni(m_w), &m_w, [&] {
+        h->setValue(0);
+        v->setValue(0);
+    });
+    m_ultima = esito.serie;
+    m_ultimoLayout = esito.layout;
     m_w.refresh();
-
+    // Archived and not printed: said so; the panel stays open.
+    if (!esito.messaggio.isEmpty()) {
+        forms::MessageBox::notice(&m_w, esito.messaggio, esito.titolo);
+        return;
+    }
     chiudi();
 }
 

@@ -12,16 +12,19 @@
 // stampaRichiesta ("Stampa", opens this panel), stampaFaxsimileRichiesta
 // (facsimile.h) and stampaRetroRichiesta (ruecktext.h).
 //
-// "Salva e stampa" first checks that a printer is chosen, that both layouts
-// of the chosen paper format are in the program folder, that the series
-// is not empty and that the printer's queue takes jobs; a refusal is told
-// and changes nothing. When the offsets would push part of the layout to
-// print off its sheet, it asks whether to print all the same ("No" changes
-// nothing either). Then, in order: the
-// print rows, the archive, the blanking (printrun.h), the printer made
-// current by name, both layouts of the pair moved by the offsets and the
-// pair's spinners set to 0 (offsets.h), the layout printed on that printer
-// without a dialog, the panel closed.
+// "Salva e stampa" is the print run of core/esecuzionestampa.h: its checks
+// first (a printer chosen and installed, both layouts of the chosen paper
+// format in the program folder, a series, the printer's queue taking jobs);
+// a refusal is told and changes nothing. When the offsets would push part
+// of the layout to print off its sheet, it asks whether to print all the
+// same ("No" changes nothing either). Then, in order: the print rows, the
+// archive, the blanking (printrun.h), the printer made current by name,
+// both layouts of the pair moved by the offsets and the pair's spinners set
+// to 0 (offsets.h), the layout printed on that printer without a dialog,
+// the panel closed. A print refused once the series is archived is told as
+// such ("La serie è stata archiviata ma non stampata: ..."); the panel stays
+// open.
+#include "core/esecuzionestampa.h"
 #include "core/printrun.h"
 
 #include <QObject>
@@ -91,17 +94,9 @@ private:
     void chiudi(QWidget *focusTo = nullptr);
     void scriviDimensione(bool on);
     void abilitaOffset();
-    // Why "Salva e stampa" cannot run now: the notice and its title (a
-    // notice whose text already begins with "Attenzione!" has none).
-    struct Rifiuto {
-        QString messaggio;   // empty: the print can run
-        QString titolo = QStringLiteral("Attenzione!");
-    };
-    Rifiuto controlla(const CoppiaLayout &coppia) const;
-    // When the offsets (millimetres), added to the positions the layout to
-    // print holds, push part of it off the sheet: asks whether to print all
-    // the same. True to go on.
-    bool confermaMargini(const CoppiaLayout &coppia, int orizzontaleMm, int verticaleMm);
+    // The print request of "Salva e stampa": the chosen printer, the paper
+    // format's pair and its offsets, as the panel shows them.
+    RichiestaStampa richiesta() const;
 
     BillWindow &m_w;
     QList<QWidget *> m_controlliSx, m_controlliCx;   // enabled with their pair

@@ -3,6 +3,7 @@
 #include "core/avvio.h"
 #include "core/backup.h"
 #include "core/datamodel.h"
+#include "core/esecuzionestampa.h"
 #include "core/globals.h"
 #include "core/legameconfig.h"
 #include "core/lettere_vecchie.h"
@@ -751,8 +752,8 @@ void OldBillWindow::stampaPiano()
 void OldBillWindow::stampa()
 {
     if (core::globals().clcrt == 0) {
-        forms::MessageBox::notice(this, QStringLiteral("Attenzione!\n\rInserire almeno una rata.\n\rPremere Calcola Rate"),
-                                  QString());
+        const core::RifiutoStampa senzaSerie = core::rifiutoSenzaSerie(core::FinestraStampa::Vecchia);
+        forms::MessageBox::notice(this, senzaSerie.messaggio, senzaSerie.titolo);
         return;
     }
     if (!forms::MessageBox::ask(this, QStringLiteral("Hai scelto di stampare le cambiali"),
@@ -794,29 +795,37 @@ core::OpzioniStampa OldBillWindow::opzioni() const
 void OldBillWindow::salvaEStampaClic()
 {
     tbl::Session &s = forms::session();
-    const QString printer = combo1->currentIndex() >= 0 ? combo1->currentText().trimmed() : QString();
-    // Without a printer nothing is printed, and so nothing is archived.
-    if (printer.isEmpty()) {
-        forms::MessageBox::notice(this, QStringLiteral("Selezionare una stampante"));
+    const bool cx = dimensione->isChecked();
+    forms::Spinner *h = cx ? spin3 : spin1, *v = cx ? spin4 : spin2;
+    core::RichiestaStampa r;
+    r.finestra = core::FinestraStampa::Vecchia;
+    r.stampante = combo1->currentIndex() >= 0 ? combo1->currentText().trimmed() : QString();
+    r.voce = r.stampante;
+    r.coppia = core::coppiaLayout(cx);
+    r.orizzontaleMm = h->value();
+    r.verticaleMm = v->value();
+    // Refused (or No to the offsets' question): nothing built, archived or
+    // moved, the panel stays open.
+    const core::RifiutoStampa rifiuto = core::controllaStampa(s, r);
+    if (rifiuto.domanda()) {
+        if (!forms::MessageBox::ask(this, rifiuto.titolo, rifiuto.messaggio))
+            return;
+    } else if (!rifiuto.puoStampare()) {
+        forms::MessageBox::notice(this, rifiuto.messaggio, rifiuto.titolo);
         return;
     }
-    const bool cx = dimensione->isChecked();
-    const core::CoppiaLayout coppia = core::coppiaLayout(cx);
-    m_ultima = core::prepara_serie_vecchia(s, opzioni());
-    report::Printers::setCurrent(printer);
-    forms::Spinner *h = cx ? spin3 : spin1, *v = cx ? spin4 : spin2;
-    const QString folder = core::globals().cartellaProgramma();
-    core::sposta_report(folder, coppia, h->value(), v->value());
-    h->setValue(0);
-    v->setValue(0);
-    m_ultimoLayout = coppia.scelto(m_ultima.iva);
-    tbl::Cursor &print = s.cursor(t::stacambiale);
-    print.clearOrder();
-    report::RunOptions options;
-    options.parent = this;
-    options.jobName = QStringLiteral("Cambiali %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    report::print(report::layoutFileName(folder, m_ultimoLayout), print, report::toPrinter(printer), options);
-    core::cambialeCorrente(s);
+    // Rows, archive, blanking, then the print.
+    const core::EsitoStampa esito = core::eseguiStampa(s, r, opzioni(), this, [&] {
+        h->setValue(0);
+        v->setValue(0);
+    });
+    m_ultima = esito.serie;
+    m_ultimoLayout = esito.layout;
+    // Archived and not printed: said so; the panel stays open.
+    if (!esito.messaggio.isEmpty()) {
+        forms::MessageBox::notice(this, esito.messaggio, esito.titolo);
+        return;
+    }
     combo1->clear();
     c4->hide();
     container1->hide();
@@ -830,19 +839,18 @@ void OldBillWindow::anteprima()
         text2->setFocus(Qt::OtherFocusReason);
         return;
     }
+    const QString layout = QStringLiteral("cambiale25");
+    if (const core::RifiutoStampa rifiuto = core::controllaStampaConDialogo({layout}, false); !rifiuto.puoStampare()) {
+        forms::MessageBox::notice(this, rifiuto.messaggio, rifiuto.titolo);
+        return;
+    }
     tbl::Session &s = forms::session();
     // Never archived.
     core::OpzioniStampa o = opzioni();
     o.archivia = false;
     m_ultima = core::prepara_serie_vecchia(s, o);
-    m_ultimoLayout = QStringLiteral("cambiale25");
-    tbl::Cursor &print = s.cursor(t::stacambiale);
-    print.clearOrder();
-    report::RunOptions options;
-    options.parent = this;
-    report::print(report::layoutFileName(core::globals().cartellaProgramma(), m_ultimoLayout), print,
-                  report::toPreview(), options);
-    core::cambialeCorrente(s);
+    m_ultimoLayout = layout;
+    core::stampaPreparata(s, m_ultima, m_ultimoLayout, report::toPreview(), QString(), this);
 }
 
 void OldBillWindow::stampaFaxsimile()
@@ -852,17 +860,21 @@ void OldBillWindow::stampaFaxsimile()
         text2->setFocus(Qt::OtherFocusReason);
         return;
     }
+    // Both layouts and a printer for the dialog, before anything is archived.
+    const core::RifiutoStampa rifiuto =
+        core::controllaStampaConDialogo({core::layoutFaxsimile(false), core::layoutFaxsimile(true)}, true);
+    if (!rifiuto.puoStampare()) {
+        forms::MessageBox::notice(this, rifiuto.messaggio, rifiuto.titolo);
+        return;
+    }
     tbl::Session &s = forms::session();
     m_ultima = core::prepara_serie_vecchia(s, opzioni());
     m_ultimoLayout = core::layoutFaxsimile(m_ultima.iva);
-    tbl::Cursor &print = s.cursor(t::stacambiale);
-    print.clearOrder();
-    report::RunOptions options;
-    options.parent = this;
-    options.jobName = QStringLiteral("Faxsimile %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss")));
-    report::print(report::layoutFileName(core::globals().cartellaProgramma(), m_ultimoLayout), print,
-                  report::withDialog(), options);
-    core::cambialeCorrente(s);
+    const core::EsitoStampa esito = core::stampaPreparata(
+        s, m_ultima, m_ultimoLayout, report::withDialog(),
+        QStringLiteral("Faxsimile %1").arg(m_ultima.timestamp.toString(QStringLiteral("yyyyMMdd_HHmmss"))), this);
+    if (!esito.messaggio.isEmpty())
+        forms::MessageBox::notice(this, esito.messaggio, esito.titolo);
 }
 
 // ---------------------------------------------------------------- exit

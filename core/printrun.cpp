@@ -186,10 +186,7 @@ tbl::Cursor &cambialeAlRecord1(tbl::Session &s)
 
 void svuotaStampa(tbl::Cursor &print)
 {
-    const tbl::Buffering mode = print.buffering();
-    print.setBuffering(tbl::Buffering::None);
-    print.zap();
-    print.setBuffering(mode == tbl::Buffering::None ? tbl::Buffering::Table : mode);
+    print.empty();
     print.clearOrder();
 }
 
@@ -201,22 +198,12 @@ void svuotaStampa(tbl::Cursor &print)
 // under an alias of its own.
 class ArchivioAperto {
 public:
-    explicit ArchivioAperto(tbl::Session &s) : m_s(s)
-    {
-        apri(0);
-        try {
-            apri(1);
-        } catch (...) {
-            chiudiSenzaErrori();
-            throw;
-        }
-    }
-    ~ArchivioAperto() { chiudiSenzaErrori(); }
+    explicit ArchivioAperto(tbl::Session &s) : m_s(s), m_testate(apri(s, 0)), m_cambiali(apri(s, 1)) {}
     ArchivioAperto(const ArchivioAperto &) = delete;
     ArchivioAperto &operator=(const ArchivioAperto &) = delete;
 
-    tbl::Cursor &testate() { return m_s.cursor(m_alias[0]); }
-    tbl::Cursor &cambiali() { return m_s.cursor(m_alias[1]); }
+    tbl::Cursor &testate() { return *m_testate; }
+    tbl::Cursor &cambiali() { return *m_cambiali; }
 
     // Appends a series in one transaction: its bills and its header reach
     // the archive together or not at all, also when the run is killed
@@ -235,12 +222,8 @@ public:
     // Closes both now, so that a failing close is reported.
     void chiudi()
     {
-        for (int i = 1; i >= 0; --i) {
-            if (m_aperti[i]) {
-                m_aperti[i] = false;
-                m_s.close(m_alias[i]);
-            }
-        }
+        m_cambiali.close();
+        m_testate.close();
     }
 
 private:
@@ -249,37 +232,27 @@ private:
     {
         return !a.isEmpty() && QFileInfo(a).absoluteFilePath().compare(QFileInfo(b).absoluteFilePath(), Qt::CaseInsensitive) == 0;
     }
-    void apri(int i)
+    // The archive table `i` (0 the headers, 1 the bills) under its own
+    // alias, or under one of the run's when that alias holds another file.
+    static tbl::Lease apri(tbl::Session &s, int i)
     {
-        m_alias[i] = aliasArchivio(i);
-        if (tbl::Cursor *trovato = m_s.find(m_alias[i])) {
-            if (stessoFile(trovato->path(), m_s.resolve(kFileArchivio[i]))) {
+        QString alias = aliasArchivio(i);
+        if (tbl::Cursor *trovato = s.find(alias)) {
+            if (stessoFile(trovato->path(), s.resolve(kFileArchivio[i]))) {
                 if (trovato->buffering() != tbl::Buffering::Table)
                     trovato->setBuffering(tbl::Buffering::Table);
-                return;   // not ours: left open
-            }
-            m_alias[i] += QStringLiteral("_stampa");
-        }
-        tbl::Cursor &c = m_s.open(kFileArchivio[i], m_alias[i], tbl::OpenMode::Default);
-        m_aperti[i] = true;
-        c.setBuffering(tbl::Buffering::Table);
-    }
-    void chiudiSenzaErrori()
-    {
-        for (int i = 1; i >= 0; --i) {
-            if (!m_aperti[i])
-                continue;
-            m_aperti[i] = false;
-            try {
-                m_s.close(m_alias[i]);
-            } catch (...) {
+            } else {
+                alias += QStringLiteral("_stampa");
             }
         }
+        return tbl::Lease(s, kFileArchivio[i], alias, tbl::OpenMode::Default,
+                          [](tbl::Cursor &c) { c.setBuffering(tbl::Buffering::Table); });
     }
 
     tbl::Session &m_s;
-    bool m_aperti[2] = {false, false};
-    QString m_alias[2];
+    // Members end in reverse: the bills' table is let go before the headers'.
+    tbl::Lease m_testate;
+    tbl::Lease m_cambiali;
 };
 
 std::unique_ptr<ArchivioAperto> apriArchivio(tbl::Session &s)
@@ -565,11 +538,9 @@ RigheFaxsimile prepara_faxsimile(tbl::Session &s, const OpzioniStampa &opzioni)
 
     // The archived timestamps, when the series is going to be archived.
     if (opzioni.archivia) {
-        const bool wasOpen = s.isOpen(kAliasTestate);
-        tbl::Cursor &h = s.use(kFileArchivio[0], kAliasTestate, tbl::OpenMode::Default);
-        out.timestamp = nuovoTimestamp(&h);
-        if (!wasOpen)
-            s.close(kAliasTestate);
+        tbl::Lease h(s, kFileArchivio[0], kAliasTestate);
+        out.timestamp = nuovoTimestamp(&*h);
+        h.close();
     } else {
         out.timestamp = nuovoTimestamp(nullptr);
     }
