@@ -590,3 +590,41 @@ TEST_F(PrintPanelTest, TenCharacterVatNumberPrintsTheVatLayout)
     EXPECT_EQ(cursor("stacambiale").valueAt(1, cursor("stacambiale").fieldIndex("pariva")).toText(), "1234567890");
     (void)win;
 }
+
+// A job the printer refuses only once it is sent, after the series went into
+// the archive: the notice says the series is archived and not printed, and
+// the archive holds it once. With archiving off the same refusal is the
+// report engine's error, with nothing said of an archive.
+TEST_F(PrintPanelTest, AJobRefusedAfterTheArchiveSaysTheSeriesIsArchivedAndNotPrinted)
+{
+    requireCups();
+    bill::testing::CodaCheRifiutaIlLavoro coda("CambialiNegata");
+    if (coda.name().isEmpty())
+        GTEST_SKIP() << coda.why().toStdString();
+    auto &win = open();
+    composeAndCalculate(bill::testing::uniqueToken("Negata"), 2);
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), true);   // archive
+    openPanel();
+    choosePrinter(coda.name());
+    MessageScript boxes;
+    click(find<forms::Button>(w(), "C4/Command5"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.last().kind, forms::Message::Kind::Notice);
+    EXPECT_EQ(boxes.last().title, "Attenzione!");
+    EXPECT_TRUE(boxes.last().text.startsWith("La serie è stata archiviata ma non stampata:\n")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(coda.name())) << boxes.last().text.toStdString();
+    EXPECT_TRUE(panel().aperto());
+    EXPECT_TRUE(panel().ultimaStampa().archiviata);
+    EXPECT_EQ(fileRows("archbendeb").size(), 1);
+    EXPECT_EQ(fileRows("archcambiali").size(), 2);
+
+    setTicked(find<forms::CheckBox>(win, "C1/Check3"), false);
+    boxes.clear();
+    click(find<forms::Button>(w(), "C4/Command5"));
+    ASSERT_EQ(boxes.count(), 1);
+    EXPECT_EQ(boxes.errorCount(), 1);
+    EXPECT_FALSE(boxes.last().text.contains("archiviata")) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(coda.name())) << boxes.last().text.toStdString();
+    EXPECT_EQ(fileRows("archbendeb").size(), 1);
+    EXPECT_EQ(fileRows("archcambiali").size(), 2);
+}

@@ -9,6 +9,7 @@
 #include "platform/report/layoutsource.h"
 #include "platform/table/session.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -146,5 +147,55 @@ print(json.dumps([{k.lower(): ('' if v is None else str(v)).strip() for k, v in 
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     return out;
 }
+
+} // namespace bill::testing
+
+namespace bill::testing {
+
+// A queue of its own on the test CUPS server (scripts/cups.sh), removed at
+// the end. It takes jobs as far as the print system tells
+// (printer-is-accepting-jobs) and yet refuses every job sent to it, as a
+// queue that allows no user does: the refusal comes only with the job, after
+// every check made before it. name() is empty, and why() says why, where no
+// such queue could be made.
+class CodaCheRifiutaIlLavoro {
+public:
+    explicit CodaCheRifiutaIlLavoro(const char *stem)
+    {
+        const QString files = qEnvironmentVariable("CAMBIALI_FILE_DIR");
+        if (qEnvironmentVariable("CUPS_SERVER").isEmpty() || files.isEmpty()) {
+            m_why = QStringLiteral("nessun server CUPS di prova (scripts/cups.sh)");
+            return;
+        }
+        static int n = 0;
+        const QString name =
+            QStringLiteral("%1%2x%3").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid()).arg(++n);
+        QProcess p;
+        p.start(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                             QStringLiteral("cambiali-file:") + files, QStringLiteral("-m"),
+                                             QStringLiteral("raw"), QStringLiteral("-u"), QStringLiteral("allow:nessuno")});
+        if (!p.waitForFinished(30000) || p.exitCode() != 0) {
+            m_why = QStringLiteral("coda di prova non creata: ") + QString::fromLocal8Bit(p.readAllStandardError());
+            return;
+        }
+        m_name = name;
+    }
+    ~CodaCheRifiutaIlLavoro()
+    {
+        if (m_name.isEmpty())
+            return;
+        QProcess p;
+        p.start(QStringLiteral("lpadmin"), {QStringLiteral("-x"), m_name});
+        p.waitForFinished(30000);
+    }
+    CodaCheRifiutaIlLavoro(const CodaCheRifiutaIlLavoro &) = delete;
+    CodaCheRifiutaIlLavoro &operator=(const CodaCheRifiutaIlLavoro &) = delete;
+
+    const QString &name() const { return m_name; }
+    const QString &why() const { return m_why; }
+
+private:
+    QString m_name, m_why;
+};
 
 } // namespace bill::testing
