@@ -25,14 +25,13 @@
 #include "ui_oldbill_c3.h"
 #include "ui_oldbill_c4.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStyle>
 #include <array>
 #include <optional>
@@ -543,9 +542,10 @@ void OldBillWindow::adattaAllArea(const QRect &area, const QMargins &cornice)
     if (entra && !m_scorrimento)
         return;
     // The containers move between the window and the scrolled form in the
-    // order they lie, each as shown or hidden as it was, the focus kept.
+    // order they lie, each as shown or hidden as it was; the focus stays
+    // where it was.
+    const QPointer<QWidget> focus = focusWidget() != this ? focusWidget() : nullptr;
     auto trasferisci = [this](QWidget *da, QWidget *a) {
-        QWidget *focus = focusWidget();
         const QList<QWidget *> pannelli = {c1, container1, c2, c3, c4};
         const QObjectList figli = da->children();
         for (QObject *o : figli)
@@ -554,7 +554,9 @@ void OldBillWindow::adattaAllArea(const QRect &area, const QMargins &cornice)
                 p->setParent(a);
                 p->setVisible(!nascosto);
             }
-        if (focus && focus != this && focus->isVisible())
+    };
+    auto rendiFocus = [&] {
+        if (focus && focusWidget() != focus)
             focus->setFocus(Qt::OtherFocusReason);
     };
     if (entra) {
@@ -567,6 +569,7 @@ void OldBillWindow::adattaAllArea(const QRect &area, const QMargins &cornice)
         m_foglio = nullptr;
         resize(m_naturale);
         disponiContenitori();
+        rendiFocus();
         return;
     }
     if (!m_scorrimento) {
@@ -586,6 +589,11 @@ void OldBillWindow::adattaAllArea(const QRect &area, const QMargins &cornice)
         m_foglio->installEventFilter(this);
         for (QWidget *p : {c2, c3, c4})
             p->installEventFilter(this);
+        // The field the focus moves to (Enter, Tab, a handler) comes into view.
+        connect(qApp, &QApplication::focusChanged, m_scorrimento, [this](QWidget *, QWidget *ora) {
+            if (m_foglio && ora && m_foglio->isAncestorOf(ora))
+                m_scorrimento->ensureWidgetVisible(ora);
+        });
     }
     // Scroll bars only where the form does not fit, each taking its room.
     const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
@@ -599,6 +607,7 @@ void OldBillWindow::adattaAllArea(const QRect &area, const QMargins &cornice)
         move(area.left() + (area.width() - fuori.width()) / 2, area.top() + (area.height() - fuori.height()) / 2);
     }
     disponiContenitori();
+    rendiFocus();
 }
 
 bool OldBillWindow::eventFilter(QObject *watched, QEvent *event)

@@ -190,6 +190,8 @@ TEST_F(PannelliVecchia, SchermoPiccoloScorreLaFinestra)
 {
     const bill_older::OldBillWindow mai;   // never shown: the window's own size
     open();
+    // The focus the window gives at load, wherever its containers went meanwhile.
+    EXPECT_TRUE(ctl("C1/BENEFICIAR1")->hasFocus());
     const char *const pannelli[] = {"C1", "C2", "C3", "C4", "Container1"};
     std::map<std::string, QRect> prima;
     for (const char *p : pannelli)
@@ -207,8 +209,10 @@ TEST_F(PannelliVecchia, SchermoPiccoloScorreLaFinestra)
 
     const QRect schermo(0, 0, 1280, 800);
     const QMargins cornice(1, 24, 1, 4);
+    ctl("C1/DEB_NOME1")->setFocus();
     w->adattaAllArea(schermo, cornice);
     QCoreApplication::processEvents();
+    EXPECT_TRUE(ctl("C1/DEB_NOME1")->hasFocus());
     EXPECT_LE(w->width(), 1278);
     EXPECT_LE(w->height(), 772);
     auto *scorrimento = w->findChild<QScrollArea *>(QStringLiteral("Scorrimento"));
@@ -234,7 +238,20 @@ TEST_F(PannelliVecchia, SchermoPiccoloScorreLaFinestra)
             ++controlli;
         }
     EXPECT_GT(controlli, 30);
-    raggiungibile(ctl("C1/Command9"));
+    // Enter moves the focus on, and the field it reaches comes into view
+    // (on a screen small enough for the two to be apart).
+    w->adattaAllArea(QRect(0, 0, 640, 480), cornice);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->size(), QSize(638, 452));
+    scorrimento->ensureWidgetVisible(ctl("C1/Grid1"), 0, 0);
+    auto *cab = ctl("C1/txtCab");
+    ASSERT_FALSE(scorrimento->viewport()->rect().contains(cab->mapTo(scorrimento->viewport(), QPoint(0, 0))));
+    ctl("C1/txtAbi")->setFocus();
+    QTest::keyClick(ctl("C1/txtAbi"), Qt::Key_Return);
+    ASSERT_TRUE(cab->hasFocus());
+    const QRect cursore = cab->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_TRUE(scorrimento->viewport()->rect().contains(
+        QRect(cab->mapTo(scorrimento->viewport(), cursore.topLeft()), cursore.size())));
     // The print panel comes into view when it opens, and all of it can be used.
     apriPannelloStampa();
     for (const char *p : {"C4/Combo1", "C4/Spin1", "C4/Check1", "C4/Command1", "C4/Command2", "C4/Command3"})
@@ -242,9 +259,11 @@ TEST_F(PannelliVecchia, SchermoPiccoloScorreLaFinestra)
     ctl<forms::Button>("C4/Command2")->click();
 
     // Back on a screen that holds the form: as before.
+    ctl("C1/DEB_NOME1")->setFocus();
     w->adattaAllArea(kGrande, cornice);
     QCoreApplication::processEvents();
     stessaGeometria();
+    EXPECT_TRUE(ctl("C1/DEB_NOME1")->hasFocus());
     EXPECT_TRUE(ctl("C1")->isVisible());
     EXPECT_FALSE(ctl("C4")->isVisible());
 }
