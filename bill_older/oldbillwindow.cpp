@@ -26,10 +26,16 @@
 #include "ui_oldbill_c3.h"
 #include "ui_oldbill_c4.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QHeaderView>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <array>
+#include <optional>
 
 namespace bill_older {
 
@@ -63,6 +69,25 @@ private:
     core::FineModificaSerie &m_fine;
 };
 
+// `panel` moved the shortest way (up first, on a tie) that leaves `button`,
+// with a few pixels around it, uncovered and keeps `panel` inside `area`; as
+// it is when it covers nothing of the button or no such way fits.
+QRect scopriPulsante(const QRect &panel, const QRect &button, const QRect &area)
+{
+    const QRect b = button.adjusted(-8, -8, 8, 8);
+    if (!panel.intersects(b))
+        return panel;
+    const QPoint passi[] = {{0, b.top() - 1 - panel.bottom()},
+                            {0, b.bottom() + 1 - panel.top()},
+                            {b.left() - 1 - panel.right(), 0},
+                            {b.right() + 1 - panel.left(), 0}};
+    std::optional<QPoint> scelto;
+    for (const QPoint &d : passi)
+        if (area.contains(panel.translated(d)) && (!scelto || d.manhattanLength() < scelto->manhattanLength()))
+            scelto = d;
+    return scelto ? panel.translated(*scelto) : panel;
+}
+
 } // namespace
 
 OldBillWindow::OldBillWindow(QWidget *parent)
@@ -91,7 +116,8 @@ OldBillWindow::OldBillWindow(QWidget *parent)
     prepara();
     collega();
     setExitButton(command9);
-    resize(c1->sizeHint() + QSize(24, 24));
+    m_naturale = c1->sizeHint() + QSize(24, 24);
+    resize(m_naturale);
     disponiContenitori();
 }
 
@@ -254,6 +280,9 @@ void OldBillWindow::prepara()
     spin2 = u4.Spin2;
     spin3 = u4.Spin3;
     spin4 = u4.Spin4;
+    primaCoppia = {spin1, spin2, u4.LblSpin1, u4.LblSpin2, u4.Label2};
+    secondaCoppia = {spin3, spin4, u4.LblSpin3, u4.LblSpin4, u4.Label3};
+    seguiDimensione();
     for (forms::Spinner *s : {spin1, spin2})
         s->setRanges(-core::kSpostamentoMaxMm, core::kSpostamentoMaxMm);
     for (forms::Spinner *s : {spin3, spin4})
@@ -349,14 +378,19 @@ void OldBillWindow::collega()
         core::resetta_margini(forms::session(), core::globals().cartellaProgramma());
         for (forms::Spinner *x : {spin1, spin2, spin3, spin4})
             x->setValue(0);
+        // The reset leaves texts compared as far as the right-hand one goes.
+        forms::session().settings().exact = false;
     });
-    dimensione->onClick([this] {
-        const bool on = dimensione->isChecked();
-        for (QWidget *w : {static_cast<QWidget *>(spin3), static_cast<QWidget *>(spin4)})
-            w->setEnabled(on);
-        for (QWidget *w : {static_cast<QWidget *>(spin1), static_cast<QWidget *>(spin2)})
-            w->setEnabled(!on);
-    });
+    dimensione->onClick([this] { seguiDimensione(); });
+}
+
+void OldBillWindow::seguiDimensione()
+{
+    const bool on = dimensione->isChecked();
+    for (QWidget *w : secondaCoppia)
+        w->setEnabled(on);
+    for (QWidget *w : primaCoppia)
+        w->setEnabled(!on);
 }
 
 tbl::Cursor &OldBillWindow::cambiale() const
@@ -428,6 +462,7 @@ void OldBillWindow::onLoad()
     refresh();
     grid1->refresh();
     beneficiar1->setFocus(Qt::OtherFocusReason);
+    adattaAlloSchermo();
 }
 
 void OldBillWindow::onGotFocus()
@@ -463,20 +498,136 @@ void OldBillWindow::onGotFocus()
     forms::Window::onGotFocus();
 }
 
+QWidget *OldBillWindow::superficie() const
+{
+    return m_foglio ? m_foglio : const_cast<OldBillWindow *>(this);
+}
+
 void OldBillWindow::disponiContenitori()
 {
-    const int w = width(), h = height();
+    if (m_scorrimento)
+        m_scorrimento->setGeometry(rect());
+    QWidget *const s = superficie();
+    const int w = s->width(), h = s->height();
     auto centred = [&](QWidget *x) { x->move(qMax(0, (w - x->width()) / 2), qMax(0, (h - x->height()) / 2)); };
     centred(c1);
     container1->setGeometry(c1->geometry());
     centred(c4);
-    const int top = h / 2 - c2->height() / 3;
-    c2->move(w / 2 + int(c2->width() / 2.3) - c2->width() / 2, qMax(0, top));
+    // C2: its top a third of its height above the middle, its left edge
+    // right of the centre by its width / 2.3; kept inside the form, and off
+    // the button that hides it again.
+    QRect r(w / 2 + int(c2->width() / 2.3), h / 2 - c2->height() / 3, c2->width(), c2->height());
+    r.moveLeft(qMax(0, qMin(r.left(), w - r.width())));
+    r.moveTop(qMax(0, qMin(r.top(), h - r.height())));
+    c2->move(scopriPulsante(r, QRect(command11->mapTo(s, QPoint(0, 0)), command11->size()), QRect(0, 0, w, h)).topLeft());
     c3->move(qMax(0, (w - c3->width()) / 2), qMax(0, h / 2 - c3->height() / 3));
+}
+
+void OldBillWindow::adattaAlloSchermo()
+{
+    QScreen *schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!schermo || isMaximized() || isFullScreen())
+        return;
+    // The frame is known once the window is on the screen.
+    const QRect dentro = geometry(), fuori = frameGeometry();
+    const QMargins cornice = isVisible() ? QMargins(dentro.left() - fuori.left(), dentro.top() - fuori.top(),
+                                                    fuori.right() - dentro.right(), fuori.bottom() - dentro.bottom())
+                                         : QMargins();
+    adattaAllArea(schermo->availableGeometry(), cornice);
+}
+
+void OldBillWindow::adattaAllArea(const QRect &area, const QMargins &cornice)
+{
+    const QSize spazio = area.marginsRemoved(cornice).size();
+    const bool entra = m_naturale.width() <= spazio.width() && m_naturale.height() <= spazio.height();
+    if (entra && !m_scorrimento)
+        return;
+    // The containers move between the window and the scrolled form in the
+    // order they lie, each as shown or hidden as it was; the focus stays
+    // where it was.
+    const QPointer<QWidget> focus = focusWidget() != this ? focusWidget() : nullptr;
+    auto trasferisci = [this](QWidget *da, QWidget *a) {
+        const QList<QWidget *> pannelli = {c1, container1, c2, c3, c4};
+        const QObjectList figli = da->children();
+        for (QObject *o : figli)
+            if (auto *p = qobject_cast<QWidget *>(o); p && pannelli.contains(p)) {
+                const bool nascosto = p->isHidden();
+                p->setParent(a);
+                p->setVisible(!nascosto);
+            }
+    };
+    auto rendiFocus = [&] {
+        if (focus && focusWidget() != focus)
+            focus->setFocus(Qt::OtherFocusReason);
+    };
+    if (entra) {
+        // A screen that now holds the form: the form at its own size again.
+        trasferisci(m_foglio, this);
+        for (QWidget *p : {c2, c3, c4})
+            p->removeEventFilter(this);
+        delete m_scorrimento;
+        m_scorrimento = nullptr;
+        m_foglio = nullptr;
+        resize(m_naturale);
+        disponiContenitori();
+        rendiFocus();
+        return;
+    }
+    if (!m_scorrimento) {
+        m_scorrimento = new QScrollArea(this);
+        m_scorrimento->setObjectName(QStringLiteral("Scorrimento"));
+        m_scorrimento->setFrameShape(QFrame::NoFrame);
+        m_scorrimento->setWidgetResizable(true);
+        m_foglio = new QWidget;
+        m_foglio->setObjectName(QStringLiteral("Foglio"));
+        m_foglio->setMinimumSize(m_naturale);
+        m_foglio->resize(m_naturale);
+        trasferisci(this, m_foglio);
+        m_scorrimento->setWidget(m_foglio);
+        m_scorrimento->setGeometry(rect());
+        m_scorrimento->lower();
+        m_scorrimento->show();
+        m_foglio->installEventFilter(this);
+        for (QWidget *p : {c2, c3, c4})
+            p->installEventFilter(this);
+        // The field the focus moves to (Enter, Tab, a handler) comes into view.
+        connect(qApp, &QApplication::focusChanged, m_scorrimento, [this](QWidget *, QWidget *ora) {
+            if (m_foglio && ora && m_foglio->isAncestorOf(ora))
+                m_scorrimento->ensureWidgetVisible(ora);
+        });
+    }
+    // Scroll bars only where the form does not fit, each taking its room.
+    const int barra = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool verticale = m_naturale.height() > spazio.height(), orizzontale = m_naturale.width() > spazio.width();
+    verticale = verticale || (orizzontale && m_naturale.height() + barra > spazio.height());
+    orizzontale = orizzontale || (verticale && m_naturale.width() + barra > spazio.width());
+    resize(qMin(spazio.width(), m_naturale.width() + (verticale ? barra : 0)),
+           qMin(spazio.height(), m_naturale.height() + (orizzontale ? barra : 0)));
+    if (isVisible()) {
+        const QSize fuori = size().grownBy(cornice);
+        move(area.left() + (area.width() - fuori.width()) / 2, area.top() + (area.height() - fuori.height()) / 2);
+    }
+    disponiContenitori();
+    rendiFocus();
+}
+
+bool OldBillWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_foglio && watched == m_foglio && event->type() == QEvent::Resize)
+        disponiContenitori();
+    else if (m_scorrimento && event->type() == QEvent::Show && (watched == c2 || watched == c3 || watched == c4))
+        // A panel opened on a form that scrolls comes into view.
+        m_scorrimento->ensureWidgetVisible(static_cast<QWidget *>(watched), 0, 0);
+    return forms::Window::eventFilter(watched, event);
 }
 
 void OldBillWindow::onActivate()
 {
+    // Once on the screen, with its frame known: fitted again if it spills over.
+    if (!m_adattataAlloSchermo && isVisible()) {
+        m_adattataAlloSchermo = true;
+        adattaAlloSchermo();
+    }
     disponiContenitori();
     forms::Window::onActivate();
 }
@@ -769,6 +920,7 @@ void OldBillWindow::stampa()
     const QStringList printers = report::Printers::installed();
     combo1->addItems(printers);
     combo1->setCurrentIndex(core::indiceStampantePredefinita(printers, report::Printers::systemDefault()));
+    forms::session().settings().exact = false;   // the printer names were compared exactly: texts no longer are
 }
 
 void OldBillWindow::indietro()

@@ -12,7 +12,9 @@
 // (guarantors and signatories), oldbill_c4.ui (the print panel); the frame
 // (C1, C2, C3, Container1, C4) and the hidden "Piano Ammortamento"
 // (Command3) are made here. Tests find the controls by objectName path
-// ("C1/IMP_CIFRE1", "C4/Combo1").
+// ("C1/IMP_CIFRE1", "C4/Combo1"). On a screen smaller than the form the
+// containers lie on a form that scrolls (the scroll area "Scorrimento" and
+// its "Foglio"); otherwise straight on the window.
 //
 // Windows of other folders open through signals the start program connects:
 //   archivioCambialiRichiesto   C1.Command5 "Archivio Cambiali" (archcambiali600)
@@ -30,6 +32,8 @@
 
 #include <array>
 #include <functional>
+
+class QScrollArea;
 
 namespace tbl { class Cursor; }
 
@@ -64,6 +68,11 @@ public:
     QString ultimoLayout() const { return m_ultimoLayout; }
     void esci();            // "Esci"
     void disponiContenitori();
+    // The window fitted to `area`, the screen's available area, whose frame
+    // takes `cornice` around the form: where the form fits, the window keeps
+    // the form's own size and nothing moves; where it does not, the window
+    // takes what the area leaves and the form scrolls inside it.
+    void adattaAllArea(const QRect &area, const QMargins &cornice);
 
     // Refusal mark of the amount field.
     int nerr = 0;
@@ -76,6 +85,7 @@ signals:
     void stampaPianoRichiesta();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void onLoad() override;
     void onGotFocus() override;
     void onActivate() override;
@@ -89,6 +99,9 @@ private:
     void mostraNascondi(forms::Container *panel, forms::Button *button, const QString &show, const QString &hide);
     void rifiuta(const QString &testo, const QString &titolo);
     void modificaManuale(bool on);
+    void seguiDimensione();
+    void adattaAlloSchermo();
+    QWidget *superficie() const;
     core::OpzioniStampa opzioni() const;
     tbl::Cursor &cambiale() const;
     tbl::Cursor &serie() const;
@@ -119,6 +132,16 @@ private:
     forms::CheckBox *dimensione = nullptr;   // C4.Check1 "Stampa Dimensione Cambiale"
     forms::Spinner *spin1 = nullptr, *spin2 = nullptr, *spin3 = nullptr, *spin4 = nullptr;
     forms::Button *salvaEStampa = nullptr, *pulsanteIndietro = nullptr, *resetta = nullptr;
+    // Each pair of offsets with its labels and note: the first (Spin1, Spin2)
+    // enabled while "Stampa Dimensione Cambiale" is unticked, the second
+    // (Spin3, Spin4) while it is ticked.
+    std::array<QWidget *, 5> primaCoppia{}, secondaCoppia{};
+    // The form at its own size, and, only on a screen too small for it, the
+    // scroll area that holds the containers (`foglio`, the form's surface).
+    QSize m_naturale;
+    QScrollArea *m_scorrimento = nullptr;
+    QWidget *m_foglio = nullptr;
+    bool m_adattataAlloSchermo = false;
     core::EsitoSerie m_ultima;
     QString m_ultimoLayout;
 };
