@@ -22,6 +22,7 @@
 //
 // "Esci" is the only way out; Escape does nothing and the window manager's
 // close runs "Esci".
+#include "core/campimodulo.h"
 #include "core/printrun.h"
 #include "core/serie.h"
 #include "platform/forms/controls.h"
@@ -30,6 +31,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 
 namespace tbl { class Cursor; }
 
@@ -64,6 +66,10 @@ public:
     QString ultimoLayout() const { return m_ultimoLayout; }
     void esci();            // "Esci"
     void disponiContenitori();
+
+    // The boxes of C1 this window has otherwise than the bill window,
+    // beside the shared core::modulo::kCampiC1; C3 is core::modulo::kCampiC3.
+    static std::span<const core::modulo::Campo> campiPropriC1();
 
     // Refusal mark of the amount field.
     int nerr = 0;
