@@ -1,0 +1,42 @@
+// The older bill window's binding tables: every row finds its control and
+// its field (the rows shared with the bill window included), and the boxes
+// keep the sizes of the form.
+#include "bill_older/oldbillwindow.h"
+
+#include "tests/support/legami_test_support.h"
+#include "tests/support/window_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using bill::testing::problemiLegami;
+
+TEST(LegamiOldBillWindow, EveryRowFindsItsControlAndItsField)
+{
+    const bill_older::OldBillWindow win;
+    const QWidget *c1 = bill::testing::find(win, QStringLiteral("C1"));
+    const QWidget *c3 = bill::testing::find(win, QStringLiteral("C3"));
+    ASSERT_TRUE(c1 && c3);
+    EXPECT_EQ(problemiLegami(*c1, core::modulo::kCampiC1), QStringList());
+    EXPECT_EQ(problemiLegami(*c1, bill_older::OldBillWindow::campiPropriC1()), QStringList());
+    EXPECT_EQ(problemiLegami(*c3, core::modulo::kCampiC3), QStringList());
+}
+
+// The amount takes six integer digits here; the widths of the bill window
+// are not laid onto this form; the series' results are read-only.
+TEST(LegamiOldBillWindow, TheWindowsOwnTyping)
+{
+    const bill_older::OldBillWindow win;
+    auto *importo = bill::testing::find<forms::TextBox>(win, QStringLiteral("C1/IMP_CIFRE1"));
+    auto *cap = bill::testing::find<forms::TextBox>(win, QStringLiteral("C1/DEB_CAP1"));
+    auto *totale = bill::testing::find<forms::TextBox>(win, QStringLiteral("C1/Text1"));
+    ASSERT_TRUE(importo && cap && totale);
+    EXPECT_EQ(importo->mask(), QStringLiteral("999999.99"));
+    EXPECT_TRUE(importo->isAmount());
+    EXPECT_NE(cap->minimumWidth(), cap->maximumWidth());
+    EXPECT_TRUE(totale->isReadOnly());
+    EXPECT_TRUE(totale->alignment() & Qt::AlignRight);
+}
+
+} // namespace
