@@ -22,6 +22,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 namespace bill {
 
 using text::Decimal;
@@ -84,6 +86,17 @@ core::LegameConfig voceConfig(int recno, const QString &descriz = QString())
         b.descrizSpento = descriz;
     }
     return b;
+}
+
+// The bill record's current row as a typed row, changed by `cambia` and
+// written back into the buffer (the file has it with the record's next
+// commit).
+void cambiaCambiale(tbl::Cursor &bill, const std::function<void(core::RigaCambiale &)> &cambia)
+{
+    core::verificaTracciato<core::RigaCambiale>(bill);
+    core::RigaCambiale r = core::RigaCambiale::daRecord(bill.snapshot());
+    cambia(r);
+    bill.copyByPosition(r.record());
 }
 
 } // namespace
@@ -306,11 +319,12 @@ void BillWindow::applicaModoArchivi(bool on)
     g.deb1cod.clear();
     g.ben1cod.clear();
     tbl::Cursor &bill = cursoreCambiale();
-    if (!bill.eof()) {
-        bill.set(core::campi::cod_domi, QString());
-        bill.set(core::campi::cod_debi, QString());
-        bill.set(core::campi::cod_bene, QString());
-    }
+    if (!bill.eof())
+        cambiaCambiale(bill, [](core::RigaCambiale &r) {
+            r.cod_domi.clear();
+            r.cod_debi.clear();
+            r.cod_bene.clear();
+        });
     registraCambiale();
     refresh();
 }
@@ -546,16 +560,19 @@ void BillWindow::azzeraCampi()
         return;
     for (forms::CheckBox *box : nonStampare)
         box->setChecked(false);
-    namespace c = core::campi;
-    static const QString *const fields[] = {
-        &c::luogodata, &c::beneficiar, &c::dom_nome, &c::dom_citta, &c::dom_cap, &c::ris002, &c::dom_prov,
-        &c::abi, &c::cab, &c::deb_nome, &c::deb_cf, &c::pariva, &c::deb_ind, &c::deb_citta, &c::deb_cap,
-        &c::deb_prov, &c::dom_ind, &c::avallo1nc, &c::avallo1cf, &c::avallo2nc, &c::avallo2cf, &c::firma1nc,
-        &c::firma1cf, &c::firma2nc, &c::firma2cf, &c::cod_bene, &c::cod_domi, &c::cod_debi,
+    // The fields the window shows, but for the amount, its words and the
+    // due date.
+    using R = core::RigaCambiale;
+    static constexpr QString R::*const fields[] = {
+        &R::luogodata, &R::beneficiar, &R::dom_nome, &R::dom_citta, &R::dom_cap, &R::ris002, &R::dom_prov,
+        &R::abi, &R::cab, &R::deb_nome, &R::deb_cf, &R::pariva, &R::deb_ind, &R::deb_citta, &R::deb_cap,
+        &R::deb_prov, &R::dom_ind, &R::avallo1nc, &R::avallo1cf, &R::avallo2nc, &R::avallo2cf, &R::firma1nc,
+        &R::firma1cf, &R::firma2nc, &R::firma2cf, &R::cod_bene, &R::cod_domi, &R::cod_debi,
     };
-    tbl::Cursor &bill = cursoreCambiale();
-    for (const QString *f : fields)
-        bill.set(*f, QString());
+    cambiaCambiale(cursoreCambiale(), [](R &r) {
+        for (QString R::*f : fields)
+            (r.*f).clear();
+    });
     refresh();
 }
 
