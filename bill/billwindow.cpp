@@ -188,7 +188,6 @@ void BillWindow::preparaBarraMenu()
 
 void BillWindow::preparaC1()
 {
-    namespace campi = core::campi;
     Ui::BillWindowC1 ui;
     ui.setupUi(c1);
 
@@ -252,11 +251,12 @@ void BillWindow::preparaC1()
     // The series grid.
     grid1 = ui.Grid1;
     grid1->setRecordSource(core::tabelle::scadenze);
-    grid1->addColumn(QStringLiteral("Num."), campi::nr_mod, 44);
-    grid1->addColumn(QStringLiteral("Scadenza"), campi::data_scad, 84);
-    grid1->addColumn(QStringLiteral("Importo"), campi::importo, 92, false, QStringLiteral("9,999,999.99"));
-    grid1->setColumnAmount(2, true);
-    grid1->addColumn(QStringLiteral("Importo - Lettere"), campi::implett, 420);
+    for (const core::modulo::Colonna &c : core::modulo::kColonneSerie) {
+        const int colonna = grid1->addColumn(QLatin1String(c.titolo), *c.campo, c.larghezza, false,
+                                             QLatin1String(c.picture));
+        if (c.importo)
+            grid1->setColumnAmount(colonna, true);
+    }
     grid1->setReadOnly(true);
     grid1->setCellSelection(false);
     grid1->horizontalHeader()->setStretchLastSection(true);

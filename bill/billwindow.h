@@ -10,7 +10,9 @@
 // billwindow_cm.ui, billwindow_c1.ui, billwindow_c2.ui, billwindow_c3.ui,
 // each set up into its container; the print panel fills C4 from
 // printpanel.ui. The bindings, masks, font-dependent widths, icons and
-// handlers are attached in C++ after setupUi. The widgets are private;
+// handlers are attached in C++ after setupUi; the entry boxes' bindings,
+// masks and widths from the binding tables (core/campimodulo.h and
+// campiPropriC1()). The widgets are private;
 // tests find them by objectName path ("C1/IMP_CIFRE1", "Cm/Check1",
 // "Command5" for the help button), see tests/support/window_test_support.h.
 //

@@ -16,16 +16,7 @@ using core::modulo::Casella;
 TEST(LegamiBillWindow, EveryRowFindsItsControlAndItsField)
 {
     const bill::BillWindow win;
-    const QWidget *c1 = bill::testing::find(win, QStringLiteral("C1"));
-    const QWidget *c3 = bill::testing::find(win, QStringLiteral("C3"));
-    ASSERT_TRUE(c1 && c3);
-    EXPECT_EQ(problemiLegami(*c1, core::modulo::kCampiC1), QStringList());
-    EXPECT_EQ(problemiLegami(*c1, bill::BillWindow::campiPropriC1()), QStringList());
-    EXPECT_EQ(problemiLegami(*c3, core::modulo::kCampiC3), QStringList());
-    // The shared rows are the same boxes in both windows, never the window's own again.
-    for (const Campo &proprio : bill::BillWindow::campiPropriC1())
-        for (const Campo &comune : core::modulo::kCampiC1)
-            EXPECT_STRNE(proprio.controllo, comune.controllo);
+    EXPECT_EQ(bill::testing::problemiFinestra(win, bill::BillWindow::campiPropriC1()), QStringList());
 }
 
 // Each kind of fault a row can have is one line of the report.

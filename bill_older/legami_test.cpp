@@ -10,17 +10,10 @@
 
 namespace {
 
-using bill::testing::problemiLegami;
-
 TEST(LegamiOldBillWindow, EveryRowFindsItsControlAndItsField)
 {
     const bill_older::OldBillWindow win;
-    const QWidget *c1 = bill::testing::find(win, QStringLiteral("C1"));
-    const QWidget *c3 = bill::testing::find(win, QStringLiteral("C3"));
-    ASSERT_TRUE(c1 && c3);
-    EXPECT_EQ(problemiLegami(*c1, core::modulo::kCampiC1), QStringList());
-    EXPECT_EQ(problemiLegami(*c1, bill_older::OldBillWindow::campiPropriC1()), QStringList());
-    EXPECT_EQ(problemiLegami(*c3, core::modulo::kCampiC3), QStringList());
+    EXPECT_EQ(bill::testing::problemiFinestra(win, bill_older::OldBillWindow::campiPropriC1()), QStringList());
 }
 
 // The amount takes six integer digits here; the widths of the bill window

@@ -211,11 +211,12 @@ void OldBillWindow::prepara()
 
     grid1 = u1.Grid1;
     grid1->setRecordSource(t::scadenze);
-    grid1->addColumn(QStringLiteral("Num."), f::nr_mod, 44);
-    grid1->addColumn(QStringLiteral("Scadenza"), f::data_scad, 84);
-    grid1->addColumn(QStringLiteral("Importo"), f::importo, 92, false, QStringLiteral("9,999,999.99"));
-    grid1->setColumnAmount(2, true);
-    grid1->addColumn(QStringLiteral("Importo - Lettere"), f::implett, 420);
+    for (const core::modulo::Colonna &c : core::modulo::kColonneSerie) {
+        const int colonna = grid1->addColumn(QLatin1String(c.titolo), *c.campo, c.larghezza, false,
+                                             QLatin1String(c.picture));
+        if (c.importo)
+            grid1->setColumnAmount(colonna, true);
+    }
     grid1->horizontalHeader()->setStretchLastSection(true);
     grid1->setMinimumHeight(160);
     c1->adjustSize();

@@ -92,4 +92,20 @@ inline constexpr Campo kCampiC3[] = {
     {.controllo = "txtFirma2cf", .campo = &campi::firma2cf, .lunghezza = 20, .larghezza = 20, .minima = true},
 };
 
+// The series grid `Grid1` of both windows over `scadenze`: caption, field,
+// width in pixels and picture; the amount column is typed as an amount.
+struct Colonna {
+    const char *titolo;
+    const QString *campo;
+    int larghezza;
+    const char *picture = nullptr;
+    bool importo = false;
+};
+inline constexpr Colonna kColonneSerie[] = {
+    {"Num.", &campi::nr_mod, 44},
+    {"Scadenza", &campi::data_scad, 84},
+    {"Importo", &campi::importo, 92, "9,999,999.99", true},
+    {"Importo - Lettere", &campi::implett, 420},
+};
+
 } // namespace core::modulo

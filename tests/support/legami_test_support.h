@@ -4,6 +4,7 @@
 #include "core/campimodulo.h"
 #include "core/datamodel.h"
 #include "platform/forms/controls.h"
+#include "platform/forms/grid.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -45,6 +46,33 @@ inline QStringList problemiLegami(const QWidget &contenitore, std::span<const co
             problemi << QStringLiteral("%1: maschera %2").arg(nome, riga->mask());
         if (riga && riga->isAmount() != r.importo)
             problemi << QStringLiteral("%1: importo %2").arg(nome).arg(riga->isAmount());
+    }
+    return problemi;
+}
+
+// Every binding table of a bill window against its form: the shared rows
+// and the window's own in C1, the guarantors in C3, the series grid's
+// columns; and no own row repeats a shared one.
+inline QStringList problemiFinestra(const QWidget &finestra, std::span<const core::modulo::Campo> propriC1)
+{
+    const QWidget *c1 = finestra.findChild<QWidget *>(QStringLiteral("C1"), Qt::FindDirectChildrenOnly);
+    const QWidget *c3 = finestra.findChild<QWidget *>(QStringLiteral("C3"), Qt::FindDirectChildrenOnly);
+    if (!c1 || !c3)
+        return {QStringLiteral("C1 o C3 assente")};
+    QStringList problemi = problemiLegami(*c1, core::modulo::kCampiC1) + problemiLegami(*c1, propriC1)
+                           + problemiLegami(*c3, core::modulo::kCampiC3);
+    for (const core::modulo::Campo &proprio : propriC1)
+        for (const core::modulo::Campo &comune : core::modulo::kCampiC1)
+            if (QLatin1String(proprio.controllo) == QLatin1String(comune.controllo))
+                problemi << QStringLiteral("%1: due righe").arg(QLatin1String(proprio.controllo));
+    const auto *grid = c1->findChild<forms::Grid *>(QStringLiteral("Grid1"));
+    if (!grid)
+        return problemi << QStringLiteral("Grid1 assente");
+    int i = 0;
+    for (const core::modulo::Colonna &c : core::modulo::kColonneSerie) {
+        if (i >= grid->model()->columnCount() || grid->fieldOf(i) != *c.campo)
+            problemi << QStringLiteral("Grid1: colonna %1 non su %2").arg(i).arg(*c.campo);
+        ++i;
     }
     return problemi;
 }
