@@ -69,6 +69,7 @@ constexpr Campo kCampiPropriC1[] = {
 // A row's typing options, as the window kit takes them.
 forms::TextFormat formato(const Campo &r)
 {
+    // By core::modulo::Valore (DalCampo's slot unused).
     static constexpr forms::ValueKind kGenere[] = {forms::ValueKind::Text, forms::ValueKind::Text,
                                                   forms::ValueKind::Number, forms::ValueKind::Date};
     return {.kind = r.valore == Valore::DalCampo ? std::nullopt : std::optional(kGenere[int(r.valore)]),
