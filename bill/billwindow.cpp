@@ -24,28 +24,13 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace bill {
 
 namespace {
 
 constexpr int kAltezzaBarraMenu = 30;
-
-// An edit box bound to a text field of the bill that looks like a one-line
-// (or a few lines high) field: Enter and Tab move on, the text is cut at
-// the width.
-void legaEditBox(forms::EditBox *e, const QString &field, int lines = 1)
-{
-    e->bind(core::tabelle::modulocambiale, field);
-    e->setMultiLineEntry(false);
-    const QFontMetrics fm(e->font());
-    e->setFixedHeight(fm.lineSpacing() * lines + 2 * int(e->document()->documentMargin())
-                      + 2 * e->frameWidth() + 2);
-}
-
-void legaTextBox(forms::TextBox *t, const QString &field)
-{
-    t->bind(core::tabelle::modulocambiale, field);
-}
 
 // A width that shows `chars` average characters of the control's font.
 int larghezzaCaratteri(const QWidget *w, int chars)
@@ -53,14 +38,97 @@ int larghezzaCaratteri(const QWidget *w, int chars)
     return QFontMetrics(w->font()).averageCharWidth() * chars + 14;
 }
 
+using core::modulo::Campo;
+using core::modulo::Casella;
+using core::modulo::Valore;
+
+constexpr int cifre(int n) { return n < 10 ? 1 : 1 + cifre(n / 10); }
+
+// " n/N" for the longest series: a blank, two numbers of up to
+// cifre(kMaxRate) digits and the "/", in the 50 characters of `dom_ind`.
+constexpr int kLunghezzaMaxCodice = 50 - (1 + cifre(core::kMaxRate) + 1 + cifre(core::kMaxRate));
+
+// The boxes of C1 that are this window's own.
+constexpr Campo kCampiPropriC1[] = {
+    {.controllo = "IMP_CIFRE1", .campo = &core::campi::imp_cifre, .maschera = "99999999.99", .importo = true,
+     .azzeraEntrando = true, .larghezza = 13},
+    // The stamp duty rate, per thousand.
+    {.controllo = "Text3", .valore = Valore::Numero, .maschera = "999.99", .larghezza = 7},
+    // `dom_ind` is the bill code here.
+    {.controllo = "DOM_IND1", .campo = &core::campi::dom_ind, .casella = Casella::Righe,
+     .lunghezza = kLunghezzaMaxCodice, .registra = true},
+    // The bank's town, and the codes of what "Compila da Archivi" filled in.
+    {.controllo = "txtRis002", .campo = &core::campi::ris002, .lunghezza = 30, .registra = true},
+    {.controllo = "Text6", .campo = &core::campi::cod_bene, .larghezza = 12},
+    {.controllo = "Text8", .campo = &core::campi::cod_debi, .larghezza = 12},
+    {.controllo = "Text7", .campo = &core::campi::cod_domi, .larghezza = 12},
+    // The currency symbol printed beside the amount.
+    {.controllo = "Text5", .valore = Valore::Testo, .maschera = "XX", .larghezza = 4},
+};
+
+// A row's typing options, as the window kit takes them.
+forms::TextFormat formato(const Campo &r)
+{
+    // By core::modulo::Valore (DalCampo's slot unused).
+    static constexpr forms::ValueKind kGenere[] = {forms::ValueKind::Text, forms::ValueKind::Text,
+                                                  forms::ValueKind::Number, forms::ValueKind::Date};
+    return {.kind = r.valore == Valore::DalCampo ? std::nullopt : std::optional(kGenere[int(r.valore)]),
+            .mask = QLatin1String(r.maschera),
+            .maxLength = r.lunghezza,
+            .upperCase = r.maiuscole,
+            .amount = r.importo,
+            .zeroOnEntry = r.azzeraEntrando,
+            .alignRight = r.destra};
+}
+
+template <class T>
+T *casella(const QWidget *contenitore, const Campo &r)
+{
+    T *box = contenitore->findChild<T *>(QLatin1String(r.controllo));
+    if (!box)
+        throw std::logic_error(std::string("Casella assente: ") + r.controllo);
+    return box;
+}
+
+// Lays a binding table onto the boxes of `contenitore`. A text area looks
+// like a one-line (or a few lines high) field: Enter and Tab move on, the
+// text is cut at the width.
+void legaCampi(const QWidget *contenitore, std::span<const Campo> righe)
+{
+    for (const Campo &r : righe) {
+        if (r.casella == Casella::Righe) {
+            forms::EditBox *e = casella<forms::EditBox>(contenitore, r);
+            e->bind(core::tabelle::modulocambiale, *r.campo);
+            e->setMultiLineEntry(false);
+            const QFontMetrics fm(e->font());
+            e->setFixedHeight(fm.lineSpacing() * r.righe + 2 * int(e->document()->documentMargin())
+                              + 2 * e->frameWidth() + 2);
+            if (r.lunghezza)
+                e->setMaxLength(r.lunghezza);
+            continue;
+        }
+        forms::TextBox *t = casella<forms::TextBox>(contenitore, r);
+        if (r.campo)
+            t->bind(core::tabelle::modulocambiale, *r.campo);
+        t->setFormat(formato(r));
+        const int larghezza = r.larghezza ? larghezzaCaratteri(t, r.larghezza) : 0;
+        if (larghezza && r.minima)
+            t->setMinimumWidth(larghezza);
+        else if (larghezza)
+            t->setFixedWidth(larghezza);
+    }
+}
+
 } // namespace
 
 int BillWindow::lunghezzaMaxCodice()
 {
-    // " n/N" for the longest series: a blank, two numbers of up to
-    // digits(kMaxRate) digits and the "/".
-    const int digits = int(QString::number(core::kMaxRate).size());
-    return 50 - (1 + digits + 1 + digits);
+    return kLunghezzaMaxCodice;
+}
+
+std::span<const core::modulo::Campo> BillWindow::campiPropriC1()
+{
+    return kCampiPropriC1;
 }
 
 BillWindow::BillWindow(QWidget *parent)
@@ -121,111 +189,43 @@ void BillWindow::preparaBarraMenu()
 
 void BillWindow::preparaC1()
 {
-    namespace campi = core::campi;
     Ui::BillWindowC1 ui;
     ui.setupUi(c1);
 
+    legaCampi(c1, core::modulo::kCampiC1);
+    legaCampi(c1, kCampiPropriC1);
     // Amount and series.
     impCifre1 = ui.IMP_CIFRE1;
-    legaTextBox(impCifre1, campi::imp_cifre);
-    impCifre1->setMask(QStringLiteral("99999999.99"));
-    impCifre1->setAmount(true);
-    impCifre1->setZeroOnEntry(true);
-    impCifre1->setFixedWidth(larghezzaCaratteri(impCifre1, 13));
     text3 = ui.Text3;
-    text3->setKind(forms::ValueKind::Number);
-    text3->setMask(QStringLiteral("999.99"));
-    text3->setFixedWidth(larghezzaCaratteri(text3, 7));
     txtBollo = ui.TxtBollo;
-    txtBollo->setKind(forms::ValueKind::Text);
-    txtBollo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtBollo->setFixedWidth(larghezzaCaratteri(txtBollo, 11));
     impLett1 = ui.IMP_LETT1;
-    legaEditBox(impLett1, campi::imp_lett, 2);
     scadenza1 = ui.SCADENZA1;
-    legaTextBox(scadenza1, campi::scadenza);
-    scadenza1->setKind(forms::ValueKind::Date);
-    scadenza1->setFixedWidth(larghezzaCaratteri(scadenza1, 11));
     text2 = ui.Text2;
-    text2->setKind(forms::ValueKind::Text);
-    text2->setMaxLength(10);
-    text2->setFixedWidth(larghezzaCaratteri(text2, 6));
     text4 = ui.Text4;
-    text4->setKind(forms::ValueKind::Date);
-    text4->setFixedWidth(larghezzaCaratteri(text4, 11));
     text1 = ui.Text1;
-    text1->setKind(forms::ValueKind::Text);
-    text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    text1->setFixedWidth(larghezzaCaratteri(text1, 17));
-
     // Beneficiary, issue, bill code.
     beneficiar1 = ui.BENEFICIAR1;
-    legaEditBox(beneficiar1, campi::beneficiar);
     text6 = ui.Text6;
-    legaTextBox(text6, campi::cod_bene);
-    text6->setFixedWidth(larghezzaCaratteri(text6, 12));
     luogodata1 = ui.LUOGODATA1;
-    legaEditBox(luogodata1, campi::luogodata);
     domInd1 = ui.DOM_IND1;
-    legaEditBox(domInd1, campi::dom_ind);
-    domInd1->setMaxLength(lunghezzaMaxCodice());
-
     // Debtor.
     debNome1 = ui.DEB_NOME1;
-    legaEditBox(debNome1, campi::deb_nome);
     debCf1 = ui.DEB_CF1;
-    legaTextBox(debCf1, campi::deb_cf);
-    debCf1->setMaxLength(40);
-    debCf1->setUpperCase(true);
     txtPariva = ui.txtPariva;
-    legaTextBox(txtPariva, campi::pariva);
-    txtPariva->setMaxLength(20);
-    txtPariva->setFixedWidth(larghezzaCaratteri(txtPariva, 16));
     debInd1 = ui.DEB_IND1;
-    legaEditBox(debInd1, campi::deb_ind);
     debCap1 = ui.DEB_CAP1;
-    legaTextBox(debCap1, campi::deb_cap);
-    debCap1->setMask(QStringLiteral("99999"));
-    debCap1->setFixedWidth(larghezzaCaratteri(debCap1, 7));
     debCitta1 = ui.DEB_CITTA1;
-    legaEditBox(debCitta1, campi::deb_citta);
-    debCitta1->setMaxLength(34);
     debProv1 = ui.DEB_PROV1;
-    legaTextBox(debProv1, campi::deb_prov);
-    debProv1->setMask(QStringLiteral("!!"));
-    debProv1->setFixedWidth(larghezzaCaratteri(debProv1, 4));
     text8 = ui.Text8;
-    legaTextBox(text8, campi::cod_debi);
-    text8->setFixedWidth(larghezzaCaratteri(text8, 12));
-
     // Domicile bank.
     domNome1 = ui.DOM_NOME1;
-    legaEditBox(domNome1, campi::dom_nome);
-    domNome1->setMaxLength(35);
     txtAbi = ui.txtAbi;
-    legaTextBox(txtAbi, campi::abi);
-    txtAbi->setMask(QStringLiteral("99999"));
-    txtAbi->setFixedWidth(larghezzaCaratteri(txtAbi, 7));
     txtCab = ui.txtCab;
-    legaTextBox(txtCab, campi::cab);
-    txtCab->setMask(QStringLiteral("99999"));
-    txtCab->setFixedWidth(larghezzaCaratteri(txtCab, 7));
     domCitta1 = ui.DOM_CITTA1;
-    legaEditBox(domCitta1, campi::dom_citta);
     domCap1 = ui.DOM_CAP1;
-    legaTextBox(domCap1, campi::dom_cap);
-    domCap1->setMask(QStringLiteral("99999"));
-    domCap1->setFixedWidth(larghezzaCaratteri(domCap1, 7));
     txtRis002 = ui.txtRis002;
-    legaTextBox(txtRis002, campi::ris002);
-    txtRis002->setMaxLength(30);
     domProv1 = ui.DOM_PROV1;
-    legaTextBox(domProv1, campi::dom_prov);
-    domProv1->setMaxLength(50);
-    domProv1->setFixedWidth(larghezzaCaratteri(domProv1, 12));
     text7 = ui.Text7;
-    legaTextBox(text7, campi::cod_domi);
-    text7->setFixedWidth(larghezzaCaratteri(text7, 12));
 
     // Series options.
     m_opzioniSerie = ui.frameOpzioni;
@@ -248,18 +248,16 @@ void BillWindow::preparaC1()
     optiongroup4->layout()->setContentsMargins(0, 0, 0, 0);
     check5 = ui.Check5;
     text5 = ui.Text5;
-    text5->setKind(forms::ValueKind::Text);
-    text5->setMask(QStringLiteral("XX"));
-    text5->setFixedWidth(larghezzaCaratteri(text5, 4));
 
     // The series grid.
     grid1 = ui.Grid1;
     grid1->setRecordSource(core::tabelle::scadenze);
-    grid1->addColumn(QStringLiteral("Num."), campi::nr_mod, 44);
-    grid1->addColumn(QStringLiteral("Scadenza"), campi::data_scad, 84);
-    grid1->addColumn(QStringLiteral("Importo"), campi::importo, 92, false, QStringLiteral("9,999,999.99"));
-    grid1->setColumnAmount(2, true);
-    grid1->addColumn(QStringLiteral("Importo - Lettere"), campi::implett, 420);
+    for (const core::modulo::Colonna &c : core::modulo::kColonneSerie) {
+        const int colonna = grid1->addColumn(QLatin1String(c.titolo), *c.campo, c.larghezza, false,
+                                             QLatin1String(c.picture));
+        if (c.importo)
+            grid1->setColumnAmount(colonna, true);
+    }
     grid1->setReadOnly(true);
     grid1->setCellSelection(false);
     grid1->horizontalHeader()->setStretchLastSection(true);
@@ -269,14 +267,6 @@ void BillWindow::preparaC1()
     txtCapitale = ui.TxtCapitale;
     txtInteresse = ui.TxtInteresse;
     txtRate = ui.TxtRate;
-    for (forms::TextBox *t : {txtCapitale, txtInteresse, txtRate}) {
-        t->setKind(forms::ValueKind::Text);
-        t->setMaxLength(20);
-    }
-    // The capital is an amount, typed with thousands points, as large as
-    // the plan's `capitale` holds.
-    txtCapitale->setMask(QStringLiteral("999999999.99"));
-    txtCapitale->setAmount(true);
     cmdInteressi = ui.CmdInteressi;
     command4 = ui.Command4;
     command16 = ui.Command16;
@@ -323,30 +313,17 @@ void BillWindow::preparaC2()
 
 void BillWindow::preparaC3()
 {
-    namespace campi = core::campi;
     Ui::BillWindowC3 ui;
     ui.setupUi(c3);
-    struct Riga {
-        forms::TextBox *&nome, *&cf;
-        forms::TextBox *casellaNome, *casellaCf;
-        const QString &campoNome, &campoCf;
-    };
-    const Riga righe[4] = {
-        {txtAvallo1nc, txtAvallo1cf, ui.txtAvallo1nc, ui.txtAvallo1cf, campi::avallo1nc, campi::avallo1cf},
-        {txtAvallo2nc, txtAvallo2cf, ui.txtAvallo2nc, ui.txtAvallo2cf, campi::avallo2nc, campi::avallo2cf},
-        {txtFirma1nc, txtFirma1cf, ui.txtFirma1nc, ui.txtFirma1cf, campi::firma1nc, campi::firma1cf},
-        {txtFirma2nc, txtFirma2cf, ui.txtFirma2nc, ui.txtFirma2cf, campi::firma2nc, campi::firma2cf},
-    };
-    for (const Riga &riga : righe) {
-        riga.nome = riga.casellaNome;
-        legaTextBox(riga.nome, riga.campoNome);
-        riga.nome->setMaxLength(50);
-        riga.nome->setMinimumWidth(larghezzaCaratteri(riga.nome, 36));
-        riga.cf = riga.casellaCf;
-        legaTextBox(riga.cf, riga.campoCf);
-        riga.cf->setMaxLength(20);
-        riga.cf->setMinimumWidth(larghezzaCaratteri(riga.cf, 20));
-    }
+    legaCampi(c3, core::modulo::kCampiC3);
+    txtAvallo1nc = ui.txtAvallo1nc;
+    txtAvallo1cf = ui.txtAvallo1cf;
+    txtAvallo2nc = ui.txtAvallo2nc;
+    txtAvallo2cf = ui.txtAvallo2cf;
+    txtFirma1nc = ui.txtFirma1nc;
+    txtFirma1cf = ui.txtFirma1cf;
+    txtFirma2nc = ui.txtFirma2nc;
+    txtFirma2cf = ui.txtFirma2cf;
     c3->adjustSize();
     c3->setFixedSize(qMax(c3->sizeHint().width(), m_opzioniSerie->width()), c3->sizeHint().height());
 }

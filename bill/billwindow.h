@@ -10,7 +10,9 @@
 // billwindow_cm.ui, billwindow_c1.ui, billwindow_c2.ui, billwindow_c3.ui,
 // each set up into its container; the print panel fills C4 from
 // printpanel.ui. The bindings, masks, font-dependent widths, icons and
-// handlers are attached in C++ after setupUi. The widgets are private;
+// handlers are attached in C++ after setupUi; the entry boxes' bindings,
+// masks and widths from the binding tables (core/campimodulo.h and
+// campiPropriC1()). The widgets are private;
 // tests find them by objectName path ("C1/IMP_CIFRE1", "Cm/Check1",
 // "Command5" for the help button), see tests/support/window_test_support.h.
 //
@@ -91,6 +93,7 @@
 // of "Calcola Rate", the words of an edited series, the plan panel's plan
 // and series, the emptying of the work tables at the load) does so in one
 // transaction of the session.
+#include "core/campimodulo.h"
 #include "core/serie.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/grid.h"
@@ -98,6 +101,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 
 namespace tbl { class Cursor; }
 
@@ -114,6 +118,11 @@ public:
     // The widest bill code: the code, a blank and "n/N" of the longest
     // series must fit the bill record's `dom_ind` C(50).
     static int lunghezzaMaxCodice();
+
+    // The boxes of C1 this window has and the older one has not (or has
+    // otherwise), beside the shared core::modulo::kCampiC1; C3 is
+    // core::modulo::kCampiC3 alone.
+    static std::span<const core::modulo::Campo> campiPropriC1();
 
     // How the program ends after the exit path (run mode 1). Default: leave
     // the application's event loop.

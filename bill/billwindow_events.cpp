@@ -3,6 +3,7 @@
 #include "bill/billwindow.h"
 
 #include "core/avvio.h"
+#include "core/consegne.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
 #include "core/importo_lettere.h"
@@ -20,6 +21,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
+
+#include <functional>
 
 namespace bill {
 
@@ -85,20 +88,30 @@ core::LegameConfig voceConfig(int recno, const QString &descriz = QString())
     return b;
 }
 
+// The bill record's current row as a typed row, changed by `cambia` and
+// written back into the buffer (the file has it with the record's next
+// commit).
+void cambiaCambiale(tbl::Cursor &bill, const std::function<void(core::RigaCambiale &)> &cambia)
+{
+    core::verificaTracciato<core::RigaCambiale>(bill);
+    core::RigaCambiale r = core::RigaCambiale::daRecord(bill.snapshot());
+    cambia(r);
+    bill.copyByPosition(r.record());
+}
+
 } // namespace
 
 void BillWindow::collegaGestori()
 {
     auto commit = [this] { registraCambiale(); };
 
-    // Fields that commit the bill record when they are left.
-    for (forms::EditBox *e : {impLett1, beneficiar1, luogodata1, domInd1, debNome1, debInd1, debCitta1,
-                              domNome1, domCitta1})
-        e->onLostFocus(commit);
-    for (forms::TextBox *t : {scadenza1, debCf1, debCap1, debProv1, domCap1, txtRis002, domProv1})
-        t->onLostFocus(commit);
-    // txtAbi, txtCab, txtPariva and the fields of C3 have no commit of their
-    // own: they are written with the record's next commit.
+    // Fields that commit the bill record when they are left (`registra` of
+    // their rows); the others (txtAbi, txtCab, txtPariva, the codes, the
+    // fields of C3) are written with the record's next commit.
+    for (std::span<const core::modulo::Campo> righe : {std::span<const core::modulo::Campo>(core::modulo::kCampiC1), campiPropriC1()})
+        for (const core::modulo::Campo &r : righe)
+            if (r.registra)
+                forms::onLostFocus(c1->findChild<QWidget *>(QLatin1String(r.controllo)), commit);
 
     impCifre1->onLostFocus([this] { impCifre(); });
     impCifre1->installEventFilter(this);
@@ -306,71 +319,31 @@ void BillWindow::applicaModoArchivi(bool on)
     g.deb1cod.clear();
     g.ben1cod.clear();
     tbl::Cursor &bill = cursoreCambiale();
-    if (!bill.eof()) {
-        bill.set(core::campi::cod_domi, QString());
-        bill.set(core::campi::cod_debi, QString());
-        bill.set(core::campi::cod_bene, QString());
-    }
+    if (!bill.eof())
+        cambiaCambiale(bill, [](core::RigaCambiale &r) {
+            r.cod_domi.clear();
+            r.cod_debi.clear();
+            r.cod_bene.clear();
+        });
     registraCambiale();
     refresh();
 }
 
 void BillWindow::consegnaDebitore()
 {
-    auto &g = core::globals();
-    tbl::Cursor &bill = cursoreCambiale();
-    bill.set(core::campi::cod_debi, g.deb1cod);
-    bill.set(core::campi::deb_nome, g.debnome);
-    bill.set(core::campi::deb_cf, g.debcf);
-    bill.set(core::campi::deb_ind, g.debind);
-    bill.set(core::campi::deb_citta, g.debcitta);
-    bill.set(core::campi::deb_cap, g.debcap);
-    bill.set(core::campi::deb_prov, g.debprov);
-    bill.set(core::campi::pariva, g.par_iva);
-    if (g.compav1) {
-        bill.set(core::campi::avallo1nc, g.av1);
-        bill.set(core::campi::avallo1cf, g.avcf1);
-    }
-    if (g.compav2) {
-        bill.set(core::campi::avallo2nc, g.av2);
-        bill.set(core::campi::avallo2cf, g.avcf2);
-    }
-    if (g.compfi1) {
-        bill.set(core::campi::firma1nc, g.av1);
-        bill.set(core::campi::firma1cf, g.avcf1);
-    }
-    if (g.compfi2) {
-        bill.set(core::campi::firma2nc, g.av2);
-        bill.set(core::campi::firma2cf, g.avcf2);
-    }
-    g.compav1 = g.compav2 = g.compfi1 = g.compfi2 = false;
-    g.daticlieana = 0;
+    core::consegna_debitore(cursoreCambiale(), core::globals());
     refresh();
 }
 
 void BillWindow::consegnaDomicilio()
 {
-    auto &g = core::globals();
-    tbl::Cursor &bill = cursoreCambiale();
-    bill.set(core::campi::cod_domi, g.dom1cod);
-    bill.set(core::campi::dom_nome, g.dom1banca);
-    bill.set(core::campi::abi, g.dom1abi);
-    bill.set(core::campi::cab, g.dom1cab);
-    bill.set(core::campi::dom_citta, g.dom1citta);
-    bill.set(core::campi::dom_cap, g.dom1cap);
-    bill.set(core::campi::dom_prov, g.dom1prov);
-    bill.set(core::campi::ris002, g.dom1paese);
-    g.datidomicilio = 0;
+    core::consegna_domicilio(cursoreCambiale(), core::globals());
     refresh();
 }
 
 void BillWindow::consegnaBeneficiario()
 {
-    auto &g = core::globals();
-    tbl::Cursor &bill = cursoreCambiale();
-    bill.set(core::campi::cod_bene, g.ben1cod);
-    bill.set(core::campi::beneficiar, g.bennome);
-    g.datibenef = 0;
+    core::consegna_beneficiario(cursoreCambiale(), core::globals());
     refresh();
 }
 
@@ -587,16 +560,19 @@ void BillWindow::azzeraCampi()
         return;
     for (forms::CheckBox *box : nonStampare)
         box->setChecked(false);
-    namespace c = core::campi;
-    static const QString *const fields[] = {
-        &c::luogodata, &c::beneficiar, &c::dom_nome, &c::dom_citta, &c::dom_cap, &c::ris002, &c::dom_prov,
-        &c::abi, &c::cab, &c::deb_nome, &c::deb_cf, &c::pariva, &c::deb_ind, &c::deb_citta, &c::deb_cap,
-        &c::deb_prov, &c::dom_ind, &c::avallo1nc, &c::avallo1cf, &c::avallo2nc, &c::avallo2cf, &c::firma1nc,
-        &c::firma1cf, &c::firma2nc, &c::firma2cf, &c::cod_bene, &c::cod_domi, &c::cod_debi,
+    // The fields the window shows, but for the amount, its words and the
+    // due date.
+    using R = core::RigaCambiale;
+    static constexpr QString R::*const fields[] = {
+        &R::luogodata, &R::beneficiar, &R::dom_nome, &R::dom_citta, &R::dom_cap, &R::ris002, &R::dom_prov,
+        &R::abi, &R::cab, &R::deb_nome, &R::deb_cf, &R::pariva, &R::deb_ind, &R::deb_citta, &R::deb_cap,
+        &R::deb_prov, &R::dom_ind, &R::avallo1nc, &R::avallo1cf, &R::avallo2nc, &R::avallo2cf, &R::firma1nc,
+        &R::firma1cf, &R::firma2nc, &R::firma2cf, &R::cod_bene, &R::cod_domi, &R::cod_debi,
     };
-    tbl::Cursor &bill = cursoreCambiale();
-    for (const QString *f : fields)
-        bill.set(*f, QString());
+    cambiaCambiale(cursoreCambiale(), [](R &r) {
+        for (QString R::*f : fields)
+            (r.*f).clear();
+    });
     refresh();
 }
 

@@ -24,7 +24,13 @@ namespace {
 const QString kPiano = core::tabelle::ammortamento;
 const QString kStampaPiano = core::tabelle::pianoammort;
 
-using Chiudi = piani::ChiudiAllaFine;
+// A table for the length of an action, closed at its end (also when it
+// fails) whether or not it was open before.
+tbl::Lease perLAzione(tbl::Lease lease)
+{
+    lease.closeAtEnd();
+    return lease;
+}
 
 } // namespace
 
@@ -68,8 +74,8 @@ void PlanPanel::calcolaPiano()
         w.impCifre();
         w.command7->setFocus();
 
-        Chiudi chiudi(s, kPiano, true);
-        tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
+        const tbl::Lease tabellaPiano = perLAzione(tbl::Lease::exclusive(s, kPiano));
+        tbl::Cursor &plan = *tabellaPiano;
         piani::scriviPiano(plan, piano);
         core::globals().clcrt = 1;
 
@@ -96,9 +102,10 @@ void PlanPanel::calcolaPiano()
 void PlanPanel::calcola_quote()
 {
     tbl::Session &s = forms::session();
-    Chiudi chiudi(s, kPiano, false);
+    // Closed at the end when it was not open before.
+    const tbl::Lease plan = tbl::Lease::exclusive(s, kPiano);
     tbl::Transaction tx(s);
-    piani::calcola_quote(piani::apriEsclusiva(s, kPiano));
+    piani::calcola_quote(*plan);
     tx.commit();
 }
 
@@ -116,9 +123,8 @@ void PlanPanel::stampaPiano()
     {
         // Only a fixed plan with a row for every bill of the series can be
         // printed beside it.
-        Chiudi chiudi(s, kPiano, true);
-        tbl::Cursor &plan = s.use(kPiano, kPiano, tbl::OpenMode::Shared);
-        const QString rifiuto = piani::controllaPianoFisso(plan, series.count(true));
+        const tbl::Lease plan = perLAzione(tbl::Lease(s, kPiano, kPiano, tbl::OpenMode::Shared));
+        const QString rifiuto = piani::controllaPianoFisso(*plan, series.count(true));
         if (!rifiuto.isEmpty()) {
             forms::MessageBox::notice(&w, rifiuto, QString());
             return;
@@ -154,11 +160,9 @@ void PlanPanel::stampaPiano()
     r.totale = text::readNumber(w.text1->text());
     r.bollo = text::readNumber(w.txtBollo->text());
     {
-        Chiudi chiudiStampa(s, kStampaPiano, true);
-        Chiudi chiudiPiano(s, kPiano, true);
-        tbl::Cursor &pa = piani::apriEsclusiva(s, kStampaPiano);
-        tbl::Cursor &plan = s.use(kPiano, kPiano, tbl::OpenMode::Shared);
-        piani::riempiPianoammort(pa, print, plan, r);
+        const tbl::Lease pa = perLAzione(tbl::Lease::exclusive(s, kStampaPiano));
+        const tbl::Lease plan = perLAzione(tbl::Lease(s, kPiano, kPiano, tbl::OpenMode::Shared));
+        piani::riempiPianoammort(*pa, print, *plan, r);
         tx.commit();
     }
     w.refresh();

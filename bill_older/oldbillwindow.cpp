@@ -2,6 +2,8 @@
 
 #include "core/avvio.h"
 #include "core/backup.h"
+#include "core/campimodulo.h"
+#include "core/consegne.h"
 #include "core/datamodel.h"
 #include "core/esecuzionestampa.h"
 #include "core/globals.h"
@@ -36,6 +38,7 @@
 #include <QStyle>
 #include <array>
 #include <optional>
+#include <stdexcept>
 
 namespace bill_older {
 
@@ -52,6 +55,49 @@ const Decimal kBollo = Decimal(12);
 QString picture(const Decimal &v, const char *pic)
 {
     return text::formatPicture(v, QString::fromLatin1(pic)).trimmed();
+}
+
+using core::modulo::Campo;
+using core::modulo::Casella;
+using core::modulo::Valore;
+
+// The boxes of C1 that are this window's own.
+constexpr Campo kCampiPropriC1[] = {
+    // Six integer digits.
+    {.controllo = "IMP_CIFRE1", .campo = &f::imp_cifre, .maschera = "999999.99", .importo = true,
+     .azzeraEntrando = true},
+    // `dom_ind` holds the domicile's address and town together here.
+    {.controllo = "DOM_IND1", .campo = &f::dom_ind, .casella = Casella::Righe, .registra = true},
+};
+
+// Lays a binding table onto the boxes of `contenitore`, each as large as
+// the form makes it: a text area is kept to its lines, Enter and Tab move on.
+void legaCampi(const QWidget *contenitore, std::span<const Campo> righe)
+{
+    for (const Campo &r : righe) {
+        QWidget *box = contenitore->findChild<QWidget *>(QLatin1String(r.controllo));
+        auto *area = qobject_cast<forms::EditBox *>(box);
+        auto *riga = qobject_cast<forms::TextBox *>(box);
+        if (r.casella == Casella::Righe ? !area : !riga)
+            throw std::logic_error(std::string("Casella assente: ") + r.controllo);
+        if (area) {
+            area->bind(t::modulocambiale, *r.campo);
+            if (r.lunghezza)
+                area->setMaxLength(r.lunghezza);
+            area->setMultiLineEntry(false);
+            area->setFixedHeight(QFontMetrics(area->font()).lineSpacing() * r.righe + 12);
+            continue;
+        }
+        if (r.campo)
+            riga->bind(t::modulocambiale, *r.campo);
+        std::optional<forms::ValueKind> genere;
+        if (r.valore != Valore::DalCampo)
+            genere = r.valore == Valore::Data     ? forms::ValueKind::Date
+                     : r.valore == Valore::Numero ? forms::ValueKind::Number
+                                                  : forms::ValueKind::Text;
+        riga->setFormat({genere, QLatin1String(r.maschera), r.lunghezza, r.maiuscole, r.importo, r.azzeraEntrando,
+                         r.destra});
+    }
 }
 
 // The amount column of the series grid: tells the window's edit-end rule
@@ -127,90 +173,38 @@ void OldBillWindow::prepara()
 {
     Ui::OldBillC1 u1;
     u1.setupUi(c1);
-    auto lega = [](auto *w, const QString &field) { w->bind(t::modulocambiale, field); };
+    legaCampi(c1, core::modulo::kCampiC1);
+    legaCampi(c1, kCampiPropriC1);
     impCifre1 = u1.IMP_CIFRE1;
-    lega(impCifre1, f::imp_cifre);
-    impCifre1->setMask(QStringLiteral("999999.99"));
-    impCifre1->setAmount(true);
-    impCifre1->setZeroOnEntry(true);
     impLett1 = u1.IMP_LETT1;
-    lega(impLett1, f::imp_lett);
     scadenza1 = u1.SCADENZA1;
-    lega(scadenza1, f::scadenza);
-    scadenza1->setKind(forms::ValueKind::Date);
     beneficiar1 = u1.BENEFICIAR1;
-    lega(beneficiar1, f::beneficiar);
     luogodata1 = u1.LUOGODATA1;
-    lega(luogodata1, f::luogodata);
     debNome1 = u1.DEB_NOME1;
-    lega(debNome1, f::deb_nome);
     debCf1 = u1.DEB_CF1;
-    lega(debCf1, f::deb_cf);
-    debCf1->setMaxLength(40);
-    debCf1->setUpperCase(true);
     debInd1 = u1.DEB_IND1;
-    lega(debInd1, f::deb_ind);
     debCap1 = u1.DEB_CAP1;
-    lega(debCap1, f::deb_cap);
-    debCap1->setMask(QStringLiteral("99999"));
     debCitta1 = u1.DEB_CITTA1;
-    lega(debCitta1, f::deb_citta);
-    debCitta1->setMaxLength(34);
     debProv1 = u1.DEB_PROV1;
-    lega(debProv1, f::deb_prov);
-    debProv1->setMask(QStringLiteral("!!"));
     txtPariva = u1.txtPariva;
-    lega(txtPariva, f::pariva);
-    txtPariva->setMaxLength(20);
     domNome1 = u1.DOM_NOME1;
-    lega(domNome1, f::dom_nome);
-    domNome1->setMaxLength(35);
     txtAbi = u1.txtAbi;
-    lega(txtAbi, f::abi);
-    txtAbi->setMask(QStringLiteral("99999"));
     txtCab = u1.txtCab;
-    lega(txtCab, f::cab);
-    txtCab->setMask(QStringLiteral("99999"));
     domInd1 = u1.DOM_IND1;
-    lega(domInd1, f::dom_ind);
     domCitta1 = u1.DOM_CITTA1;
-    lega(domCitta1, f::dom_citta);
     domCap1 = u1.DOM_CAP1;
-    lega(domCap1, f::dom_cap);
-    domCap1->setMask(QStringLiteral("99999"));
     domProv1 = u1.DOM_PROV1;
-    lega(domProv1, f::dom_prov);
-    domProv1->setMaxLength(50);
-    for (forms::EditBox *e : {impLett1, beneficiar1, luogodata1, debNome1, debInd1, debCitta1, domNome1, domInd1,
-                              domCitta1}) {
-        e->setMultiLineEntry(false);
-        e->setFixedHeight(QFontMetrics(e->font()).lineSpacing() + 12);
-    }
-    impLett1->setFixedHeight(QFontMetrics(impLett1->font()).lineSpacing() * 2 + 12);
 
     text2 = u1.Text2;
-    text2->setKind(forms::ValueKind::Text);
-    text2->setMaxLength(10);
     text4 = u1.Text4;
-    text4->setKind(forms::ValueKind::Date);
     text4->setReadOnly(true);
     text1 = u1.Text1;
     txtBollo = u1.TxtBollo;
-    for (forms::TextBox *x : {text1, txtBollo}) {
-        x->setKind(forms::ValueKind::Text);
+    for (forms::TextBox *x : {text1, txtBollo})
         x->setReadOnly(true);
-        x->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
     txtCapitale = u1.TxtCapitale;
     txtInteresse = u1.TxtInteresse;
     txtRate = u1.TxtRate;
-    for (forms::TextBox *x : {txtCapitale, txtInteresse, txtRate}) {
-        x->setKind(forms::ValueKind::Text);
-        x->setMaxLength(20);
-    }
-    // The capital is an amount, typed with thousands points.
-    txtCapitale->setMask(QStringLiteral("999999999.99"));
-    txtCapitale->setAmount(true);
 
     scadenzaOption = u1.ScadenzaOption;
     scadenzaTipo = u1.ScadenzaTipo;
@@ -244,11 +238,12 @@ void OldBillWindow::prepara()
 
     grid1 = u1.Grid1;
     grid1->setRecordSource(t::scadenze);
-    grid1->addColumn(QStringLiteral("Num."), f::nr_mod, 44);
-    grid1->addColumn(QStringLiteral("Scadenza"), f::data_scad, 84);
-    grid1->addColumn(QStringLiteral("Importo"), f::importo, 92, false, QStringLiteral("9,999,999.99"));
-    grid1->setColumnAmount(2, true);
-    grid1->addColumn(QStringLiteral("Importo - Lettere"), f::implett, 420);
+    for (const core::modulo::Colonna &c : core::modulo::kColonneSerie) {
+        const int colonna = grid1->addColumn(QLatin1String(c.titolo), *c.campo, c.larghezza, false,
+                                             QLatin1String(c.picture));
+        if (c.importo)
+            grid1->setColumnAmount(colonna, true);
+    }
     grid1->horizontalHeader()->setStretchLastSection(true);
     grid1->setMinimumHeight(160);
     c1->adjustSize();
@@ -263,13 +258,7 @@ void OldBillWindow::prepara()
 
     Ui::OldBillC3 u3;
     u3.setupUi(c3);
-    for (auto [box, field, len] : {std::tuple{u3.txtAvallo1nc, f::avallo1nc, 50}, {u3.txtAvallo1cf, f::avallo1cf, 20},
-                                   {u3.txtAvallo2nc, f::avallo2nc, 50}, {u3.txtAvallo2cf, f::avallo2cf, 20},
-                                   {u3.txtFirma1nc, f::firma1nc, 50}, {u3.txtFirma1cf, f::firma1cf, 20},
-                                   {u3.txtFirma2nc, f::firma2nc, 50}, {u3.txtFirma2cf, f::firma2cf, 20}}) {
-        lega(box, field);
-        box->setMaxLength(len);
-    }
+    legaCampi(c3, core::modulo::kCampiC3);
     c3->adjustSize();
 
     Ui::OldBillC4 u4;
@@ -298,11 +287,11 @@ void OldBillWindow::prepara()
 void OldBillWindow::collega()
 {
     auto commit = [this] { registraCambiale(); };
-    for (forms::EditBox *e : {impLett1, beneficiar1, luogodata1, debNome1, debInd1, debCitta1, domNome1, domInd1,
-                              domCitta1})
-        e->onLostFocus(commit);
-    for (forms::TextBox *x : {scadenza1, debCf1, debCap1, debProv1, domCap1, domProv1})
-        x->onLostFocus(commit);
+    // The boxes that commit the bill record when they are left.
+    for (std::span<const Campo> righe : {std::span<const Campo>(core::modulo::kCampiC1), campiPropriC1()})
+        for (const Campo &r : righe)
+            if (r.registra)
+                forms::onLostFocus(c1->findChild<QWidget *>(QLatin1String(r.controllo)), commit);
     impCifre1->onLostFocus([this] { esceImporto(); });
     impLett1->onGotFocus([this] {
         if (nerr == 1) {
@@ -365,9 +354,10 @@ void OldBillWindow::collega()
     command8->onClick([this] { anteprima(); });
     command3->onClick([this] {
         tbl::Session &s = forms::session();
-        piani::ChiudiAllaFine chiudi(s, t::ammortamento, false);
+        // Closed at the end when it was not open before.
+        const tbl::Lease plan = tbl::Lease::exclusive(s, t::ammortamento);
         tbl::Transaction tx(s);
-        piani::calcola_quote(piani::apriEsclusiva(s, t::ammortamento));
+        piani::calcola_quote(*plan);
         tx.commit();
     });
     salvaEStampa->onClick([this] { salvaEStampaClic(); });
@@ -391,6 +381,11 @@ void OldBillWindow::seguiDimensione()
         w->setEnabled(on);
     for (QWidget *w : primaCoppia)
         w->setEnabled(!on);
+}
+
+std::span<const core::modulo::Campo> OldBillWindow::campiPropriC1()
+{
+    return kCampiPropriC1;
 }
 
 tbl::Cursor &OldBillWindow::cambiale() const
@@ -485,14 +480,7 @@ void OldBillWindow::onGotFocus()
         check4->setChecked(true);
     // The debtor pick-up: six fields only.
     if (g.daticlieana == 1 && forms::session().isOpen(t::modulocambiale)) {
-        tbl::Cursor &b = cambiale();
-        b.set(f::deb_nome, g.debnome);
-        b.set(f::deb_cf, g.debcf);
-        b.set(f::deb_ind, g.debind);
-        b.set(f::deb_citta, g.debcitta);
-        b.set(f::deb_cap, g.debcap);
-        b.set(f::deb_prov, g.debprov);
-        g.daticlieana = 0;
+        core::consegna_debitore(cambiale(), g, core::ConsegnaDebitore::SeiCampi);
         refresh();
     }
     forms::Window::onGotFocus();
@@ -708,26 +696,10 @@ void OldBillWindow::ricalcolaSerie()
 {
     if (!forms::session().isOpen(t::scadenze))
         return;
-    tbl::Cursor &s = serie();
-    const int fImporto = s.fieldIndex(f::importo), fLettere = s.fieldIndex(f::implett);
-    Decimal totale(0);
-    // Every row's amount and words as one change.
-    tbl::Transaction tx(forms::session());
-    for (int recno : s.visibleRecnos(true)) {
-        Decimal importo = s.valueAt(recno, fImporto).toDecimal();
-        // An amount the words cannot say (0 or less, above 100.999) is not
-        // taken: the row keeps 0 and says so.
-        std::optional<QString> parole = core::lettere_vecchie(importo);
-        if (!parole) {
-            importo = Decimal(0);
-            s.setAt(recno, fImporto, importo);
-            parole = QString();
-        }
-        s.setAt(recno, fLettere, *parole);
-        s.commit();
-        totale = totale + importo;
-    }
-    tx.commit();
+    // Every row's amount and words as one change, in this window's words:
+    // an amount they cannot say (0 or less, above 100.999) is not taken, the
+    // row keeps 0 and says so.
+    const Decimal totale = core::ricalcola_serie(serie(), core::lettere_vecchie);
     text1->setValue(picture(totale, "9,999,999,999.99"));
     grid1->refresh();
 }
@@ -817,8 +789,9 @@ void OldBillWindow::calcolaPiano()
         esceImporto();
         command7->setFocus();
 
-        piani::ChiudiAllaFine chiudi(s, t::ammortamento, true);
-        tbl::Cursor &plan = piani::apriEsclusiva(s, t::ammortamento);
+        tbl::Lease tabellaPiano = tbl::Lease::exclusive(s, t::ammortamento);
+        tabellaPiano.closeAtEnd();
+        tbl::Cursor &plan = *tabellaPiano;
         piani::scriviPiano(plan, piano);
         core::globals().clcrt = 1;
         calcolaRate();
@@ -828,8 +801,8 @@ void OldBillWindow::calcolaPiano()
         // error boundary would show a failure and go on: called here so
         // that a failure rolls the whole plan back).
         {
-            piani::ChiudiAllaFine chiudiQuote(s, t::ammortamento, false);
-            piani::calcola_quote(piani::apriEsclusiva(s, t::ammortamento));
+            const tbl::Lease quote = tbl::Lease::exclusive(s, t::ammortamento);
+            piani::calcola_quote(*quote);
         }
         tx.commit();
     } catch (...) {
@@ -854,9 +827,9 @@ void OldBillWindow::stampaPiano()
     }
     {
         // A plan with a row for every bill of the series, or nothing is printed.
-        piani::ChiudiAllaFine chiudi(s, t::ammortamento, true);
-        tbl::Cursor &plan = s.use(t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
-        const QString rifiuto = piani::controllaPianoFisso(plan, serie().count(true));
+        tbl::Lease plan(s, t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
+        plan.closeAtEnd();
+        const QString rifiuto = piani::controllaPianoFisso(*plan, serie().count(true));
         if (!rifiuto.isEmpty()) {
             forms::MessageBox::notice(this, rifiuto, QString());
             return;
@@ -887,11 +860,11 @@ void OldBillWindow::stampaPiano()
     r.totale = text::readNumber(text1->text());
     r.bollo = text::readNumber(txtBollo->text());
     {
-        piani::ChiudiAllaFine chiudiStampa(s, t::pianoammort, true);
-        piani::ChiudiAllaFine chiudiPiano(s, t::ammortamento, true);
-        tbl::Cursor &pa = piani::apriEsclusiva(s, t::pianoammort);
-        tbl::Cursor &plan = s.use(t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
-        piani::riempiPianoammort(pa, print, plan, r);
+        tbl::Lease pa = tbl::Lease::exclusive(s, t::pianoammort);
+        pa.closeAtEnd();
+        tbl::Lease plan(s, t::ammortamento, t::ammortamento, tbl::OpenMode::Shared);
+        plan.closeAtEnd();
+        piani::riempiPianoammort(*pa, print, *plan, r);
         tx.commit();
     }
     refresh();

@@ -24,6 +24,7 @@
 //
 // "Esci" is the only way out; Escape does nothing and the window manager's
 // close runs "Esci".
+#include "core/campimodulo.h"
 #include "core/printrun.h"
 #include "core/serie.h"
 #include "platform/forms/controls.h"
@@ -32,6 +33,7 @@
 
 #include <array>
 #include <functional>
+#include <span>
 
 class QScrollArea;
 
@@ -73,6 +75,10 @@ public:
     // the form's own size and nothing moves; where it does not, the window
     // takes what the area leaves and the form scrolls inside it.
     void adattaAllArea(const QRect &area, const QMargins &cornice);
+
+    // The boxes of C1 this window has otherwise than the bill window,
+    // beside the shared core::modulo::kCampiC1; C3 is core::modulo::kCampiC3.
+    static std::span<const core::modulo::Campo> campiPropriC1();
 
     // Refusal mark of the amount field.
     int nerr = 0;

@@ -42,13 +42,23 @@ RiepilogoSerie riepilogo_serie(const tbl::Cursor &series)
     return r;
 }
 
-Decimal ricalcola_serie(tbl::Cursor &series)
+std::optional<QString> paroleImporto(const Decimal &importo)
+{
+    return importo_lettere(importo);
+}
+
+Decimal ricalcola_serie(tbl::Cursor &series, const ParoleImporto &parole)
 {
     const int fImporto = series.fieldIndex(campi::importo);
     const int fWords = series.fieldIndex(campi::implett);
     tbl::Transaction tx(series.session());
     for (int row : series.visibleRecnos(true)) {
-        series.setAt(row, fWords, importo_lettere(series.valueAt(row, fImporto).toDecimal()));
+        std::optional<QString> words = parole(series.valueAt(row, fImporto).toDecimal());
+        if (!words) {
+            series.setAt(row, fImporto, Decimal(0));
+            words = QString();
+        }
+        series.setAt(row, fWords, *words);
         series.commit();
     }
     tx.commit();

@@ -11,6 +11,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace core {
 
 // Empties the series table and writes one row per due date of `serie`, each
@@ -30,9 +33,17 @@ struct RiepilogoSerie {
 };
 RiepilogoSerie riepilogo_serie(const tbl::Cursor &series);
 
-// Rewrites every row's words from its own amount (after amounts were edited
-// row by row) and returns the series' total.
-text::Decimal ricalcola_serie(tbl::Cursor &series);
+// The words of an amount as a bill window writes them; nullopt where the
+// window has no words for it.
+using ParoleImporto = std::function<std::optional<QString>(const text::Decimal &)>;
+// importo_lettere, which has words for every amount: the bill window's.
+std::optional<QString> paroleImporto(const text::Decimal &importo);
+
+// Rewrites every row's words from its own amount with `parole` (after
+// amounts were edited row by row) and returns the series' total. A row
+// whose amount has no words (the older window's, see lettere_vecchie) is
+// not taken: its amount becomes 0 and its words empty.
+text::Decimal ricalcola_serie(tbl::Cursor &series, const ParoleImporto &parole = paroleImporto);
 
 // When an amount edit in the series grid is ended, the words and the total
 // are redone once. The grid tells the end of an edit twice: the cell's edit

@@ -4,6 +4,7 @@
 #include "core/cartella.h"
 #include "core/datamodel.h"
 #include "core/importo_lettere.h"
+#include "core/lettere_vecchie.h"
 #include "tests/support/testing_qt.h"
 
 #include <QTemporaryDir>
@@ -72,6 +73,30 @@ TEST_F(Serie, RecomputedFromEachRowsAmount)
     EXPECT_EQ(parole(1), core::importo_lettere(cents(10000)).trimmed());
     EXPECT_EQ(parole(2), core::importo_lettere(cents(25075)).trimmed());
     EXPECT_EQ(parole(3), core::importo_lettere(cents(10000)).trimmed());
+}
+
+// The older window's words: a row whose amount they cannot say (0, above
+// 100.999) keeps 0 and empty words, and counts 0 in the total; the others
+// take the older words, not importo_lettere's.
+TEST_F(Serie, RecomputedWithTheOlderWindowsWords)
+{
+    const core::SerieScadenze quattro =
+        core::genera_scadenze(QDate(2024, 3, 15), Decimal(4), core::Mensile, core::AltraData);
+    core::scrivi_serie(*series, quattro, cents(18000), QStringLiteral("da rifare"));
+    const int fImporto = series->fieldIndex(core::campi::importo);
+    series->setAt(2, fImporto, cents(10100000));   // 101.000,00: no words
+    series->setAt(3, fImporto, cents(0));
+    series->setAt(4, fImporto, cents(10099999));   // 100.999,99: the largest with words
+    series->commit();
+
+    EXPECT_EQ(core::ricalcola_serie(*series, core::lettere_vecchie), cents(18000) + cents(10099999));
+    EXPECT_EQ(parole(1), core::lettere_vecchie(cents(18000))->trimmed());
+    EXPECT_NE(parole(1), core::importo_lettere(cents(18000)).trimmed());   // CENTOTTANTA
+    EXPECT_EQ(series->valueAt(2, fImporto).toDecimal(), cents(0));
+    EXPECT_EQ(parole(2), QString());
+    EXPECT_EQ(parole(3), QString());
+    EXPECT_EQ(parole(4), core::lettere_vecchie(cents(10099999))->trimmed());
+    EXPECT_FALSE(series->hasPending());
 }
 
 namespace {

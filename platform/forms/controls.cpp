@@ -17,4 +17,19 @@ void setReadOnly(QWidget *control, bool readOnly)
         control->setEnabled(!readOnly);
 }
 
+bool onLostFocus(QWidget *control, Handler h)
+{
+    if (auto *t = qobject_cast<TextBox *>(control))
+        t->onLostFocus(std::move(h));
+    else if (auto *e = qobject_cast<EditBox *>(control))
+        e->onLostFocus(std::move(h));
+    else if (auto *c = qobject_cast<CheckBox *>(control))
+        c->onLostFocus(std::move(h));
+    else if (auto *s = qobject_cast<Spinner *>(control))
+        s->onLostFocus(std::move(h));
+    else
+        return false;
+    return true;
+}
+
 } // namespace forms

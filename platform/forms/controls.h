@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <functional>
+#include <optional>
 
 class QRadioButton;
 class QButtonGroup;
@@ -45,6 +46,18 @@ using Handler = std::function<void()>;
 //    is refused when the box is left: the box shows the last good date again
 //    with a notice.
 //  - DateTime and Logical: shown read-only.
+// A text box's typing options at once, as a form's table of boxes gives
+// them: what is left unset (no kind, no mask, 0, false) stays as it is.
+struct TextFormat {
+    std::optional<ValueKind> kind;
+    QString mask;
+    int maxLength = 0;
+    bool upperCase = false;
+    bool amount = false;
+    bool zeroOnEntry = false;
+    bool alignRight = false;
+};
+
 class TextBox : public QLineEdit, public Bindable {
     Q_OBJECT
 public:
@@ -72,6 +85,7 @@ public:
     // the amount as typed, its mask (when given) a number's ("999999999.99").
     void setAmount(bool amount);
     bool isAmount() const { return m_amount; }
+    void setFormat(const TextFormat &format);
 
     // The value: Decimal for numbers, QDate for dates, QString for texts.
     Value value() const;
@@ -392,5 +406,8 @@ public:
 
 // Read-only on or off for a text box or edit box (other widgets: disabled).
 void setReadOnly(QWidget *control, bool readOnly);
+// The lost-focus handler of a text box, edit box, check box or spinner;
+// false for another widget (or none).
+bool onLostFocus(QWidget *control, Handler h);
 
 } // namespace forms

@@ -8,10 +8,12 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace forms;
 using text::Decimal;
@@ -136,6 +138,74 @@ TEST(Masks, TextMasksUpperCaseAndMaximumLength)
         f.leave();
         EXPECT_EQ(f.box->value().toText(), c.expected) << c.mask << " " << c.typed.toStdString();
     }
+}
+
+// A format given at once types as the same setters one by one; what it
+// leaves unset stays as the box had it, and a right alignment outlasts the
+// kind's own.
+TEST(TextBox, FormatAtOnceTypesAsItsSetters)
+{
+    struct Case {
+        TextFormat format;
+        QString typed;
+    };
+    const Case cases[] = {
+        {{.kind = ValueKind::Text, .mask = QStringLiteral("!!")}, QStringLiteral("mil")},
+        {{.maxLength = 40, .upperCase = true}, QStringLiteral("rssmra80a01h501u")},
+        {{.kind = ValueKind::Text, .mask = QStringLiteral("999999999.99"), .maxLength = 20, .amount = true},
+         QStringLiteral("1.234,5")},
+        {{.kind = ValueKind::Number, .mask = QStringLiteral("999.99")}, QStringLiteral("12,5")},
+        {{.kind = ValueKind::Text, .alignRight = true}, QStringLiteral("1.000,00")},
+    };
+    // What a box shows and is after typing, formatted one way or the other
+    // (one window at a time: the active one gets the focus changes).
+    auto prova = [](const Case &c, bool insieme) {
+        Form x;
+        const TextFormat &f = c.format;
+        if (insieme) {
+            x.box->setFormat(f);
+        } else {
+            if (f.kind)
+                x.box->setKind(*f.kind);
+            if (!f.mask.isEmpty())
+                x.box->setMask(f.mask);
+            if (f.maxLength)
+                x.box->setMaxLength(f.maxLength);
+            x.box->setUpperCase(f.upperCase);
+            x.box->setAmount(f.amount);
+            if (f.alignRight)
+                x.box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        x.type(c.typed);
+        x.leave();
+        return std::tuple(int(x.box->kind()), x.box->mask(), x.box->isAmount(), x.box->text(),
+                          int(x.box->alignment()));
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(prova(c, true), prova(c, false)) << c.typed.toStdString();
+    // Unset leaves the box's own.
+    Form f;
+    f.box->setMask(QStringLiteral("99999"));
+    f.box->setAmount(true);
+    f.box->setFormat({});
+    EXPECT_EQ(f.box->mask(), QStringLiteral("99999"));
+    EXPECT_TRUE(f.box->isAmount());
+}
+
+// The lost-focus handler given through the widget: the boxes take it, a
+// label cannot.
+TEST(Controls, LostFocusHandlerThroughTheWidget)
+{
+    Form f;
+    int left = 0;
+    EXPECT_TRUE(onLostFocus(f.box, [&] { ++left; }));
+    f.enter();
+    left = 0;
+    f.leave();
+    EXPECT_EQ(left, 1);
+    QLabel label;
+    EXPECT_FALSE(onLostFocus(&label, [] {}));
+    EXPECT_FALSE(onLostFocus(nullptr, [] {}));
 }
 
 TEST(Masks, DatesAllowTheEmptyDateAndRefuseBadOnes)

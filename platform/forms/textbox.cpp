@@ -85,6 +85,23 @@ void TextBox::setMaxLength(int n)
     configure();
 }
 
+void TextBox::setFormat(const TextFormat &format)
+{
+    if (format.kind)
+        m_kind = *format.kind;
+    if (!format.mask.isEmpty())
+        m_mask = format.mask;
+    if (format.maxLength)
+        m_maxLength = format.maxLength;
+    m_upper = m_upper || format.upperCase;
+    m_amount = m_amount || format.amount;
+    m_zeroOnEntry = m_zeroOnEntry || format.zeroOnEntry;
+    configure();
+    // After configure(), which aligns by kind.
+    if (format.alignRight)
+        setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
 void TextBox::setReadOnly(bool ro)
 {
     m_userReadOnly = ro;
