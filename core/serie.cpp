@@ -11,7 +11,7 @@ void scrivi_serie(tbl::Cursor &series, const SerieScadenze &serie, const Decimal
 {
     verificaTracciato<RigaScadenza>(series);
     tbl::Transaction tx(series.session());
-    series.zap();
+    series.empty();
     for (int n = 1; n <= serie.rate; ++n) {
         RigaScadenza r;
         r.nr_mod = Decimal(n);
