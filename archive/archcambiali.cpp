@@ -147,17 +147,18 @@ void ArchCambiali::onLoad()
     // globals: declared already, and their values stay.
 
     // Each table exclusively; one found open (left so by the older variant)
-    // is taken as it is.
-    m_aperte = {};
-    m_aperte.inApertura(s, [&] {
-        for (const QString &nome : tabelleArchivio())
-            m_aperte.apri(s, nome, tbl::OpenMode::Exclusive);
-        s.cursor(t::archbendeb).pack();
-        s.cursor(t::archcambiali).pack();
-        s.cursor(t::archcambiali).setBuffering(tbl::Buffering::Table);
-        s.cursor(t::archbendeb).setBuffering(tbl::Buffering::Table);
-        s.cursor(t::stascadenze).setBuffering(tbl::Buffering::None);
-    });
+    // is taken as it is. A step that fails closes again what this opened;
+    // once open, the tables stay open until "Chiudi" closes them.
+    std::vector<tbl::Lease> aperte;
+    for (const QString &nome : tabelleArchivio())
+        aperte.push_back(core::prendiTabella(s, nome, tbl::OpenMode::Exclusive));
+    s.cursor(t::archbendeb).pack();
+    s.cursor(t::archcambiali).pack();
+    s.cursor(t::archcambiali).setBuffering(tbl::Buffering::Table);
+    s.cursor(t::archbendeb).setBuffering(tbl::Buffering::Table);
+    s.cursor(t::stascadenze).setBuffering(tbl::Buffering::None);
+    for (tbl::Lease &l : aperte)
+        l.keep();
 }
 
 void ArchCambiali::onGotFocus()
@@ -204,7 +205,7 @@ void ArchCambiali::eliminaSerie()
         return;
     tbl::Cursor &cambiali = s.cursor(t::archcambiali);
     const int cambialeCorrente = cambiali.recno();
-    const QDateTime codicecamb = serie.get(f::codicecamb).toDateTime();
+    const QDateTime codicecamb = core::rigaCorrente<core::TestataSerie>(serie).codicecamb;
     try {
         // The header and its bills go together or not at all: a series
         // whose header is gone and whose bills stay could never be reached

@@ -98,7 +98,6 @@ private:
     forms::Button *command2 = nullptr;   // "Stampe"
     forms::Button *command3 = nullptr;   // "Prepara Distinta"
     forms::Button *command4 = nullptr;   // "Chiudi"
-    core::TabelleAperte m_aperte;        // the tables this window opened
 };
 
 } // namespace archive

@@ -127,7 +127,12 @@ FrmDistinta::FrmDistinta(QWidget *parent)
     setExitButton(command6);
 }
 
-FrmDistinta::~FrmDistinta() = default;
+FrmDistinta::~FrmDistinta()
+{
+    // Only "Chiudi" closes what the window opened.
+    for (tbl::Lease &l : m_aperte)
+        l.keep();
+}
 
 void FrmDistinta::setOutput(const report::Output &output) { *m_output = output; }
 
@@ -135,13 +140,15 @@ void FrmDistinta::onLoad()
 {
     tbl::Session &s = forms::session();
     s.settings().deletedHidden = true;
-    m_aperte.inApertura(s, [&] {
-        m_aperte.apri(s, t::distinta, tbl::OpenMode::Exclusive, tbl::Buffering::Table);
-        m_aperte.apri(s, t::config, tbl::OpenMode::Shared, tbl::Buffering::Table);
-        // The archive window's tables, as it holds them.
-        s.cursor(t::archbendeb).clearFilter();
-        s.cursor(t::archcambiali).clearFilter();
-    });
+    // A step that fails closes again what this opened.
+    std::vector<tbl::Lease> aperte;
+    aperte.push_back(core::prendiTabella(s, t::distinta, tbl::OpenMode::Exclusive, tbl::Buffering::Table));
+    aperte.push_back(core::prendiTabella(s, t::config, tbl::OpenMode::Shared, tbl::Buffering::Table));
+    // The archive window's tables, as it holds them.
+    s.cursor(t::archbendeb).clearFilter();
+    s.cursor(t::archcambiali).clearFilter();
+    for (tbl::Lease &l : aperte)
+        m_aperte.push_back(std::move(l));
 }
 
 void FrmDistinta::onGotFocus()
@@ -296,14 +303,14 @@ void FrmDistinta::ridisegna()
     tbl::Cursor *c = forms::session().find(t::archcambiali);
     const bool cambiale = c && !c->eof();
     check1->setEnabled(cambiale);
-    check1->setChecked(cambiale && c->get(f::inpresent).toBool());
+    check1->setChecked(cambiale && core::rigaCorrente<core::CambialeArchiviata>(*c).inpresent);
 }
 
 void FrmDistinta::chiudi()
 {
     // Also when the archive window closes it: the bank being typed is kept.
     finishPendingField();
-    m_aperte.chiudi(forms::session());
+    core::chiudiTabelle(forms::session(), m_aperte);
     closeWindow();
 }
 

@@ -68,7 +68,7 @@ private:
     forms::ComboBox *combo1 = nullptr;    // "Modello 1/2/3"
     forms::Button *command1 = nullptr, *command2 = nullptr, *command3 = nullptr, *command4 = nullptr,
                   *command5 = nullptr, *command6 = nullptr;
-    core::TabelleAperte m_aperte;         // the tables this window opened
+    std::vector<tbl::Lease> m_aperte;     // the tables this window opened
     std::unique_ptr<report::Output> m_output;
 };
 

@@ -88,7 +88,12 @@ StamCambiali::StamCambiali(QWidget *parent)
     setExitButton(command5);
 }
 
-StamCambiali::~StamCambiali() = default;
+StamCambiali::~StamCambiali()
+{
+    // Only "Chiudi" closes what the window opened.
+    for (tbl::Lease &l : m_aperte)
+        l.keep();
+}
 
 void StamCambiali::setOutput(const report::Output &output) { *m_output = output; }
 
@@ -97,14 +102,14 @@ void StamCambiali::onLoad()
     tbl::Session &s = forms::session();
     s.settings().deletedHidden = true;
     core::Globals &g = core::globals();
-    auto apri = [&](const QString &nome) {
-        return m_aperte.apri(s, nome, tbl::OpenMode::Exclusive, tbl::Buffering::Table) ? 1 : 0;
-    };
-    m_aperte.inApertura(s, [&] {
-        for (const QString &nome : {t::archcambiali, t::archbendeb, t::stascadenze})
-            g.forminuso = apri(nome);   // ends as it went for `stascadenze`
-        g.formuso = apri(t::starchivio);
-    });
+    // A table that fails to open closes again what this opened.
+    std::vector<tbl::Lease> aperte;
+    for (const QString &nome : {t::archcambiali, t::archbendeb, t::stascadenze, t::starchivio})
+        aperte.push_back(core::prendiTabella(s, nome, tbl::OpenMode::Exclusive, tbl::Buffering::Table));
+    g.forminuso = aperte.at(2).opened() ? 1 : 0;   // as it went for `stascadenze`
+    g.formuso = aperte.at(3).opened() ? 1 : 0;
+    for (tbl::Lease &l : aperte)
+        m_aperte.push_back(std::move(l));
 }
 
 void StamCambiali::onGotFocus()
@@ -173,8 +178,9 @@ void StamCambiali::stampaTotale(int layout)
     tbl::Session &s = forms::session();
     tbl::Cursor &serie = s.cursor(t::archbendeb);
     core::Globals &g = core::globals();
-    g.debit = serie.get(f::deb_nome).toText().trimmed().toUpper();
-    g.codfisc = serie.get(f::deb_cf).toText().trimmed().toUpper();
+    const core::TestataSerie testata = core::rigaCorrente<core::TestataSerie>(serie);
+    g.debit = testata.deb_nome.trimmed().toUpper();
+    g.codfisc = testata.deb_cf.trimmed().toUpper();
     tbl::Cursor &cambiali = s.cursor(t::archcambiali);
     cambiali.clearFilter();
     cambiali.clearOrder();
@@ -199,7 +205,7 @@ void StamCambiali::cerca(const QString &testo)
 
 void StamCambiali::chiudi()
 {
-    m_aperte.chiudi(forms::session());
+    core::chiudiTabelle(forms::session(), m_aperte);
     closeWindow();
 }
 

@@ -49,7 +49,7 @@ private:
     forms::Spinner *spinner2 = nullptr;  // "Anno"
     forms::Button *command1 = nullptr, *command2 = nullptr, *command3 = nullptr, *command4 = nullptr,
                   *command5 = nullptr;
-    core::TabelleAperte m_aperte;        // the tables this window opened
+    std::vector<tbl::Lease> m_aperte;    // the tables this window opened
     std::unique_ptr<report::Output> m_output;
 };
 

@@ -34,10 +34,10 @@ tbl::Filter filtraSerie(tbl::Cursor &archcambiali, const QString &beneficiar, co
 
 tbl::Filter mostraSerie(tbl::Session &session, QString &beneficiar, QString &deb_nome, QDateTime &codicecamb)
 {
-    const tbl::Cursor &serie = session.cursor(t::archbendeb);
-    beneficiar = serie.get(f::beneficiar).toText();
-    deb_nome = serie.get(f::deb_nome).toText();
-    codicecamb = serie.get(f::codicecamb).toDateTime();
+    const core::TestataSerie testata = core::rigaCorrente<core::TestataSerie>(session.cursor(t::archbendeb));
+    beneficiar = testata.beneficiar;
+    deb_nome = testata.deb_nome;
+    codicecamb = testata.codicecamb;
     tbl::Cursor &cambiali = session.cursor(t::archcambiali);
     return filtraSerie(cambiali, beneficiar, deb_nome, codicecamb);
 }

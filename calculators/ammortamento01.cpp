@@ -19,6 +19,8 @@
 #include <QDateTime>
 #include <QScopeGuard>
 
+#include <optional>
+
 namespace calculators {
 
 using text::Decimal;
@@ -41,16 +43,16 @@ int larghezza(const QWidget *w, int chars)
     return w->fontMetrics().horizontalAdvance(QLatin1Char('9')) * chars + 12;
 }
 
-using Chiudi = piani::ChiudiAllaFine;
+// What a lease opens gets table buffering.
+void bufferizzata(tbl::Cursor &c) { c.setBuffering(tbl::Buffering::Table); }
 
-// A table as a print needs it: the one open, or opened for exclusive use.
+// A table as a print needs it: the one open, or opened for exclusive use
+// and left open (the series goes back to the bill window).
 tbl::Cursor &aperta(tbl::Session &s, const QString &name)
 {
-    if (tbl::Cursor *c = s.find(name))
-        return *c;
-    tbl::Cursor &c = s.open(name, name, tbl::OpenMode::Exclusive);
-    c.setBuffering(tbl::Buffering::Table);
-    return c;
+    tbl::Lease l(s, name, name, tbl::OpenMode::Exclusive, bufferizzata);
+    l.keep();
+    return *l;
 }
 
 } // namespace
@@ -193,14 +195,16 @@ void Ammortamento01::calcolaPiano()
     text2->setValue(QString::number(piano.rate));
     mostra(impCifre1, piano.rata, kImporto);
 
-    Chiudi chiudiPiano(s, kPiano, true);
     // The plan, the series and the plan's due dates and shares as one
     // change: one that fails leaves both tables as they were (the grid
     // shows them again), and a plan to compute again before it is printed.
     m_calcolato = false;
     const auto mostraSerie = qScopeGuard([this] { grid1->refresh(); });
+    // The plan for exclusive use, closed at the end whoever opened it.
+    tbl::Lease lease = tbl::Lease::exclusive(s, kPiano);
+    lease.closeAtEnd();
     tbl::Transaction tx(s);
-    tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
+    tbl::Cursor &plan = *lease;
     piani::scriviPiano(plan, piano);
     g.clcrt = 1;
 
@@ -253,9 +257,9 @@ void Ammortamento01::calcola()
 void Ammortamento01::pianoAmmortamento()
 {
     tbl::Session &s = forms::session();
-    Chiudi chiudi(s, kPiano);
+    const tbl::Lease plan = tbl::Lease::exclusive(s, kPiano);
     tbl::Transaction tx(s);
-    piani::calcola_quote(piani::apriEsclusiva(s, kPiano));
+    piani::calcola_quote(*plan);
     tx.commit();
 }
 
@@ -281,15 +285,13 @@ void Ammortamento01::stampa(bool annuale)
 
     // The print rows: the bill record (opened shared when no bill window
     // holds it) copied once per bill of the series.
-    Chiudi chiudiCambiale(s, core::tabelle::modulocambiale);
-    tbl::Cursor *bill = s.find(core::tabelle::modulocambiale);
-    if (!bill) {
-        bill = &s.open(core::tabelle::modulocambiale, core::tabelle::modulocambiale, tbl::OpenMode::Shared);
-        bill->setBuffering(tbl::Buffering::Table);
-    }
+    const tbl::Lease cambiale(s, core::tabelle::modulocambiale, core::tabelle::modulocambiale, tbl::OpenMode::Shared,
+                              bufferizzata);
+    tbl::Cursor *bill = &*cambiale;
     bill->go(1);
-    Chiudi chiudiRighe(s, core::tabelle::stacambiale);
-    tbl::Cursor &print = aperta(s, core::tabelle::stacambiale);
+    const tbl::Lease righe(s, core::tabelle::stacambiale, core::tabelle::stacambiale, tbl::OpenMode::Exclusive,
+                           bufferizzata);
+    tbl::Cursor &print = *righe;
     piani::OpzioniStampaPiano o;
     o.calcolatore = true;
     const QDateTime now = QDateTime::currentDateTime();
@@ -308,15 +310,21 @@ void Ammortamento01::stampa(bool annuale)
     r.spese = std::array<text::Rational, 4>{text::readNumber(text8->text()), text::readNumber(text10->text()),
                                             text::readNumber(text12->text()), m_interessiPrima};
     {
-        Chiudi chiudiStampa(s, core::tabelle::pianoammort, true);
-        Chiudi chiudiPiano(s, kPiano, true);
-        Chiudi chiudiAnnuale(s, core::tabelle::pianoammort01, true);
-        tbl::Cursor &pa = piani::apriEsclusiva(s, core::tabelle::pianoammort);
-        tbl::Cursor &plan = s.use(kPiano, kPiano, tbl::OpenMode::Shared);
-        piani::riempiPianoammort(pa, print, plan, r);
-        if (annuale)
-            piani::riempiPianoammort01(aperta(s, core::tabelle::pianoammort01), pa,
+        // The plan and its print tables closed at the end, whoever opened them.
+        tbl::Lease stampa = tbl::Lease::exclusive(s, core::tabelle::pianoammort);
+        stampa.closeAtEnd();
+        tbl::Lease piano(s, kPiano, kPiano, tbl::OpenMode::Shared);
+        piano.closeAtEnd();
+        std::optional<tbl::Lease> annuali;
+        tbl::Cursor &pa = *stampa;
+        piani::riempiPianoammort(pa, print, *piano, r);
+        if (annuale) {
+            annuali.emplace(s, core::tabelle::pianoammort01, core::tabelle::pianoammort01, tbl::OpenMode::Exclusive,
+                            bufferizzata);
+            annuali->closeAtEnd();
+            piani::riempiPianoammort01(**annuali, pa,
                                        {r.totale.rounded(2), r.capitale, (r.totale - text::Rational(r.capitale)).rounded(2)});
+        }
         tx.commit();
     }
     emit tabelleStampaPronte();

@@ -44,13 +44,18 @@ void mostra(forms::TextBox *box, int value)
     box->setValue(QString::number(value));
 }
 
-// Empties a table with buffering off around the emptying.
-void svuota(tbl::Cursor &c)
+// The plan or the series for exclusive use (opened again so when found
+// shared), left open after the window: the bill window takes the variable
+// plan and its series over.
+tbl::Cursor &tenuta(const QString &nome)
 {
-    c.setBuffering(tbl::Buffering::None);
-    c.zap();
-    c.setBuffering(tbl::Buffering::Table);
+    tbl::Lease l = tbl::Lease::exclusive(forms::session(), nome);
+    l.keep();
+    return *l;
 }
+
+// What a lease opens gets table buffering.
+void bufferizzata(tbl::Cursor &c) { c.setBuffering(tbl::Buffering::Table); }
 
 int intero(const forms::TextBox *box)
 {
@@ -199,9 +204,8 @@ void Ammortratavaria::onLoad()
 {
     tbl::Session &s = forms::session();
     s.settings().deletedHidden = true;
-    tbl::Cursor &serie = piani::apriEsclusiva(s, kSerie);
-    serie.setBuffering(tbl::Buffering::Table);
-    svuota(piani::apriEsclusiva(s, kPiano));
+    tenuta(kSerie).setBuffering(tbl::Buffering::Table);
+    tenuta(kPiano).empty();
     const QDate oggi = QDate::currentDate();
     text3->setValue(oggi);
     scadenza1->setValue(oggi);
@@ -337,7 +341,7 @@ void Ammortratavaria::calcolaRate()
         forms::MessageBox::notice(this, QStringLiteral("Attenzione!\n\rInserire la data del finanziamento"));
         return;
     }
-    tbl::Cursor &plan = piani::apriEsclusiva(forms::session(), kPiano);
+    tbl::Cursor &plan = tenuta(kPiano);
     const bool vuoto = plan.visibleRecnos(true).empty();
     const int rimanenti = (vuoto ? contoRate() : m_rimanenti) - k;
     // The batch and the series loaded from the plan are one change; one
@@ -404,7 +408,7 @@ bool Ammortratavaria::calcoloSuccessivo()
         return false;
     }
     core::globals().clcrt = 1;
-    const core::UltimaRata ultima = *core::ultima_rata(piani::apriEsclusiva(forms::session(), kPiano));
+    const core::UltimaRata ultima = *core::ultima_rata(tenuta(kPiano));
     scriviRate(core::scadenze_successive(ultima.scadenza, intero(txtRate), scadenzaOption->value(),
                                          scadenzaTipo->value()),
                ultima.nrata + 1);
@@ -416,7 +420,7 @@ bool Ammortratavaria::calcoloSuccessivo()
 
 void Ammortratavaria::scriviRate(const QList<QDate> &scadenze, int primo)
 {
-    core::scrivi_rate(piani::apriEsclusiva(forms::session(), kPiano),
+    core::scrivi_rate(tenuta(kPiano),
                       {scadenze, primo, text15->value().toDecimal(), txtInteresse->value().toDecimal(), rateAnno()});
     if (!scadenze.isEmpty())
         text4->setValue(scadenze.back());
@@ -426,14 +430,14 @@ void Ammortratavaria::scriviRate(const QList<QDate> &scadenze, int primo)
 void Ammortratavaria::pianoPrimo()
 {
     tbl::Transaction tx(forms::session());
-    m_residuo = piani::scomponiRate(piani::apriEsclusiva(forms::session(), kPiano), 1, m_daAmmortizzare);
+    m_residuo = piani::scomponiRate(tenuta(kPiano), 1, m_daAmmortizzare);
     tx.commit();
     grid1->refresh();
 }
 
 void Ammortratavaria::pianoSuccessivo()
 {
-    if (const auto residuo = core::scomponi_successive(piani::apriEsclusiva(forms::session(), kPiano))) {
+    if (const auto residuo = core::scomponi_successive(tenuta(kPiano))) {
         m_residuo = *residuo;
         grid1->refresh();
     }
@@ -441,7 +445,7 @@ void Ammortratavaria::pianoSuccessivo()
 
 void Ammortratavaria::totali()
 {
-    const core::TotaliVariabile t = core::totali_variabile(piani::apriEsclusiva(forms::session(), kPiano));
+    const core::TotaliVariabile t = core::totali_variabile(tenuta(kPiano));
     m_totaleRate = t.rate;
     m_totaleInteressi = t.interessi;
     mostraValori();
@@ -449,9 +453,8 @@ void Ammortratavaria::totali()
 
 void Ammortratavaria::caricaScadenze()
 {
-    tbl::Session &s = forms::session();
-    tbl::Cursor &plan = piani::apriEsclusiva(s, kPiano);
-    core::carica_scadenze(plan, piani::apriEsclusiva(s, kSerie));
+    tbl::Cursor &plan = tenuta(kPiano);
+    core::carica_scadenze(plan, tenuta(kSerie));
 }
 
 void Ammortratavaria::distribuisci()
@@ -486,7 +489,7 @@ void Ammortratavaria::applica()
 
 void Ammortratavaria::nuovoPiano()
 {
-    svuota(piani::apriEsclusiva(forms::session(), kPiano));
+    tenuta(kPiano).empty();
     m_residuo = m_impRata = m_interessiPrima = m_daAmmortizzare = Rational(0);
     m_incasso = m_presentazione = m_avviso = m_bollo = m_spese = m_totaleInteressi = m_totaleRate = Decimal(0);
     m_rimanenti = m_ultRate = 0;
@@ -500,19 +503,13 @@ void Ammortratavaria::nuovoPiano()
 void Ammortratavaria::stampa()
 {
     tbl::Session &s = forms::session();
-    piani::ChiudiAllaFine chiudiCambiale(s, core::tabelle::modulocambiale);
-    tbl::Cursor *bill = s.find(core::tabelle::modulocambiale);
-    if (!bill) {
-        bill = &s.open(core::tabelle::modulocambiale, core::tabelle::modulocambiale, tbl::OpenMode::Shared);
-        bill->setBuffering(tbl::Buffering::Table);
-    }
+    // The bill record, opened shared when no bill window holds it.
+    const tbl::Lease cambiale(s, core::tabelle::modulocambiale, core::tabelle::modulocambiale, tbl::OpenMode::Shared,
+                              bufferizzata);
+    tbl::Cursor *bill = &*cambiale;
     // The bill record and the print tables as one change, before the print dialog.
     tbl::Transaction tx(s);
-    bill->commit();
-    bill->go(1);
-    bill->set(core::campi::pagare, QString());
-    bill->set(core::campi::nr_record, Decimal(1));
-    bill->commit();
+    piani::cambialeStampaVariabile(*bill);
 
     piani::RiepilogoVariabile r;
     r.capitale = txtcapitale->value().toDecimal();
@@ -522,11 +519,14 @@ void Ammortratavaria::stampa()
     r.bollo = m_bollo;
     r.spese = std::array<Rational, 4>{m_incasso, m_presentazione, m_avviso, m_interessiPrima};
     {
-        piani::ChiudiAllaFine chiudiStampa(s, core::tabelle::pianoammort, true);
-        piani::ChiudiAllaFine chiudiAnnuale(s, core::tabelle::pianoammort01, true);
-        tbl::Cursor &pa = piani::apriEsclusiva(s, core::tabelle::pianoammort);
-        piani::riempiPianoammortVariabile(pa, piani::apriEsclusiva(s, kPiano), r);
-        tbl::Cursor &pa01 = piani::apriEsclusiva(s, core::tabelle::pianoammort01);
+        // The print tables for exclusive use, closed at the end whoever opened them.
+        tbl::Lease stampa = tbl::Lease::exclusive(s, core::tabelle::pianoammort);
+        stampa.closeAtEnd();
+        tbl::Lease annuale = tbl::Lease::exclusive(s, core::tabelle::pianoammort01);
+        annuale.closeAtEnd();
+        tbl::Cursor &pa = *stampa;
+        piani::riempiPianoammortVariabile(pa, tenuta(kPiano), r);
+        tbl::Cursor &pa01 = *annuale;
         piani::riempiPianoammort01(pa01, pa, {m_totaleRate, r.capitale, m_totaleRate - r.capitale});
         piani::datiCambialePrimaRiga(pa01, *bill);
         tx.commit();

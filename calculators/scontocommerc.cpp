@@ -4,7 +4,6 @@
 
 #include "core/datamodel.h"
 #include "core/globals.h"
-#include "core/pianotabelle.h"
 #include "core/sconto.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
@@ -141,7 +140,8 @@ void ScontoCommerc::onLoad()
 {
     tbl::Session &s = forms::session();
     s.settings().deletedHidden = true;
-    piani::apriEsclusiva(s, kSconto);
+    // Held until "Indietro" closes it.
+    tbl::Lease::exclusive(s, kSconto).keep();
     scadenza1->setValue(QDate(2014, 10, 31));
     text3->setValue(QDate(2014, 4, 30));
     azzera();
@@ -150,9 +150,7 @@ void ScontoCommerc::onLoad()
 void ScontoCommerc::azzera()
 {
     tbl::Cursor &sconto = forms::session().cursor(kSconto);
-    sconto.setBuffering(tbl::Buffering::None);
-    sconto.zap();
-    sconto.setBuffering(tbl::Buffering::Table);
+    sconto.empty();
     for (forms::TextBox *t : {text8, text10, text12, text6})
         t->setValue(Decimal(0));
 }
@@ -238,11 +236,12 @@ void ScontoCommerc::stampa()
     r.altreSpese = valore(text1);
 
     tbl::Session &s = forms::session();
-    tbl::Cursor &piano = piani::apriEsclusiva(s, core::tabelle::pianoammort);
+    tbl::Lease piano = tbl::Lease::exclusive(s, core::tabelle::pianoammort);
+    piano.closeAtEnd();
     tbl::Transaction tx(s);
-    core::riempi_pianoammort_sconto(piano, s.cursor(kSconto), r);
+    core::riempi_pianoammort_sconto(*piano, s.cursor(kSconto), r);
     tx.commit();
-    s.close(core::tabelle::pianoammort);
+    piano.close();
     emit apriStampaSconto();
 }
 

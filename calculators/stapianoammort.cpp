@@ -2,7 +2,6 @@
 
 #include "core/datamodel.h"
 #include "core/globals.h"
-#include "core/pianotabelle.h"
 #include "platform/forms/binding.h"
 #include "platform/forms/controls.h"
 #include "platform/report/layout.h"
@@ -122,11 +121,10 @@ void StaPianoAmmort::conPiano(Run run)
     tbl::Session &s = forms::session();
     if (tbl::Cursor *r = s.find(kRighe))
         r->commit();
-    const piani::ChiudiAllaFine chiudi(s, kPiano);
-    tbl::Cursor &piano = s.use(kPiano, kPiano);
+    const tbl::Lease piano(s, kPiano, kPiano);
     report::RunOptions options;
     options.parent = this;
-    run(piano, options);
+    run(*piano, options);
 }
 
 void StaPianoAmmort::salvaEStampa()

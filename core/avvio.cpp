@@ -299,22 +299,26 @@ EsitoUscita exitPathCon(Session &session, Globals &g, int promessa, const std::f
     // The bill record left for the next run: guarantors blanked, the
     // promise ending of the current choice, record number 1.
     step([&] {
-        tbl::Cursor *bill = session.find(tabelle::modulocambiale);
-        if (!bill)
-            bill = &session.open(tabelle::modulocambiale, tabelle::modulocambiale, OpenMode::Exclusive);
-        // The pending changes and the tidying: one change of the record.
-        tbl::Transaction tx(session);
-        bill->commit();
-        if (bill->recordCount() == 0)
-            bill->appendBlank();
-        bill->go(1);
-        for (const QString &f : {campi::avallo1nc, campi::avallo1cf, campi::avallo2nc, campi::avallo2cf})
-            bill->set(f, QString());
-        bill->set(campi::pagare, pagare_da_scelta(promessa));
-        bill->set(campi::nr_record, text::Decimal(1));
-        bill->commit();
-        tx.commit();
-        session.close(bill->alias());
+        tbl::Lease lease(session, tabelle::modulocambiale, tabelle::modulocambiale, OpenMode::Exclusive);
+        lease.closeAtEnd();
+        tbl::Cursor *bill = &*lease;
+        verificaTracciato<RigaCambiale>(*bill);
+        {
+            // The pending changes and the tidying: one change of the record.
+            tbl::Transaction tx(session);
+            bill->commit();
+            if (bill->recordCount() == 0)
+                bill->appendBlank();
+            bill->go(1);
+            RigaCambiale cambiale = RigaCambiale::daRecord(bill->snapshot());
+            cambiale.avallo1nc = cambiale.avallo1cf = cambiale.avallo2nc = cambiale.avallo2cf = QString();
+            cambiale.pagare = pagare_da_scelta(promessa);
+            cambiale.nr_record = text::Decimal(1);
+            bill->copyByPosition(cambiale.record());
+            bill->commit();
+            tx.commit();
+        }
+        lease.close();
     });
     // Pending rows of the series written before the backup copies it.
     step([&] {

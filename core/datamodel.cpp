@@ -245,7 +245,7 @@ void tipizza(QList<TableDef> &t)
         {tabelle::starchivio, &CambialeArchiviata::tracciato()}, {tabelle::scadenze, &RigaScadenza::tracciato()},
         {tabelle::ammortamento, &RigaPiano::tracciato()},      {tabelle::distinta, &RigaDistinta::tracciato()},
         {tabelle::sconto, &RigaSconto::tracciato()},           {tabelle::pianoammort, &RigaStampaPiano::tracciato()},
-        {tabelle::pianoammort01, &RigaStampaPiano::tracciato()},
+        {tabelle::pianoammort01, &RigaStampaPiano::tracciato()}, {tabelle::stascadenze, &RigaScadenzario::tracciato()},
     };
     for (TableDef &d : t)
         for (const auto &[name, riga] : righe)
@@ -362,6 +362,7 @@ CAMBIALI_RIGA(RigaPiano, CAMBIALI_RIGA_AMMORTAMENTO)
 CAMBIALI_RIGA(RigaDistinta, CAMBIALI_RIGA_DISTINTA)
 CAMBIALI_RIGA(RigaSconto, CAMBIALI_RIGA_SCONTO)
 CAMBIALI_RIGA(RigaStampaPiano, CAMBIALI_RIGA_STAMPA_PIANO)
+CAMBIALI_RIGA(RigaScadenzario, CAMBIALI_RIGA_SCADENZARIO)
 #undef CAMBIALI_ARCHIVIATA
 #undef CAMBIALI_RIGA
 #undef CAMBIALI_SCRIVI
@@ -393,6 +394,12 @@ void verificaTracciato(const Tracciato &tracciato, const tbl::Cursor &cursor)
     if (!d.isEmpty())
         throw tbl::TableError(tbl::TableError::Kind::Damaged,
                               QStringLiteral("La tabella %1 non ha il tracciato atteso: %2").arg(cursor.alias(), d));
+}
+
+Record rigaVerificata(const Tracciato &tracciato, const tbl::Cursor &cursor)
+{
+    verificaTracciato(tracciato, cursor);
+    return cursor.snapshot();
 }
 
 const TagDef *TableDef::tag(const QString &tagName) const

@@ -113,6 +113,14 @@ namespace core {
     X(presentato, Logico) X(nrata, Intero) X(capitale, Numero) X(tasso, Numero) X(qinteres, Numero) \
     X(qcapita, Numero) X(imprata, Numero) X(rateanno, Intero) X(ratetot, Intero)
 
+// A row of the archive's due-date list `stascadenze`: the print header, then
+// the list's own fields.
+#define CAMBIALI_RIGA_SCADENZARIO(X) \
+    CAMBIALI_INTESTAZIONE(X) X(codicecamb, DataOra) X(riserva01, Numero) X(riserva02, Testo) X(riserva03, Testo) \
+    X(riserva04, Testo) X(riserva05, Testo) X(riserva06, Testo) X(riserva07, Testo) X(riserva08, Testo) \
+    X(riserva09, Testo) X(riserva10, Testo) X(incasso, Logico) X(protesto, Logico) X(dataincpro, Data) \
+    X(bancainca, Testo) X(bancafilia, Testo) X(datapresen, Data) X(inpresent, Logico) X(presentato, Logico)
+
 #define CAMBIALI_NOME(n) inline const QString n = QStringLiteral(#n);
 namespace tabelle { CAMBIALI_TABELLE(CAMBIALI_NOME) }
 namespace campi {
@@ -207,6 +215,11 @@ struct RigaStampaPiano {
     CAMBIALI_RIGA_STAMPA_PIANO(CAMBIALI_MEMBRO)
     CAMBIALI_RIGA_TIPIZZATA(RigaStampaPiano)
 };
+
+struct RigaScadenzario {
+    CAMBIALI_RIGA_SCADENZARIO(CAMBIALI_MEMBRO)
+    CAMBIALI_RIGA_TIPIZZATA(RigaScadenzario)
+};
 #undef CAMBIALI_RIGA_TIPIZZATA
 #undef CAMBIALI_MEMBRO
 
@@ -221,6 +234,14 @@ template <class Riga>
 void verificaTracciato(const tbl::Cursor &cursor)
 {
     verificaTracciato(Riga::tracciato(), cursor);
+}
+// The current row of `cursor` (its buffered values; empties at end of
+// file), the table checked first as verificaTracciato does.
+Record rigaVerificata(const Tracciato &tracciato, const tbl::Cursor &cursor);
+template <class Riga>
+Riga rigaCorrente(const tbl::Cursor &cursor)
+{
+    return Riga::daRecord(rigaVerificata(Riga::tracciato(), cursor));
 }
 struct TableDef {
     QString name;              // base name of the table file, lower case

@@ -15,6 +15,7 @@ using core::RigaDistinta;
 using core::RigaPiano;
 using core::RigaScadenza;
 using core::RigaSconto;
+using core::RigaScadenzario;
 using core::RigaStampaPiano;
 using core::Tipo;
 using core::Tracciato;
@@ -26,7 +27,7 @@ namespace {
 // The tables whose rows the core handles only by name or whole, without a
 // typed row of their own.
 const QStringList kSenzaRiga = {core::tabelle::config,     core::tabelle::reportreset,   core::tabelle::ruecktext,
-                                core::tabelle::stascadenze, core::tabelle::clieana,       core::tabelle::staclieana,
+                                core::tabelle::clieana,     core::tabelle::staclieana,
                                 core::tabelle::banche,      core::tabelle::archbenef,     core::tabelle::pianoammortscr,
                                 core::tabelle::scontoscr};
 
@@ -195,4 +196,30 @@ TEST(RigheTipizzate, ADifferentLayoutIsRefused)
         EXPECT_EQ(e.kind(), tbl::TableError::Kind::Damaged);
         EXPECT_NE(e.message().indexOf(QStringLiteral("scadenze")), -1);
     }
+}
+
+// The due-date list's row, and the current row of a table read as a typed
+// row: buffered values included, the table checked first.
+TEST(RigheTipizzate, TheDueDateListAndTheCurrentRow)
+{
+    giroInTabella<RigaScadenzario>(core::tabelle::stascadenze);
+    EXPECT_EQ(RigaScadenzario::tracciato().size(), 47);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(core::creaCartella(dir.path()).ok);
+    tbl::Session s;
+    s.settings().defaultFolder = dir.path();
+    tbl::Cursor &c = s.open(core::tabelle::scadenze, core::tabelle::scadenze, tbl::OpenMode::Exclusive);
+    c.setBuffering(tbl::Buffering::Table);
+    RigaScadenza r;
+    r.nr_mod = Decimal(2);
+    r.implett = QStringLiteral("cento");
+    c.append(r.record());
+    const RigaScadenza letta = core::rigaCorrente<RigaScadenza>(c);
+    EXPECT_EQ(letta.nr_mod, Decimal(2));
+    EXPECT_EQ(letta.implett, QStringLiteral("cento"));
+    c.goBottom();
+    c.skip(1);
+    EXPECT_TRUE(core::rigaCorrente<RigaScadenza>(c).implett.isEmpty());   // end of file: empties
+    EXPECT_THROW(core::rigaCorrente<RigaPiano>(c), tbl::TableError);
 }

@@ -2,7 +2,6 @@
 
 #include "core/datamodel.h"
 #include "core/starchivio.h"
-#include "core/usotabelle.h"
 #include "platform/table/session.h"
 
 namespace core {
@@ -28,11 +27,11 @@ QString piazzaPagamento(const QString &abi, const QString &cab)
 
 text::Decimal totaleDistinta(const tbl::Cursor &righe)
 {
-    const int importo = righe.fieldIndex(f::cmbimporto);
+    verificaTracciato<RigaDistinta>(righe);
     text::Decimal totale(0);
     for (int recno = 1; recno <= righe.recordCount(); ++recno)
         if (!righe.isDeletedAt(recno))
-            totale = totale + righe.valueAt(recno, importo).toDecimal();
+            totale = totale + RigaDistinta::daRecord(righe.recordAt(recno)).cmbimporto;
     return totale;
 }
 
@@ -43,31 +42,34 @@ int preparaDistinta(tbl::Session &session, const QString &banca, const QDate &da
     tbl::Transaction tx(session);
     tbl::Cursor &cambiali = session.cursor(t::archcambiali);
     tbl::Cursor &righe = session.cursor(t::distinta);
-    const int inpresent = cambiali.fieldIndex(f::inpresent), presentato = cambiali.fieldIndex(f::presentato);
+    verificaTracciato<CambialeArchiviata>(cambiali);
+    verificaTracciato<RigaDistinta>(righe);
     int numero = righe.count(true);
     int aggiunte = 0;
     for (int recno = 1; recno <= cambiali.recordCount(); ++recno) {
-        if (cambiali.isDeletedAt(recno) || !cambiali.valueAt(recno, inpresent).toBool())
+        if (cambiali.isDeletedAt(recno))
             continue;
-        cambiali.setAt(recno, presentato, text::Value(true));
-        cambiali.setAt(recno, inpresent, text::Value(false));
-        cambiali.setAt(recno, cambiali.fieldIndex(f::datapresen), text::Value(data));
-        cambiali.setAt(recno, cambiali.fieldIndex(f::bancainca), text::Value(banca));
+        CambialeArchiviata c = CambialeArchiviata::daRecord(cambiali.recordAt(recno));
+        if (!c.inpresent)
+            continue;
+        c.presentato = true;
+        c.inpresent = false;
+        c.datapresen = data;
+        c.bancainca = banca;
+        cambiali.copyByPositionAt(recno, c.record());
         cambiali.commit();
 
-        auto valore = [&](const QString &nome) { return cambiali.valueAt(recno, cambiali.fieldIndex(nome)); };
-        righe.appendBlank();
-        righe.set(f::numprogr, text::Value(text::Decimal(++numero)));
-        righe.set(f::cmbimporto, valore(f::imp_cifre));
-        righe.set(f::cmbpiazza,
-                  text::Value(piazzaPagamento(comeMemorizzato(cambiali, f::abi, valore(f::abi).toText()),
-                                              comeMemorizzato(cambiali, f::cab, valore(f::cab).toText()))));
-        righe.set(f::cmbscadenz, valore(f::scadenza));
-        righe.set(f::cmbdebitor, valore(f::deb_nome));
-        righe.set(f::banca, text::Value(banca));
-        righe.set(f::datapres, text::Value(data));
-        righe.set(f::domcap, valore(f::dom_cap));
-        righe.set(f::domcitta, valore(f::dom_citta));
+        RigaDistinta r;
+        r.numprogr = ++numero;
+        r.cmbimporto = c.imp_cifre;
+        r.cmbpiazza = piazzaPagamento(comeMemorizzato(cambiali, f::abi, c.abi), comeMemorizzato(cambiali, f::cab, c.cab));
+        r.cmbscadenz = c.scadenza;
+        r.cmbdebitor = c.deb_nome;
+        r.banca = banca;
+        r.datapres = data;
+        r.domcap = c.dom_cap;
+        r.domcitta = c.dom_citta;
+        righe.append(r.record());
         righe.commit();
         ++aggiunte;
     }
@@ -78,25 +80,33 @@ int preparaDistinta(tbl::Session &session, const QString &banca, const QDate &da
 
 void svuotaDistinta(tbl::Session &session)
 {
-    svuota(session.cursor(t::distinta), tbl::Buffering::Table);
+    session.cursor(t::distinta).empty();
 }
 
 bool segnaPerDistinta(tbl::Cursor &cambiale, bool segnata)
 {
-    if (cambiale.eof() || cambiale.get(f::presentato).toBool())
+    if (cambiale.eof())
         return false;
-    cambiale.set(f::inpresent, text::Value(segnata));
+    verificaTracciato<CambialeArchiviata>(cambiale);
+    CambialeArchiviata c = CambialeArchiviata::daRecord(cambiale.snapshot());
+    if (c.presentato)
+        return false;
+    c.inpresent = segnata;
+    cambiale.copyByPosition(c.record());
     cambiale.commit();
     return true;
 }
 
 void annullaPresentazione(tbl::Cursor &cambiale)
 {
+    verificaTracciato<CambialeArchiviata>(cambiale);
     tbl::Transaction tx(cambiale.session());
-    cambiale.set(f::presentato, text::Value(false));
-    cambiale.set(f::inpresent, text::Value(true));
-    cambiale.set(f::bancainca, text::Value(QString()));
-    cambiale.set(f::datapresen, text::Value(QDate()));
+    CambialeArchiviata c = CambialeArchiviata::daRecord(cambiale.snapshot());
+    c.presentato = false;
+    c.inpresent = true;
+    c.bancainca = QString();
+    c.datapresen = QDate();
+    cambiale.copyByPosition(c.record());
     cambiale.commit();
     tx.commit();
 }

@@ -33,8 +33,8 @@ int preparaDistinta(tbl::Session &session, const QString &banca, const QDate &da
 // The total of `cmbimporto` over every line of `distinta`.
 text::Decimal totaleDistinta(const tbl::Cursor &distinta);
 
-// "Elimina i dati dalla distinta": every line goes at once (buffering off
-// for the emptying, table buffering after it); the bills keep their
+// "Elimina i dati dalla distinta": every line goes at once (Cursor::empty;
+// the window holds the table with table buffering); the bills keep their
 // presentation.
 void svuotaDistinta(tbl::Session &session);
 

@@ -434,6 +434,18 @@ void riempiPianoammort01(tbl::Cursor &pa01, const tbl::Cursor &pa, const TotaliP
     tx.commit();
 }
 
+void cambialeStampaVariabile(tbl::Cursor &bill)
+{
+    verificaTracciato<RigaCambiale>(bill);
+    bill.commit();
+    bill.go(1);
+    RigaCambiale cambiale = RigaCambiale::daRecord(bill.snapshot());
+    cambiale.pagare = QString();
+    cambiale.nr_record = Decimal(1);
+    bill.copyByPosition(cambiale.record());
+    bill.commit();
+}
+
 void datiCambialePrimaRiga(tbl::Cursor &pa01, const tbl::Cursor &bill)
 {
     const std::vector<int> rows = pa01.visibleRecnos(true);

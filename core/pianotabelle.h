@@ -185,6 +185,10 @@ struct RiepilogoVariabile {
 // `riserva07` the loan's duty, `riserva08` the amount to amortize,
 // `riserva09` the interest). The bill fields stay empty.
 void riempiPianoammortVariabile(tbl::Cursor &pianoammort, tbl::Cursor &ammortamento, const RiepilogoVariabile &r);
+// The bill record as the variable plan's print takes it: its pending
+// changes written, then on record 1 no promise ending (`pagare` blank) and
+// `nr_record` 1, committed.
+void cambialeStampaVariabile(tbl::Cursor &bill);
 // The bill's debtor, domicile bank and beneficiary on the first row of
 // `pianoammort01` (`dom_ind` left empty), committed; nothing on an empty table.
 void datiCambialePrimaRiga(tbl::Cursor &pianoammort01, const tbl::Cursor &bill);

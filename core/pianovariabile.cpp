@@ -130,27 +130,44 @@ QString rifiuto_lotto(const Rational &base, int rate)
 
 void scrivi_rate(tbl::Cursor &plan, const LottoRate &l)
 {
+    verificaTracciato<RigaPiano>(plan);
     int n = l.primo;
     tbl::Transaction tx(plan.session());
     for (const QDate &d : l.scadenze) {
-        plan.appendBlank();
-        plan.set(campi::nrata, n++);
-        plan.set(campi::scadenza, d);
-        plan.set(campi::imprata, l.rata);
-        plan.set(campi::tasso, l.tasso);
-        plan.set(campi::rateanno, l.rateAnno);
+        RigaPiano r;
+        r.nrata = n++;
+        r.scadenza = d;
+        r.imprata = l.rata;
+        r.tasso = l.tasso;
+        r.rateanno = l.rateAnno;
+        plan.append(r.record());
         plan.commit();
     }
     tx.commit();
 }
+
+namespace {
+
+// The plan's rows a scan would visit, typed.
+QList<RigaPiano> righePiano(const tbl::Cursor &plan)
+{
+    verificaTracciato<RigaPiano>(plan);
+    QList<RigaPiano> righe;
+    for (int row : plan.visibleRecnos(true))
+        righe.append(RigaPiano::daRecord(plan.recordAt(row)));
+    return righe;
+}
+
+} // namespace
 
 std::optional<UltimaRata> ultima_rata(const tbl::Cursor &plan)
 {
     const std::vector<int> rows = plan.visibleRecnos(true);
     if (rows.empty())
         return std::nullopt;
-    return UltimaRata{plan.valueAt(rows.back(), piani::campo(plan, campi::scadenza)).toDate(),
-                      plan.valueAt(rows.back(), piani::campo(plan, campi::nrata)).toInt()};
+    verificaTracciato<RigaPiano>(plan);
+    const RigaPiano ultima = RigaPiano::daRecord(plan.recordAt(rows.back()));
+    return UltimaRata{ultima.scadenza, ultima.nrata};
 }
 
 std::optional<Rational> scomponi_successive(tbl::Cursor &plan)
@@ -158,35 +175,33 @@ std::optional<Rational> scomponi_successive(tbl::Cursor &plan)
     const std::vector<int> rows = plan.visibleRecnos(true);
     if (rows.size() < 2)
         return std::nullopt;
-    const Decimal primo = plan.valueAt(rows.front(), piani::campo(plan, campi::capitale)).toDecimal();
-    return piani::scomponiRate(plan, 2, primo);
+    verificaTracciato<RigaPiano>(plan);
+    return piani::scomponiRate(plan, 2, RigaPiano::daRecord(plan.recordAt(rows.front())).capitale);
 }
 
 TotaliVariabile totali_variabile(const tbl::Cursor &plan)
 {
-    const int fRata = piani::campo(plan, campi::imprata), fInteres = piani::campo(plan, campi::qinteres);
     TotaliVariabile t{Decimal(0), Decimal(0)};
-    for (int row : plan.visibleRecnos(true)) {
-        t.rate = t.rate + plan.valueAt(row, fRata).toDecimal();
-        t.interessi = t.interessi + plan.valueAt(row, fInteres).toDecimal();
+    for (const RigaPiano &r : righePiano(plan)) {
+        t.rate = t.rate + r.imprata;
+        t.interessi = t.interessi + r.qinteres;
     }
     return t;
 }
 
 void carica_scadenze(const tbl::Cursor &plan, tbl::Cursor &serie)
 {
-    const int fNrata = piani::campo(plan, campi::nrata), fData = piani::campo(plan, campi::scadenza);
-    const int fRata = piani::campo(plan, campi::imprata);
+    const QList<RigaPiano> piano = righePiano(plan);
+    verificaTracciato<RigaScadenza>(serie);
     // The series wholly replaced, its words and total with it.
     tbl::Transaction tx(serie.session());
-    serie.setBuffering(tbl::Buffering::None);
-    serie.zap();
-    serie.setBuffering(tbl::Buffering::Table);
-    for (int row : plan.visibleRecnos(true)) {
-        serie.appendBlank();
-        serie.set(campi::nr_mod, plan.valueAt(row, fNrata).toDecimal());
-        serie.set(campi::data_scad, plan.valueAt(row, fData));
-        serie.set(campi::importo, plan.valueAt(row, fRata));
+    serie.empty();
+    for (const RigaPiano &rata : piano) {
+        RigaScadenza r;
+        r.nr_mod = Decimal(rata.nrata);
+        r.data_scad = rata.scadenza;
+        r.importo = rata.imprata;
+        serie.append(r.record());
         serie.commit();
     }
     ricalcola_serie(serie);
@@ -196,10 +211,12 @@ void carica_scadenze(const tbl::Cursor &plan, tbl::Cursor &serie)
 
 void aaprova(tbl::Cursor &a)
 {
-    const int f = a.fieldIndex(campi::imprata);
+    verificaTracciato<RigaPiano>(a);
     tbl::Transaction tx(a.session());
     for (int row = 2; row <= std::min(144, a.recordCount()); ++row) {
-        a.setAt(row, f, Decimal(row <= 36 ? 815 : row <= 48 ? 1815 : 2315));
+        RigaPiano r = RigaPiano::daRecord(a.recordAt(row));
+        r.imprata = Decimal(row <= 36 ? 815 : row <= 48 ? 1815 : 2315);
+        a.copyByPositionAt(row, r.record());
         a.commit();
     }
     tx.commit();
@@ -210,21 +227,23 @@ void aaprova01(tbl::Cursor &a)
     const int rows = a.recordCount();
     if (rows < 2)
         return;
-    const int fCapitale = a.fieldIndex(campi::capitale);
+    verificaTracciato<RigaPiano>(a);
     tbl::Transaction tx(a.session());
     if (rows > 2)
-        piani::scomponiRate(a, 2, a.valueAt(1, fCapitale).toDecimal(), rows - 1);
-    a.setAt(rows, fCapitale, Decimal(0));
+        piani::scomponiRate(a, 2, RigaPiano::daRecord(a.recordAt(1)).capitale, rows - 1);
+    RigaPiano ultima = RigaPiano::daRecord(a.recordAt(rows));
+    ultima.capitale = Decimal(0);
+    a.copyByPositionAt(rows, ultima.record());
     a.commit();
     tx.commit();
 }
 
 Decimal aaprova02(const tbl::Cursor &a)
 {
-    const int f = a.fieldIndex(campi::qinteres);
+    verificaTracciato<RigaPiano>(a);
     Decimal somma(0);
     for (int row = 2; row <= a.recordCount(); ++row)
-        somma = somma + a.valueAt(row, f).toDecimal();
+        somma = somma + RigaPiano::daRecord(a.recordAt(row)).qinteres;
     return somma;
 }
 

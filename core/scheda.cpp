@@ -2,8 +2,6 @@
 
 #include "core/datamodel.h"
 #include "core/globals.h"
-#include "core/pianotabelle.h"
-#include "core/usotabelle.h"
 #include "platform/table/session.h"
 
 namespace core {
@@ -59,11 +57,11 @@ void preparaScheda(tbl::Session &s, const tbl::Cursor &clienti)
     const QString scheda = tabelle::staclieana;
     if (s.isOpen(scheda))
         s.close(scheda);
-    tbl::Cursor &card = s.open(scheda, scheda, tbl::OpenMode::Exclusive);
-    const piani::ChiudiAllaFine chiudi(s, scheda, true);
+    const tbl::Lease lease(s, scheda, scheda, tbl::OpenMode::Exclusive);
+    tbl::Cursor &card = *lease;
     // The card's rows as one change: a card cut off leaves the one before.
     tbl::Transaction tx(s);
-    svuota(card, tbl::Buffering::None);
+    card.empty();
     card.appendBlank();
     card.copyByName(clienti.snapshot(), clienti.schema());
     card.set(c::riserva03, clienti.get(c::pariva));

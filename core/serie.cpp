@@ -9,14 +9,16 @@ using text::Decimal;
 
 void scrivi_serie(tbl::Cursor &series, const SerieScadenze &serie, const Decimal &importo, const QString &parole)
 {
+    verificaTracciato<RigaScadenza>(series);
     tbl::Transaction tx(series.session());
-    series.zap();
+    series.empty();
     for (int n = 1; n <= serie.rate; ++n) {
-        series.appendBlank();
-        series.set(campi::nr_mod, Decimal(n));
-        series.set(campi::data_scad, serie.scadenze.at(n - 1));
-        series.set(campi::importo, importo);
-        series.set(campi::implett, parole);
+        RigaScadenza r;
+        r.nr_mod = Decimal(n);
+        r.data_scad = serie.scadenze.at(n - 1);
+        r.importo = importo;
+        r.implett = parole;
+        series.append(r.record());
         series.commit();
     }
     tx.commit();
@@ -29,15 +31,16 @@ RiepilogoSerie riepilogo_serie(const tbl::Cursor &series)
     const std::vector<int> rows = series.visibleRecnos(true);
     if (rows.empty())
         return r;
-    const int fNr = series.fieldIndex(campi::nr_mod);
-    const int fData = series.fieldIndex(campi::data_scad);
-    const int fImporto = series.fieldIndex(campi::importo);
-    r.primoImporto = series.valueAt(rows.front(), fImporto).toDecimal();
-    r.ultimoNumero = series.valueAt(rows.back(), fNr).toDecimal();
+    verificaTracciato<RigaScadenza>(series);
     r.totale = Decimal(0);
     for (int row : rows) {
-        r.scadenze << series.valueAt(row, fData).toDate();
-        r.totale = r.totale + series.valueAt(row, fImporto).toDecimal();
+        const RigaScadenza s = RigaScadenza::daRecord(series.recordAt(row));
+        if (row == rows.front())
+            r.primoImporto = s.importo;
+        if (row == rows.back())
+            r.ultimoNumero = s.nr_mod;
+        r.scadenze << s.data_scad;
+        r.totale = r.totale + s.importo;
     }
     return r;
 }
@@ -49,16 +52,17 @@ std::optional<QString> paroleImporto(const Decimal &importo)
 
 Decimal ricalcola_serie(tbl::Cursor &series, const ParoleImporto &parole)
 {
-    const int fImporto = series.fieldIndex(campi::importo);
-    const int fWords = series.fieldIndex(campi::implett);
+    verificaTracciato<RigaScadenza>(series);
     tbl::Transaction tx(series.session());
     for (int row : series.visibleRecnos(true)) {
-        std::optional<QString> words = parole(series.valueAt(row, fImporto).toDecimal());
+        RigaScadenza r = RigaScadenza::daRecord(series.recordAt(row));
+        std::optional<QString> words = parole(r.importo);
         if (!words) {
-            series.setAt(row, fImporto, Decimal(0));
+            r.importo = Decimal(0);
             words = QString();
         }
-        series.setAt(row, fWords, *words);
+        r.implett = *words;
+        series.copyByPositionAt(row, r.record());
         series.commit();
     }
     tx.commit();

@@ -2,7 +2,6 @@
 
 #include "core/datamodel.h"
 #include "core/globals.h"
-#include "core/usotabelle.h"
 #include "platform/text/picture.h"
 
 namespace core {
@@ -23,16 +22,16 @@ void scriviInOgniRiga(tbl::Cursor &w, const QString &campo, const text::Value &v
 namespace {
 
 // Appends to `w` (emptied already) one row per record of `righe`, filled
-// by `copia`; returns the total of the amounts.
+// by `copia` from the archive's record; returns the total of the amounts.
 template <typename Copia>
 text::Decimal scriviRighe(tbl::Cursor &w, const tbl::Cursor &archivio, const std::vector<int> &righe, Copia copia)
 {
-    const int importo = archivio.fieldIndex(campi::imp_cifre);
+    verificaTracciato<CambialeArchiviata>(archivio);
     text::Decimal totale(0);
     for (int recno : righe) {
-        w.appendBlank();
-        copia(w, recno);
-        totale = totale + archivio.valueAt(recno, importo).toDecimal();
+        const Record cambiale = archivio.recordAt(recno);
+        copia(w, cambiale);
+        totale = totale + CambialeArchiviata::daRecord(cambiale).imp_cifre;
     }
     w.commit();
     return totale;
@@ -46,10 +45,11 @@ Riempimento riempiStarchivio(tbl::Cursor &archivio, const std::vector<int> &righ
     tbl::Cursor &sta = s.use(tabelle::starchivio, tabelle::starchivio, tbl::OpenMode::Exclusive);
     // Emptied, filled and totalled: one change.
     tbl::Transaction tx(s);
-    svuota(sta, tbl::Buffering::Table);
+    sta.empty();
     Riempimento r;
-    r.totale = scriviRighe(sta, archivio, righe, [&](tbl::Cursor &w, int recno) {
-        w.copyByName(archivio.recordAt(recno), archivio.schema());
+    r.totale = scriviRighe(sta, archivio, righe, [&](tbl::Cursor &w, const Record &cambiale) {
+        w.appendBlank();
+        w.copyByName(cambiale, archivio.schema());
     });
     r.righe = sta.count(true);
     globals().recsta = r.righe;
@@ -84,12 +84,18 @@ Riempimento riempiStascadenze(tbl::Cursor &archivio, const tbl::Filter &scelta)
 {
     tbl::Session &s = archivio.session();
     tbl::Cursor &w = s.cursor(tabelle::stascadenze);
+    verificaTracciato<RigaScadenzario>(w);
     tbl::Transaction tx(s);
-    svuota(w);
+    w.empty();
     Riempimento r;
-    r.totale = scriviRighe(w, archivio, righeScelte(archivio, scelta), [&](tbl::Cursor &riga, int recno) {
-        for (const QString &campo : {campi::deb_nome, campi::beneficiar, campi::scadenza, campi::imp_cifre})
-            riga.set(campo, archivio.valueAt(recno, archivio.fieldIndex(campo)));
+    r.totale = scriviRighe(w, archivio, righeScelte(archivio, scelta), [&](tbl::Cursor &lista, const Record &cambiale) {
+        const CambialeArchiviata c = CambialeArchiviata::daRecord(cambiale);
+        RigaScadenzario riga;
+        riga.deb_nome = c.deb_nome;
+        riga.beneficiar = c.beneficiar;
+        riga.scadenza = c.scadenza;
+        riga.imp_cifre = c.imp_cifre;
+        lista.append(riga.record());
     });
     r.righe = w.count(true);
     scriviInOgniRiga(w, campi::riserva01, text::Value(r.totale));

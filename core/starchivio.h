@@ -26,7 +26,7 @@ struct Riempimento {
 };
 
 // The one fill of `starchivio`. Opens it exclusively when it is not open,
-// empties it (buffering off while it is emptied, table buffering after),
+// empties it (Cursor::empty: table buffering after, unless it has its own),
 // appends one row per record number of `righe`, in that order, each a copy
 // by field name of that row of `archivio` (its buffered values), and writes
 // the total of their `imp_cifre` into every row's `riserva02` as
@@ -45,7 +45,7 @@ Riempimento riempiStarchivio(tbl::Cursor &archivio, const tbl::Filter &scelta);
 // its order; then `archivio` goes to the first of them. Returns the total.
 text::Decimal riempiStarchivio(tbl::Cursor &archivio);
 
-// `stascadenze` (open exclusively): emptied, keeping its buffering, then
+// `stascadenze` (open exclusively): emptied (Cursor::empty), then
 // one row per bill of righeScelte with its `deb_nome`, `beneficiar`,
 // `scadenza` and `imp_cifre`, and the total as a number in every row's
 // `riserva01`. Left on its first row.

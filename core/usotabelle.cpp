@@ -2,44 +2,29 @@
 
 #include "core/avvio.h"
 
+#include <utility>
+
 namespace core {
 
-bool TabelleAperte::apri(tbl::Session &session, const QString &nome, tbl::OpenMode modo,
+tbl::Lease prendiTabella(tbl::Session &session, const QString &nome, tbl::OpenMode modo,
                          std::optional<tbl::Buffering> buffering)
 {
-    if (session.isOpen(nome))
-        return false;
-    tbl::Cursor &c = apriTabella(session, nome, nome, modo);
-    m_nomi.append(nome);
-    if (buffering)
-        c.setBuffering(*buffering);
-    return true;
+    return tbl::Lease(session, nome, nome, modo, [buffering](tbl::Cursor &c) {
+        applyModelTags(c);
+        if (buffering)
+            c.setBuffering(*buffering);
+    });
 }
 
-void TabelleAperte::inApertura(tbl::Session &session, const std::function<void()> &passi)
+void chiudiTabelle(tbl::Session &session, std::vector<tbl::Lease> &aperte)
 {
-    try {
-        passi();
-    } catch (...) {
-        chiudi(session);
-        throw;
+    std::vector<tbl::Lease> leases = std::exchange(aperte, {});
+    for (tbl::Lease &l : leases) {
+        if (session.isOpen(l.alias()))
+            l.close();
+        else
+            l.keep();
     }
-}
-
-void TabelleAperte::chiudi(tbl::Session &session)
-{
-    const QStringList nomi = std::exchange(m_nomi, {});
-    for (const QString &nome : nomi)
-        if (session.isOpen(nome))
-            session.close(nome);
-}
-
-void svuota(tbl::Cursor &tabella, std::optional<tbl::Buffering> poi)
-{
-    const tbl::Buffering dopo = poi.value_or(tabella.buffering());
-    tabella.setBuffering(tbl::Buffering::None);
-    tabella.zap();
-    tabella.setBuffering(dopo);
 }
 
 } // namespace core

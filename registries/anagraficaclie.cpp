@@ -1,7 +1,6 @@
 #include "registries/anagraficaclie.h"
 
 #include "core/datamodel.h"
-#include "core/pianotabelle.h"
 #include "core/scheda.h"
 #include "platform/forms/controls.h"
 #include "platform/forms/messagebox.h"
@@ -124,11 +123,10 @@ void AnagraficaClie::stampaScheda()
         return;
     tbl::Session &s = forms::session();
     const QString scheda = core::tabelle::staclieana;
-    tbl::Cursor &card = s.open(scheda, scheda, tbl::OpenMode::Shared);
-    const piani::ChiudiAllaFine chiudi(s, scheda, true);
+    const tbl::Lease card(s, scheda, scheda, tbl::OpenMode::Shared);
     report::RunOptions options;
     options.parent = this;
-    report::print(percorsoLayout(), card, report::withDialog(), options);
+    report::print(percorsoLayout(), *card, report::withDialog(), options);
 }
 
 } // namespace registries
