@@ -12,6 +12,7 @@
 #include "platform/report/report.h"
 #include "tests/support/report_test_support.h"
 #include "platform/table/session.h"
+#include "tests/support/esclusiva_test_support.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -70,16 +71,16 @@ TEST_F(StampaPianoammort02, ChargesPrintOnlyForTheCalculatorsRows)
         ASSERT_TRUE(piano.ok);
         const core::SerieScadenze date = core::genera_scadenze(QDate(2024, 1, 31), Decimal(12), 1, 1);
         ASSERT_TRUE(date.ok());
-        tbl::Cursor &serie = piani::apriEsclusiva(s, QStringLiteral("scadenze"));
+        tbl::Cursor &serie = testing_support::apriEsclusiva(s, QStringLiteral("scadenze"));
         serie.setBuffering(tbl::Buffering::Table);
         core::scrivi_serie(serie, date, piano.rata, QString());
-        tbl::Cursor &plan = piani::apriEsclusiva(s, QStringLiteral("ammortamento"));
+        tbl::Cursor &plan = testing_support::apriEsclusiva(s, QStringLiteral("ammortamento"));
         plan.setBuffering(tbl::Buffering::Table);
         piani::scriviPiano(plan, piano);
         piani::scriviScadenze(plan, date.scadenze);
         piani::calcola_quote(plan);
 
-        tbl::Cursor &print = piani::apriEsclusiva(s, QStringLiteral("stacambiale"));
+        tbl::Cursor &print = testing_support::apriEsclusiva(s, QStringLiteral("stacambiale"));
         piani::preparaRighePiano(bill, serie, print, w.opzioni, QDateTime(QDate(2024, 1, 2), QTime(9, 30)));
         piani::Riepilogo r;
         r.capitale = Decimal(10000);
@@ -89,7 +90,7 @@ TEST_F(StampaPianoammort02, ChargesPrintOnlyForTheCalculatorsRows)
         r.bollo = Decimal(2);
         if (w.spese)
             r.spese = spese;
-        tbl::Cursor &pa = piani::apriEsclusiva(s, QStringLiteral("pianoammort"));
+        tbl::Cursor &pa = testing_support::apriEsclusiva(s, QStringLiteral("pianoammort"));
         piani::riempiPianoammort(pa, print, plan, r);
 
         // The heading lines, as the print dialog holds them open.

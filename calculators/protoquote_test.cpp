@@ -5,6 +5,7 @@
 #include "tests/support/calcolatori_test_support.h"
 #include "core/pianotabelle.h"
 #include "platform/forms/grid.h"
+#include "tests/support/esclusiva_test_support.h"
 
 #include <QHeaderView>
 #include <QTimer>
@@ -26,7 +27,7 @@ TEST_F(ProtoQuoteTest, Command1BreaksThePlanDownAndShowsIt)
 {
     {
         tbl::Session &s = forms::session();
-        tbl::Cursor &a = piani::apriEsclusiva(s, QStringLiteral("ammortamento"));
+        tbl::Cursor &a = testing_support::apriEsclusiva(s, QStringLiteral("ammortamento"));
         piani::scriviPiano(a, piani::calcolaPiano({"10000", "6", "24", 1}));
         // Another table open: the prototype closes every table when it loads.
         s.open(QStringLiteral("scadenze"), QStringLiteral("scadenze"), tbl::OpenMode::Exclusive);

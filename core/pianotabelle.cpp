@@ -501,26 +501,4 @@ text::Rational scomponiRate(tbl::Cursor &a, int prima, const text::Rational &res
     return residuo;
 }
 
-ChiudiAllaFine::ChiudiAllaFine(tbl::Session &session, const QString &alias, bool sempre)
-    : m_session(session), m_alias(alias), m_chiudi(sempre || !session.isOpen(alias))
-{
-}
-
-ChiudiAllaFine::~ChiudiAllaFine()
-{
-    if (!m_chiudi || !m_session.isOpen(m_alias))
-        return;
-    try {
-        m_session.close(m_alias);
-    } catch (...) {
-    }
-}
-
-tbl::Cursor &apriEsclusiva(tbl::Session &session, const QString &name)
-{
-    tbl::Lease l = tbl::Lease::exclusive(session, name, name);
-    l.keep();
-    return *l;
-}
-
 } // namespace piani

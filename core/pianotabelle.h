@@ -203,29 +203,4 @@ void datiCambialePrimaRiga(tbl::Cursor &pianoammort01, const tbl::Cursor &bill);
 // when there is no row to break down.
 text::Rational scomponiRate(tbl::Cursor &ammortamento, int prima, const text::Rational &residuo, int ultima = 0);
 
-// The two below are tbl::Lease written out before it existed: new code takes
-// a lease (tbl::Lease, tbl::Lease::exclusive, closeAtEnd() for `sempre`);
-// they stay until the windows that still call them take leases too.
-
-// Closes a table at the end of an action, also when the action fails, if
-// the action opened it (it was not open when this was made), or always.
-class ChiudiAllaFine {
-public:
-    ChiudiAllaFine(tbl::Session &session, const QString &alias, bool sempre = false);
-    ~ChiudiAllaFine();
-    ChiudiAllaFine(const ChiudiAllaFine &) = delete;
-    ChiudiAllaFine &operator=(const ChiudiAllaFine &) = delete;
-
-private:
-    tbl::Session &m_session;
-    QString m_alias;
-    bool m_chiudi;
-};
-
-// Opens a table under its own name for exclusive use, or takes it as it is
-// when it is already open exclusively; a table open shared is closed and
-// opened again exclusively (it must be emptied). It stays open: the lease
-// of tbl::Lease::exclusive, kept.
-tbl::Cursor &apriEsclusiva(tbl::Session &session, const QString &name);
-
 } // namespace piani

@@ -5,6 +5,7 @@
 #include "core/cartella.h"
 #include "tests/support/testing_qt.h"
 #include "platform/table/session.h"
+#include "tests/support/esclusiva_test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -28,7 +29,7 @@ struct Cartella {
         EXPECT_TRUE(core::creaCartella(dir.path()).ok);
         session.settings().defaultFolder = dir.path();
     }
-    tbl::Cursor &piano() { return piani::apriEsclusiva(session, QStringLiteral("ammortamento")); }
+    tbl::Cursor &piano() { return testing_support::apriEsclusiva(session, QStringLiteral("ammortamento")); }
 };
 
 struct Riga {
@@ -269,7 +270,7 @@ struct Stampa : Cartella {
         plan = &piano();
         piani::scriviPiano(*plan, calcola("1300", "6", "3"));
         piani::calcola_quote(*plan);
-        pa = &piani::apriEsclusiva(session, QStringLiteral("pianoammort"));
+        pa = &testing_support::apriEsclusiva(session, QStringLiteral("pianoammort"));
     }
     QString at(tbl::Cursor &c, int recno, const char *field)
     {
@@ -440,7 +441,7 @@ TEST(PianoTabelle, YearlySummaryRows)
     for (const Caso &caso : casi) {
         SCOPED_TRACE(caso.nome);
         Cartella c;
-        tbl::Cursor &pa = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort"));
+        tbl::Cursor &pa = testing_support::apriEsclusiva(c.session, QStringLiteral("pianoammort"));
         pa.setBuffering(tbl::Buffering::Table);
         for (int k = 0; k < caso.scadenze.size(); ++k) {
             pa.appendBlank();
@@ -453,7 +454,7 @@ TEST(PianoTabelle, YearlySummaryRows)
             pa.set(QStringLiteral("riserva05"), piani::stringaRiepilogo(Decimal(300)));
             pa.commit();
         }
-        tbl::Cursor &p1 = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort01"));
+        tbl::Cursor &p1 = testing_support::apriEsclusiva(c.session, QStringLiteral("pianoammort01"));
         p1.appendBlank();   // an earlier plan, emptied
         p1.commit();
         piani::riempiPianoammort01(p1, pa, {Decimal(300), Decimal(280), Decimal(20)});
@@ -470,7 +471,7 @@ TEST(PianoTabelle, YearlySummaryRows)
     }
     // The sums: the year's, the running ones, and the totals minus them.
     Cartella c;
-    tbl::Cursor &pa = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort"));
+    tbl::Cursor &pa = testing_support::apriEsclusiva(c.session, QStringLiteral("pianoammort"));
     pa.setBuffering(tbl::Buffering::Table);
     const QList<QDate> date{QDate(2012, 11, 30), QDate(2012, 12, 31), QDate(2013, 1, 31)};
     for (int k = 0; k < 3; ++k) {
@@ -481,7 +482,7 @@ TEST(PianoTabelle, YearlySummaryRows)
         pa.set(QStringLiteral("qinteres"), cents(1000 - 100 * k));
         pa.commit();
     }
-    tbl::Cursor &p1 = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort01"));
+    tbl::Cursor &p1 = testing_support::apriEsclusiva(c.session, QStringLiteral("pianoammort01"));
     piani::riempiPianoammort01(p1, pa, {cents(30001), Decimal(280), cents(2001)});
     auto somme = [&](int r) {
         p1.go(r);

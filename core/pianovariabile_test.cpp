@@ -9,6 +9,7 @@
 #include "core/scadenze.h"
 #include "platform/table/session.h"
 #include "tests/support/faultyfiles.h"
+#include "tests/support/esclusiva_test_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -192,9 +193,9 @@ TEST(PianoVariabile, BatchesTheirBreakdownTotalsAndTheSeriesLoadedFromThePlan)
     ASSERT_TRUE(core::creaCartella(dir.path()).ok);
     tbl::Session session;
     session.settings().defaultFolder = dir.path();
-    tbl::Cursor &a = piani::apriEsclusiva(session, QStringLiteral("ammortamento"));
+    tbl::Cursor &a = testing_support::apriEsclusiva(session, QStringLiteral("ammortamento"));
     a.setBuffering(tbl::Buffering::Table);
-    tbl::Cursor &serie = piani::apriEsclusiva(session, QStringLiteral("scadenze"));
+    tbl::Cursor &serie = testing_support::apriEsclusiva(session, QStringLiteral("scadenze"));
     serie.setBuffering(tbl::Buffering::Table);
     auto v = [&](int row, const char *f) { return a.valueAt(row, a.fieldIndex(QString::fromLatin1(f))); };
 
@@ -267,7 +268,7 @@ TEST(PianoVariabile, TheSeriesLoadedFromThePlanIsWholeOrNone)
     ASSERT_TRUE(core::creaCartella(dir.path()).ok);
     auto prepara = [&](tbl::Session &session) {
         session.settings().defaultFolder = dir.path();
-        tbl::Cursor &a = piani::apriEsclusiva(session, QStringLiteral("ammortamento"));
+        tbl::Cursor &a = testing_support::apriEsclusiva(session, QStringLiteral("ammortamento"));
         a.setBuffering(tbl::Buffering::Table);
         a.setBuffering(tbl::Buffering::None);
         a.zap();
@@ -275,7 +276,7 @@ TEST(PianoVariabile, TheSeriesLoadedFromThePlanIsWholeOrNone)
         core::scrivi_rate(a, {{QDate(2024, 1, 31), QDate(2024, 2, 29), QDate(2024, 3, 31)}, 1, Decimal(400),
                               Decimal(6), 12});
         // A series of one row of its own before the change.
-        tbl::Cursor &serie = piani::apriEsclusiva(session, QStringLiteral("scadenze"));
+        tbl::Cursor &serie = testing_support::apriEsclusiva(session, QStringLiteral("scadenze"));
         serie.setBuffering(tbl::Buffering::None);
         serie.zap();
         serie.setBuffering(tbl::Buffering::Table);
@@ -330,7 +331,7 @@ TEST(PianoVariabile, TheDeveloperAidsOverAFixedPlanLayout)
     ASSERT_TRUE(core::creaCartella(dir.path()).ok);
     tbl::Session session;
     session.settings().defaultFolder = dir.path();
-    tbl::Cursor &a = piani::apriEsclusiva(session, QStringLiteral("ammortamento"));
+    tbl::Cursor &a = testing_support::apriEsclusiva(session, QStringLiteral("ammortamento"));
     a.appendBlank();
     a.set(QStringLiteral("capitale"), Decimal(100000));
     a.commit();

@@ -9,6 +9,7 @@
 #include "platform/table/errors.h"
 #include "platform/text/error.h"
 #include "platform/table/session.h"
+#include "tests/support/esclusiva_test_support.h"
 
 #include <QTemporaryDir>
 
@@ -360,7 +361,7 @@ struct Cartella {
 TEST(Sconto, RowsWrittenAndPrinted)
 {
     Cartella c;
-    tbl::Cursor &sconto = piani::apriEsclusiva(c.session, QStringLiteral("sconto"));
+    tbl::Cursor &sconto = testing_support::apriEsclusiva(c.session, QStringLiteral("sconto"));
     // What an earlier computation left is replaced.
     core::DatiSconto vecchi = predefiniti();
     vecchi.rate = 40;
@@ -375,7 +376,7 @@ TEST(Sconto, RowsWrittenAndPrinted)
     EXPECT_EQ(sconto.get(QStringLiteral("giornival")).toInt(), 15);
     EXPECT_EQ(sconto.get(QStringLiteral("inisconto")).toDate(), QDate(2014, 4, 30));
 
-    tbl::Cursor &pa = piani::apriEsclusiva(c.session, QStringLiteral("pianoammort"));
+    tbl::Cursor &pa = testing_support::apriEsclusiva(c.session, QStringLiteral("pianoammort"));
     pa.appendBlank();
     pa.set(QStringLiteral("beneficiar"), QStringLiteral("left from a bill plan"));
     pa.commit();

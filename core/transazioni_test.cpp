@@ -23,6 +23,7 @@
 #include "platform/table/session.h"
 
 #include "tests/support/faultyfiles.h"
+#include "tests/support/esclusiva_test_support.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -575,7 +576,7 @@ struct Caso {
     bool riprende = false;
 };
 
-tbl::Cursor &esclusiva(tbl::Session &s, const QString &table) { return piani::apriEsclusiva(s, table); }
+tbl::Cursor &esclusiva(tbl::Session &s, const QString &table) { return testing_support::apriEsclusiva(s, table); }
 
 piani::Piano pianoDi(const char *rate)
 {
