@@ -153,6 +153,61 @@ TEST(KeyedFilter, AnOrderSetAgainOrNoFilterClearedLeavesTheRowsShown)
     EXPECT_EQ(c.count(), 12);
 }
 
+// Whether some row holds a key in a range, deleted and filtered rows too,
+// against a read of every row, through the changes a cursor makes; the
+// order it seeks on lives beside a keyed filter of another field.
+TEST(KeyedFilter, AKeyInARangeFoundAsAReadOfEveryRowFindsIt)
+{
+    Tavolo v;
+    Cursor &c = *v.c;
+    const int quando = c.fieldIndex(QStringLiteral("quando")), fatto = c.fieldIndex(QStringLiteral("fatto"));
+    const auto letto = [&](const QDateTime &da, const QDateTime &a) {
+        for (int r = 1; r <= c.recordCount(); ++r) {
+            const QDateTime t = c.valueAt(r, quando).toDateTime();
+            if (t.isValid() && t >= da && t <= a)
+                return true;
+        }
+        return false;
+    };
+    const auto confrontaIntervalli = [&](const char *dove) {
+        SCOPED_TRACE(dove);
+        for (int run : {-1, 0, 29, 30, 31, 45, 89, 90, 91}) {
+            const QDateTime da = ora(run).addSecs(-1), a = ora(run).addMSecs(999);
+            EXPECT_EQ(c.holdsKeyBetween(quando, Value(da), Value(a)), letto(da, a)) << run;
+            EXPECT_EQ(c.holdsKeyBetween(quando, Value(ora(run)), Value(ora(run))), letto(ora(run), ora(run))) << run;
+        }
+        // A range that is empty holds nothing.
+        EXPECT_FALSE(c.holdsKeyBetween(quando, Value(ora(90)), Value(ora(0))));
+    };
+    // The row deleted in the file (7, run 0) is the only one of its second.
+    c.setAt(7, quando, Value(ora(0).addSecs(5).addMSecs(300)));
+    EXPECT_TRUE(c.holdsKeyBetween(quando, Value(ora(0).addSecs(5)), Value(ora(0).addSecs(5).addMSecs(999))));
+    EXPECT_FALSE(c.holdsKeyBetween(quando, Value(ora(0).addSecs(6)), Value(ora(0).addSecs(6).addMSecs(999))));
+    confrontaIntervalli("a deleted row");
+    c.setFilter([=](const RowView &r) { return r[fatto].toBool(); }, fatto, Value(true));
+    confrontaIntervalli("rows the keyed filter of another field hides");
+    EXPECT_EQ(c.count(), 5);
+    c.setBuffering(Buffering::Table);
+    c.appendBlank();
+    c.set(quando, Value(ora(45)));
+    confrontaIntervalli("a row appended, buffered");
+    c.setAt(1, quando, Value(ora(31)));
+    confrontaIntervalli("a key changed, buffered");
+    c.commit();
+    confrontaIntervalli("committed");
+    c.session().begin();
+    c.setAt(2, quando, Value(ora(89)));
+    c.commit();
+    confrontaIntervalli("in a transaction");
+    c.session().rollback();
+    confrontaIntervalli("rolled back");
+    EXPECT_EQ(c.count(), 5);
+    c.setBuffering(Buffering::None);
+    c.pack();
+    confrontaIntervalli("packed");
+    EXPECT_THROW(c.holdsKeyBetween(99, Value(ora(0)), Value(ora(0))), TableError);
+}
+
 TEST(DeletedMarks, KnownAfterAPackUntilARowIsMarked)
 {
     Tables t;

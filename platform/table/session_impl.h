@@ -73,13 +73,33 @@ struct Cursor::Impl {
 
     Filter filter;
     // The key every row the filter passes holds (setFilter with a key), and
-    // the order of its field the rows are looked up in.
+    // the orders of single fields keys are looked up in (that filter's, and
+    // holdsKeyBetween's): one per field asked, made when first asked, built
+    // when first needed, kept up to date by every write like the tags.
     struct FilterKey {
         int field = -1;
         Value key;
     };
     std::optional<FilterKey> filterKey;
-    std::unique_ptr<Order> keyOrder;
+    std::vector<std::unique_ptr<Order>> keyOrders;
+    Order *keyOrderFor(int field) const
+    {
+        for (const auto &o : keyOrders)
+            if (o->field == field)
+                return o.get();
+        return nullptr;
+    }
+    Order &keyOrderOf(int field)
+    {
+        if (Order *o = keyOrderFor(field))
+            return *o;
+        auto o = std::make_unique<Order>();
+        o->field = field;
+        o->kind = Order::kindOf(emptyRecord[field]);
+        o->setCodePage(file->codePage());
+        keyOrders.push_back(std::move(o));
+        return *keyOrders.back();
+    }
     bool showDeleted = false;
     // During a pass of the filter over the rows: how often it read each
     // field. A field it reads on most rows of a big table is then kept in
@@ -479,8 +499,8 @@ struct Cursor::Impl {
             t->update(recno, rowKey(*t, recno));
         if (columnOrder)
             columnOrder->update(recno, rowKey(*columnOrder, recno));
-        if (keyOrder)
-            keyOrder->update(recno, rowKey(*keyOrder, recno));
+        for (auto &k : keyOrders)
+            k->update(recno, rowKey(*k, recno));
     }
     // Record numbers moved: every order is built afresh when next needed.
     void rebuildOrders()
@@ -489,8 +509,8 @@ struct Cursor::Impl {
             t->clear();
         if (columnOrder)
             columnOrder->clear();
-        if (keyOrder)
-            keyOrder->clear();
+        for (auto &k : keyOrders)
+            k->clear();
         forgetDeletedMarks();
     }
 

@@ -264,7 +264,7 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
 
 void Cursor::Impl::keyedRows(std::vector<int> &out) const
 {
-    Order &o = *keyOrder;
+    Order &o = *keyOrderFor(filterKey->field);
     if (!o.built())
         buildOrder(o);
     const Order::Probe probe = o.probeOf(filterKey->key);
@@ -507,13 +507,7 @@ void Cursor::setFilter(Filter filter)
 void Cursor::setFilter(Filter filter, int field, const Value &key)
 {
     d->checkField(field);
-    if (!d->keyOrder || d->keyOrder->field != field) {
-        auto o = std::make_unique<Order>();
-        o->field = field;
-        o->kind = Order::kindOf(d->emptyRecord[field]);
-        o->setCodePage(d->file->codePage());
-        d->keyOrder = std::move(o);
-    }
+    d->keyOrderOf(field);
     d->filter = std::move(filter);
     d->filterKey = Impl::FilterKey{field, key};
     d->changed();
@@ -526,6 +520,15 @@ void Cursor::clearFilter()
     d->filter = nullptr;
     d->filterKey.reset();
     d->changed();
+}
+
+bool Cursor::holdsKeyBetween(int field, const Value &from, const Value &to)
+{
+    d->checkField(field);
+    Order &o = d->keyOrderOf(field);
+    if (!o.built())
+        d->buildOrder(o);
+    return o.holdsBetween(o.probeOf(from), o.probeOf(to));
 }
 
 bool Cursor::hasFilter() const { return bool(d->filter); }

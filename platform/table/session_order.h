@@ -149,6 +149,8 @@ public:
     // it; otherwise equal apart from trailing blanks), or -1.
     int lowerBound(const Probe &probe, bool prefix) const;
     bool matches(int recno, const Probe &probe, bool prefix) const;
+    // Whether a key lies from `from` to `to`, both included (not prefixes).
+    bool holdsBetween(const Probe &from, const Probe &to) const;
 
     // The key of one record, while building (after start()).
     void store(int recno, const Value &key);
