@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QThread>
+
 #include <functional>
 
 namespace {
@@ -206,6 +209,76 @@ TEST(KeyedFilter, AKeyInARangeFoundAsAReadOfEveryRowFindsIt)
     c.pack();
     confrontaIntervalli("packed");
     EXPECT_THROW(c.holdsKeyBetween(99, Value(ora(0)), Value(ora(0))), TableError);
+}
+
+// The order a close leaves for the next open of the same file answers as a
+// read of the file does after every kind of change since: a write of this
+// process through another handle, one by another program, a pack.
+TEST(KeyedFilter, AKeyOrderLeftByACloseSeesEveryChangeOfTheFileSince)
+{
+    Tables t;
+    const QString path = t.make(QStringLiteral("righe.dbf"), schema(), righe(), {7});
+    int quando = -1;
+    const auto tiene = [&](int minuti) {
+        Cursor &c = t.session.open(QStringLiteral("righe"), {}, OpenMode::Exclusive);
+        quando = c.fieldIndex(QStringLiteral("quando"));
+        const bool out = c.holdsKeyBetween(quando, Value(ora(minuti)), Value(ora(minuti).addMSecs(999)));
+        t.session.close(QStringLiteral("righe"));
+        return out;
+    };
+    EXPECT_TRUE(tiene(30));
+    EXPECT_FALSE(tiene(31));
+    EXPECT_TRUE(tiene(30));   // from the order the close left
+    {
+        // This process, through a handle of its own.
+        auto f = DbfFile::open(path, {.lock = LockMode::Exclusive});
+        f->writeField(4, quando, Value(ora(31)));
+        f->writeField(8, quando, Value(ora(31)));
+        f->writeField(11, quando, Value(ora(31)));
+    }
+    EXPECT_TRUE(tiene(31));
+    EXPECT_FALSE(tiene(30));
+    {
+        // Another program, straight into the file's bytes: record 2 (run 90)
+        // over records 4, 8 and 11 (now 31), the same size. Its write comes
+        // later than the close by more than a tick of the file system's clock.
+        QThread::msleep(20);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(12);
+        const int header = quint8(head[8]) | quint8(head[9]) << 8, length = quint8(head[10]) | quint8(head[11]) << 8;
+        ASSERT_TRUE(f.seek(header + length));
+        const QByteArray second = f.read(length);
+        for (int recno : {4, 8, 11}) {
+            ASSERT_TRUE(f.seek(header + qint64(recno - 1) * length));
+            ASSERT_EQ(f.write(second), length);
+        }
+    }
+    EXPECT_FALSE(tiene(31));
+    EXPECT_TRUE(tiene(90));
+    {
+        Cursor &c = t.session.open(QStringLiteral("righe"), {}, OpenMode::Exclusive);
+        c.setAt(1, quando, Value(ora(31)));
+        EXPECT_TRUE(c.holdsKeyBetween(quando, Value(ora(31)), Value(ora(31))));
+        // Record 1 deleted and packed away: no 31 left.
+        c.go(1);
+        c.deleteRow();
+        c.pack();
+        EXPECT_FALSE(c.holdsKeyBetween(quando, Value(ora(31)), Value(ora(31))));
+        t.session.close(QStringLiteral("righe"));
+    }
+    EXPECT_FALSE(tiene(31));
+    // Nor does a change left inside a transaction reach the next open.
+    {
+        t.session.begin();
+        Cursor &c = t.session.open(QStringLiteral("righe"), {}, OpenMode::Exclusive);
+        c.setAt(1, quando, Value(ora(31)));
+        c.commit();
+        EXPECT_TRUE(c.holdsKeyBetween(quando, Value(ora(31)), Value(ora(31))));
+        t.session.close(QStringLiteral("righe"));
+        t.session.rollback();
+    }
+    EXPECT_FALSE(tiene(31));
 }
 
 TEST(DeletedMarks, KnownAfterAPackUntilARowIsMarked)

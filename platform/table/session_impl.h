@@ -5,6 +5,7 @@
 // and filters in session_nav.cpp.
 #include "platform/expr/expr.h"
 #include "platform/table/session.h"
+#include "platform/table/kept_orders.h"
 #include "platform/table/session_order.h"
 #include "platform/table/side_by_side.h"
 
@@ -82,6 +83,9 @@ struct Cursor::Impl {
     };
     std::optional<FilterKey> filterKey;
     std::vector<std::unique_ptr<Order>> keyOrders;
+    // The fields holdsKeyBetween asked: their orders are kept when the table
+    // is closed (kept_orders.h), for the next open of the file.
+    std::vector<int> keptFields;
     Order *keyOrderFor(int field) const
     {
         for (const auto &o : keyOrders)

@@ -526,8 +526,18 @@ bool Cursor::holdsKeyBetween(int field, const Value &from, const Value &to)
 {
     d->checkField(field);
     Order &o = d->keyOrderOf(field);
-    if (!o.built())
-        d->buildOrder(o);
+    if (!o.built()) {
+        // The order a close of the same file left, while the file is as it was.
+        std::shared_ptr<const Order> kept;
+        if (d->pending.empty() && d->newCount == 0)
+            kept = detail::keptOrder(d->path, field, d->fileCount);
+        if (kept)
+            o = *kept;
+        else
+            d->buildOrder(o);
+    }
+    if (std::find(d->keptFields.begin(), d->keptFields.end(), field) == d->keptFields.end())
+        d->keptFields.push_back(field);
     return o.holdsBetween(o.probeOf(from), o.probeOf(to));
 }
 
