@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -52,6 +53,15 @@ QString workingCopy(int rows)
     const fs::path to = QDir(benchdata::benchRoot()).filePath(QStringLiteral("stampa_%1").arg(rows)).toStdString();
     fs::remove_all(to);
     fs::copy(from, to, fs::copy_options::recursive);
+    // The copy on the disk before the first run: its first sync of the
+    // archive would otherwise write the whole copy out.
+    for (const fs::directory_entry &e : fs::recursive_directory_iterator(to)) {
+        if (!e.is_regular_file())
+            continue;
+        QFile f(QString::fromStdString(e.path().string()));
+        if (f.open(QIODevice::ReadOnly))
+            ::fsync(f.handle());
+    }
     return QString::fromStdString(to.string());
 }
 
