@@ -347,6 +347,14 @@ void Order::store(int recno, const Value &key)
     }
 }
 
+void Order::storeCount(int recno, std::int64_t count)
+{
+    const size_t i = size_t(recno - 1);
+    if (m_count.size() <= i)
+        m_count.resize(i + 1);
+    m_count[i] = count;
+}
+
 void Order::storeLike(int recno, int other)
 {
     const size_t i = size_t(recno - 1), j = size_t(other - 1);

@@ -154,6 +154,8 @@ public:
 
     // The key of one record, while building (after start()).
     void store(int recno, const Value &key);
+    // A count key given as its count (dates, date-times, logicals).
+    void storeCount(int recno, std::int64_t count);
     // The same key as record `other`'s, stored already (numbers and counts).
     void storeLike(int recno, int other);
 
