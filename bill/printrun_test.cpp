@@ -357,6 +357,50 @@ TEST_F(PrintRunTest, ArchivedTimestampsAreAvoidedButOneInTheFutureIsNotFollowed)
     EXPECT_EQ(at("archbendeb", fileRows("archbendeb")[2], "codicecamb").toDateTime(), e.timestamp);
 }
 
+TEST_F(PrintRunTest, TakenSecondsFoundAmongManySeriesDeletedOnesToo)
+{
+    // 6,000 series, one every third second, written out of time order and
+    // within their second (as far as the field keeps it); some deleted,
+    // which keep their second taken.
+    const QDateTime base(QDate(2024, 5, 6), QTime(10, 0, 0));
+    tbl::Session other;
+    tbl::Cursor &h = other.open(QDir(m_folder).filePath("archbendeb"), "archbendeb", tbl::OpenMode::Exclusive);
+    h.setBuffering(tbl::Buffering::Table);
+    constexpr int kSerie = 6000;
+    for (int i = 0; i < kSerie; ++i) {
+        const int k = int((i * 3037LL) % kSerie);
+        h.appendBlank();
+        h.set("codicecamb", base.addSecs(3 * k).addMSecs(k % 499));
+        if (k % 500 == 0)
+            h.deleteRow();
+    }
+    // A run of taken seconds, its middle one deleted, and one far ahead.
+    const QDateTime run = base.addDays(1);
+    for (int i = 0; i < 3; ++i) {
+        h.appendBlank();
+        h.set("codicecamb", run.addSecs(i));
+        if (i == 1)
+            h.deleteRow();
+    }
+    h.appendBlank();
+    h.set("codicecamb", run.addSecs(10));
+    h.commit();
+    ASSERT_EQ(h.recordCount(), kSerie + 4);
+
+    for (int s = -2; s < 3 * kSerie + 2; s += (s > 40 && s < 3 * kSerie - 40) ? 997 : 1) {
+        SCOPED_TRACE(s);
+        const bool taken = s >= 0 && s < 3 * kSerie && s % 3 == 0;
+        EXPECT_EQ(bill::timestampArchiviato(h, base.addSecs(s)), taken);
+    }
+    EXPECT_TRUE(bill::timestampArchiviato(h, base.addSecs(3 * 1000)));   // deleted, 1000 % 500 == 0
+    const auto preso = [&](const QDateTime &t) { return bill::timestampArchiviato(h, t); };
+    EXPECT_EQ(bill::timestampLibero(run.addMSecs(400), preso), run.addSecs(3));
+    EXPECT_EQ(bill::timestampLibero(run.addSecs(4), preso), run.addSecs(4));
+    EXPECT_EQ(bill::timestampLibero(base.addSecs(30).addMSecs(10), preso), base.addSecs(31));
+    // Without archiving a second nothing holds is the second of now.
+    EXPECT_EQ(bill::timestampLibero(base.addSecs(-1), preso), base.addSecs(-1));
+}
+
 TEST_F(PrintRunTest, BlankingLeavesWhatNoBoxNames)
 {
     composeBill({dec("75")});

@@ -317,34 +317,34 @@ int indiceStampantePredefinita(const QStringList &printers, const QString &prede
     return -1;
 }
 
-QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi)
+QDateTime timestampLibero(const QDateTime &adesso, const std::function<bool(const QDateTime &)> &preso)
 {
     QDateTime t = core::alSecondo(adesso);
-    while (presi.contains(t))
+    while (preso(t))
         t = t.addSecs(1);
     return t;
 }
 
-QSet<QDateTime> timestampArchiviati(tbl::Cursor &archbendeb)
+QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi)
 {
-    QSet<QDateTime> out;
+    return timestampLibero(adesso, [&](const QDateTime &t) { return presi.contains(t); });
+}
+
+bool timestampArchiviato(tbl::Cursor &archbendeb, const QDateTime &secondo)
+{
     const int f = archbendeb.fieldIndex(core::campi::codicecamb);
     if (f < 0)
-        return out;
-    for (int recno = 1; recno <= archbendeb.recordCount(); ++recno) {
-        const QDateTime t = archbendeb.valueAt(recno, f).toDateTime();
-        if (t.isValid())
-            out.insert(core::alSecondo(t));
-    }
-    return out;
+        return false;
+    // Any time within that second: the series keys are compared to the second.
+    return archbendeb.holdsKeyBetween(f, Value(secondo), Value(secondo.addMSecs(999)));
 }
 
 QDateTime nuovoTimestamp(tbl::Cursor *archbendeb)
 {
-    QSet<QDateTime> presi = emessi();
-    if (archbendeb)
-        presi.unite(timestampArchiviati(*archbendeb));
-    const QDateTime t = timestampLibero(QDateTime::currentDateTime(), presi);
+    const QSet<QDateTime> &presi = emessi();
+    const QDateTime t = timestampLibero(QDateTime::currentDateTime(), [&](const QDateTime &secondo) {
+        return presi.contains(secondo) || (archbendeb && timestampArchiviato(*archbendeb, secondo));
+    });
     emessi().insert(t);
     return t;
 }

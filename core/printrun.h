@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QString>
 #include <array>
+#include <functional>
 
 namespace core {
 
@@ -111,9 +112,14 @@ int indiceStampantePredefinita(const QStringList &printers, const QString &prede
 // runs never share a series key. An archived timestamp later than now (a
 // clock that was ahead, an imported archive) does not move it.
 QDateTime timestampLibero(const QDateTime &adesso, const QSet<QDateTime> &presi);
-// Every `codicecamb` of the archived series headers (the open cursor of
-// `archbendeb`; deleted rows too), to the second.
-QSet<QDateTime> timestampArchiviati(tbl::Cursor &archbendeb);
+// The same with `preso` telling whether a second (a time to the second) is
+// taken.
+QDateTime timestampLibero(const QDateTime &adesso, const std::function<bool(const QDateTime &)> &preso);
+// Whether a series header of `archbendeb` (the open cursor; deleted rows
+// too) holds a `codicecamb` within the second `secondo` (a time to the
+// second): a seek on the order of that field the cursor keeps, not a read
+// of every header.
+bool timestampArchiviato(tbl::Cursor &archbendeb, const QDateTime &secondo);
 // The timestamp of a new run: timestampLibero(now, the archived ones and
 // those this program issued). `archbendeb` may be nullptr when the archive
 // is not consulted (archiving off).

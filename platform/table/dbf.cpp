@@ -64,6 +64,7 @@
 #include "platform/table/fileio.h"
 #include "platform/table/files.h"
 #include "platform/table/journal.h"
+#include "platform/table/kept_orders.h"
 #include "platform/table/side_by_side.h"
 #include "platform/text/codepage.h"
 
@@ -147,6 +148,7 @@ RecordBytes windowOnFile(int fd, const QString &path)
 
 void writeAt(int fd, const char *bytes, qsizetype size, qint64 offset, const QString &path)
 {
+    detail::forgetKeptOrders(path);
     io::files().writeAt(fd, bytes, size, offset, path);
 }
 
@@ -664,6 +666,7 @@ struct DbfFile::Impl {
     {
         if (journal)
             journal->beforeTruncate(toPath, size);
+        detail::forgetKeptOrders(toPath);
         io::files().truncate(toFd, size, toPath);
     }
 };

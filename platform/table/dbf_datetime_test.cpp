@@ -9,6 +9,7 @@
 // environment of its own, running only the DbfDateTimeChild tests (which
 // skip in any other run).
 #include "platform/table/dbf.h"
+#include "platform/table/session.h"
 #include "tests/support/session_test_support.h"
 #include "platform/text/localtime.h"
 
@@ -16,11 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
+#include <limits>
 #include <sched.h>
 #include <sys/mount.h>
 
@@ -200,6 +204,42 @@ TEST(DbfDateTimeChild, ReadsEveryRow)
     EXPECT_EQ(valid, 2 * t->recordCount());
 }
 
+// The order of the date-times of kChildTable (a title click on the field,
+// the seek of holdsKeyBetween), made from their bytes a day at a time, is
+// the order of the instants a read gives, the empty first, ties in record
+// order; each value is found at its own instant and nothing a second off.
+TEST(DbfDateTimeChild, OrdersAsTheReads)
+{
+    const QString path = qEnvironmentVariable(kChildTable);
+    if (path.isEmpty() || !path.endsWith(QLatin1String("ordini.dbf")))
+        GTEST_SKIP() << "run by DbfDateTime";
+    tbl::Session s;
+    Cursor &c = s.open(path, {}, OpenMode::Exclusive);
+    std::vector<std::pair<std::int64_t, int>> keys;
+    QSet<qint64> instants;
+    for (int r = 1; r <= c.recordCount(); ++r) {
+        const QDateTime t = c.valueAt(r, 0).toDateTime();
+        keys.emplace_back(t.isValid() ? t.toMSecsSinceEpoch() : std::numeric_limits<std::int64_t>::min(), r);
+        if (t.isValid())
+            instants.insert(t.toMSecsSinceEpoch());
+    }
+    std::sort(keys.begin(), keys.end());
+    std::vector<int> expected;
+    for (const auto &k : keys)
+        expected.push_back(k.second);
+    c.setColumnOrder(0, false);
+    EXPECT_EQ(c.visibleRecnos(), expected);
+    for (int r = 1; r <= c.recordCount(); ++r) {
+        const QDateTime t = c.valueAt(r, 0).toDateTime();
+        if (!t.isValid())
+            continue;
+        EXPECT_TRUE(c.holdsKeyBetween(0, Value(t), Value(t))) << t.toString(Qt::ISODate).toStdString();
+        const QDateTime later = t.addSecs(1);
+        EXPECT_EQ(c.holdsKeyBetween(0, Value(later), Value(later)), instants.contains(later.toMSecsSinceEpoch()))
+            << later.toString(Qt::ISODate).toStdString();
+    }
+}
+
 // --- the tests
 
 // Both daylight-saving changes read as they always have, with TZ naming
@@ -312,4 +352,33 @@ TEST(DbfDateTime, ASeriesFilterKeepsTheTimestampsHoweverManyDistinct)
     EXPECT_EQ(seriesOf(moved), std::vector<int>{rowsOf(69999).front()});
     EXPECT_EQ(seriesOf(first.addSecs(240 * 69999)).size(), size_t(perSeries - 1));
     EXPECT_TRUE(c.file().keepsColumn(1));
+}
+
+// Orders of a date-time field made a day at a time give the read's order,
+// the hours around both changes of time included (TZ=Europe/Rome).
+TEST(DbfDateTime, OrdersOfDateTimesAroundTheChangesOfTime)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kRomeFile)))
+        GTEST_SKIP() << "manca " << kRomeFile << " (tzdata)";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ordini.dbf"));
+    // The cases, each hour of both days of change, and three a day over a
+    // year and a half, not in time order; some repeated.
+    QList<QPair<QDate, QTime>> values = caseValues();
+    for (const QDate d : {QDate(2024, 3, 31), QDate(2024, 10, 27)})
+        for (int m = 0; m < 24 * 60; m += 17)
+            values.append({d, QTime(0, 0).addSecs(60 * m + m % 7)});
+    for (int i = 0; i < 1500; ++i) {
+        const int k = (i * 389) % 1500;
+        values.append({QDate(2023, 12, 1).addDays(k / 3), QTime(7 + (k % 3) * 5, (k * 7) % 60, k % 60)});
+    }
+    values.append({QDate(2024, 5, 2), QTime(23, 59, 59, 700)});   // rounds into the next day
+    values.append(values.at(20));
+    writeRaw(path, values);
+    QProcessEnvironment env = withoutTz();
+    env.insert(QString::fromLatin1(kChildTable), path);
+    env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Rome"));
+    const Child c = runChild(QStringLiteral("DbfDateTimeChild.OrdersAsTheReads"), env);
+    EXPECT_EQ(c.exitCode, 0) << c.output.toStdString();
+    EXPECT_TRUE(c.output.contains(QLatin1String("[  PASSED  ] 1 test"))) << c.output.toStdString();
 }

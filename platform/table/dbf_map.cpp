@@ -111,6 +111,7 @@ void FileMapping::unmap()
     m_size = 0;
     m_slot = -1;
     m_run = {};
+    m_jumps = 0;
 }
 
 void FileMapping::dropBehind(Run &run) const
@@ -131,6 +132,12 @@ void FileMapping::letGo(Run &run) const
     if (to > from)
         ::madvise(m_base + from, size_t(to - from), MADV_DONTNEED);
     run.start = run.end;
+}
+
+void FileMapping::letGoAll() const
+{
+    if (m_base)
+        ::madvise(m_base, size_t(m_size), MADV_DONTNEED);
 }
 
 void FileMapping::willRead(qint64 offset, qint64 length) const

@@ -56,7 +56,19 @@ public:
         qint64 start = 0;
         qint64 end = 0;
     };
-    void passed(qint64 offset) { passed(m_run, offset); }
+    //
+    // Reads here and there (the rows of a series, a grid in another order)
+    // make no run: after kScattered jumps away from the run, every page of
+    // the mapping is let go at once, so that a long session of such reads
+    // does not keep the pages of most of the file mapped either.
+    void passed(qint64 offset)
+    {
+        if ((offset < m_run.end || offset > m_run.end + kRunGap) && ++m_jumps >= kScattered) {
+            m_jumps = 0;
+            letGoAll();
+        }
+        passed(m_run, offset);
+    }
     void passed(Run &run, qint64 offset) const
     {
         if (offset < run.end || offset > run.end + kRunGap)
@@ -79,8 +91,11 @@ private:
     static constexpr qint64 kRunGap = 1 << 20;
     static constexpr qint64 kRunDrop = 8 << 20;
     static constexpr qint64 kRunKeep = 1 << 20;
+    static constexpr int kScattered = 256;
     void dropBehind(Run &run) const;
+    void letGoAll() const;
     Run m_run;
+    int m_jumps = 0;
 
     // The start of the page after the one holding byte end - 1 (pages are a
     // power of two long: a shift, not a division, on every read).

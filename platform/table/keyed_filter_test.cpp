@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QThread>
+
 #include <functional>
 
 namespace {
@@ -151,6 +154,131 @@ TEST(KeyedFilter, AnOrderSetAgainOrNoFilterClearedLeavesTheRowsShown)
     c.recall();
     EXPECT_EQ(c.count(true), 12);
     EXPECT_EQ(c.count(), 12);
+}
+
+// Whether some row holds a key in a range, deleted and filtered rows too,
+// against a read of every row, through the changes a cursor makes; the
+// order it seeks on lives beside a keyed filter of another field.
+TEST(KeyedFilter, AKeyInARangeFoundAsAReadOfEveryRowFindsIt)
+{
+    Tavolo v;
+    Cursor &c = *v.c;
+    const int quando = c.fieldIndex(QStringLiteral("quando")), fatto = c.fieldIndex(QStringLiteral("fatto"));
+    const auto letto = [&](const QDateTime &da, const QDateTime &a) {
+        for (int r = 1; r <= c.recordCount(); ++r) {
+            const QDateTime t = c.valueAt(r, quando).toDateTime();
+            if (t.isValid() && t >= da && t <= a)
+                return true;
+        }
+        return false;
+    };
+    const auto confrontaIntervalli = [&](const char *dove) {
+        SCOPED_TRACE(dove);
+        for (int run : {-1, 0, 29, 30, 31, 45, 89, 90, 91}) {
+            const QDateTime da = ora(run).addSecs(-1), a = ora(run).addMSecs(999);
+            EXPECT_EQ(c.holdsKeyBetween(quando, Value(da), Value(a)), letto(da, a)) << run;
+            EXPECT_EQ(c.holdsKeyBetween(quando, Value(ora(run)), Value(ora(run))), letto(ora(run), ora(run))) << run;
+        }
+        // A range that is empty holds nothing.
+        EXPECT_FALSE(c.holdsKeyBetween(quando, Value(ora(90)), Value(ora(0))));
+    };
+    // The row deleted in the file (7, run 0) is the only one of its second.
+    c.setAt(7, quando, Value(ora(0).addSecs(5).addMSecs(300)));
+    EXPECT_TRUE(c.holdsKeyBetween(quando, Value(ora(0).addSecs(5)), Value(ora(0).addSecs(5).addMSecs(999))));
+    EXPECT_FALSE(c.holdsKeyBetween(quando, Value(ora(0).addSecs(6)), Value(ora(0).addSecs(6).addMSecs(999))));
+    confrontaIntervalli("a deleted row");
+    c.setFilter([=](const RowView &r) { return r[fatto].toBool(); }, fatto, Value(true));
+    confrontaIntervalli("rows the keyed filter of another field hides");
+    EXPECT_EQ(c.count(), 5);
+    c.setBuffering(Buffering::Table);
+    c.appendBlank();
+    c.set(quando, Value(ora(45)));
+    confrontaIntervalli("a row appended, buffered");
+    c.setAt(1, quando, Value(ora(31)));
+    confrontaIntervalli("a key changed, buffered");
+    c.commit();
+    confrontaIntervalli("committed");
+    c.session().begin();
+    c.setAt(2, quando, Value(ora(89)));
+    c.commit();
+    confrontaIntervalli("in a transaction");
+    c.session().rollback();
+    confrontaIntervalli("rolled back");
+    EXPECT_EQ(c.count(), 5);
+    c.setBuffering(Buffering::None);
+    c.pack();
+    confrontaIntervalli("packed");
+    EXPECT_THROW(c.holdsKeyBetween(99, Value(ora(0)), Value(ora(0))), TableError);
+}
+
+// The order a close leaves for the next open of the same file answers as a
+// read of the file does after every kind of change since: a write of this
+// process through another handle, one by another program, a pack.
+TEST(KeyedFilter, AKeyOrderLeftByACloseSeesEveryChangeOfTheFileSince)
+{
+    Tables t;
+    const QString path = t.make(QStringLiteral("righe.dbf"), schema(), righe(), {7});
+    int quando = -1;
+    const auto tiene = [&](int minuti) {
+        Cursor &c = t.session.open(QStringLiteral("righe"), {}, OpenMode::Exclusive);
+        quando = c.fieldIndex(QStringLiteral("quando"));
+        const bool out = c.holdsKeyBetween(quando, Value(ora(minuti)), Value(ora(minuti).addMSecs(999)));
+        t.session.close(QStringLiteral("righe"));
+        return out;
+    };
+    EXPECT_TRUE(tiene(30));
+    EXPECT_FALSE(tiene(31));
+    EXPECT_TRUE(tiene(30));   // from the order the close left
+    {
+        // This process, through a handle of its own.
+        auto f = DbfFile::open(path, {.lock = LockMode::Exclusive});
+        f->writeField(4, quando, Value(ora(31)));
+        f->writeField(8, quando, Value(ora(31)));
+        f->writeField(11, quando, Value(ora(31)));
+    }
+    EXPECT_TRUE(tiene(31));
+    EXPECT_FALSE(tiene(30));
+    {
+        // Another program, straight into the file's bytes: record 2 (run 90)
+        // over records 4, 8 and 11 (now 31), the same size. Its write comes
+        // later than the close by more than a tick of the file system's clock.
+        QThread::msleep(20);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const QByteArray head = f.read(12);
+        const int header = quint8(head[8]) | quint8(head[9]) << 8, length = quint8(head[10]) | quint8(head[11]) << 8;
+        ASSERT_TRUE(f.seek(header + length));
+        const QByteArray second = f.read(length);
+        for (int recno : {4, 8, 11}) {
+            ASSERT_TRUE(f.seek(header + qint64(recno - 1) * length));
+            ASSERT_EQ(f.write(second), length);
+        }
+    }
+    EXPECT_FALSE(tiene(31));
+    EXPECT_TRUE(tiene(90));
+    {
+        Cursor &c = t.session.open(QStringLiteral("righe"), {}, OpenMode::Exclusive);
+        c.setAt(1, quando, Value(ora(31)));
+        EXPECT_TRUE(c.holdsKeyBetween(quando, Value(ora(31)), Value(ora(31))));
+        // Record 1 deleted and packed away: no 31 left.
+        c.go(1);
+        c.deleteRow();
+        c.pack();
+        EXPECT_FALSE(c.holdsKeyBetween(quando, Value(ora(31)), Value(ora(31))));
+        t.session.close(QStringLiteral("righe"));
+    }
+    EXPECT_FALSE(tiene(31));
+    // Nor does a change left inside a transaction reach the next open.
+    {
+        t.session.begin();
+        Cursor &c = t.session.open(QStringLiteral("righe"), {}, OpenMode::Exclusive);
+        c.setAt(1, quando, Value(ora(31)));
+        c.commit();
+        EXPECT_TRUE(c.holdsKeyBetween(quando, Value(ora(31)), Value(ora(31))));
+        t.session.close(QStringLiteral("righe"));
+        t.session.rollback();
+    }
+    EXPECT_FALSE(tiene(31));
 }
 
 TEST(DeletedMarks, KnownAfterAPackUntilARowIsMarked)

@@ -8,6 +8,7 @@
 #include "tests/support/session_test_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -314,3 +315,54 @@ TEST(OrderKeys, WholeNumberKeysSortAsTheirValues)
 }
 
 } // namespace
+
+namespace {
+
+// The kB of the file at `path` this process has mapped in (Rss of its
+// mappings in /proc/self/smaps); -1 when no mapping of it is found.
+long mappedKb(const QString &path)
+{
+    QFile f(QStringLiteral("/proc/self/smaps"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    long kb = -1;
+    bool ours = false;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QList<QByteArray> w = line.simplified().split(' ');
+        if (w.size() >= 6 && w[0].contains('-'))
+            ours = QString::fromLocal8Bit(w.mid(5).join(' ')) == path;
+        else if (ours && w.size() >= 2 && w[0] == "Rss:")
+            kb = std::max(0L, kb) + w[1].toLong();
+    }
+    return kb;
+}
+
+} // namespace
+
+// Records read here and there over a big table (the rows of one series after
+// another) come right, and leave no more than a few MB of the file mapped in,
+// however many are read.
+TEST(ScanFile, ScatteredReadsLeaveFewPagesMapped)
+{
+    Tables t;
+    const QString file = t.path(QStringLiteral("largo.dbf"));
+    const Schema wide{FieldDef::text("testo1", 250), FieldDef::text("testo2", 250), FieldDef::text("testo3", 250),
+                      FieldDef::text("testo4", 250), FieldDef::number("n", 8, 0)};
+    constexpr int kWide = 40000;   // 40 MB
+    {
+        auto f = DbfFile::create(file, wide);
+        for (int r = 1; r <= kWide; ++r)
+            f->append({Value(QStringLiteral("RIGA %1").arg(r)), Value(), Value(), Value(), Value(Decimal(r))});
+    }
+    auto f = DbfFile::open(file, OpenOptions{.lock = LockMode::Shared, .readOnly = true});
+    std::mt19937 rng(5);
+    for (int i = 0; i < 4000; ++i) {
+        const int r = 1 + int(rng() % kWide);
+        const Record rec = f->read(r);
+        ASSERT_EQ(rec[0].toText(), QStringLiteral("RIGA %1").arg(r));
+        ASSERT_EQ(rec[4].toDecimal(), Decimal(r));
+    }
+    const long kb = mappedKb(QFileInfo(file).canonicalFilePath());
+    ASSERT_GE(kb, 0) << "no mapping of the file";
+    EXPECT_LT(kb, 24 * 1024);
+}

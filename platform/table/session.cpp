@@ -418,13 +418,48 @@ QStringList Session::aliases() const
     return out;
 }
 
+namespace {
+
+// The orders holdsKeyBetween asked of a cursor being closed, copied while
+// it is open, kept once its file is closed (kept_orders.h). None inside a
+// transaction: a rollback could still put the file back.
+struct KeptOrder {
+    QString path;
+    int field = -1;
+    int records = 0;
+    std::shared_ptr<const Order> order;
+};
+
+// (The insides of the cursor come deduced: only the session may name them.)
+template <class CursorImpl>
+std::vector<KeptOrder> keptOrdersOf(const CursorImpl &x, bool inTransaction)
+{
+    std::vector<KeptOrder> out;
+    if (inTransaction || !x.pending.empty() || x.newCount > 0)
+        return out;
+    for (int field : x.keptFields)
+        if (const Order *o = x.keyOrderFor(field); o && o->built())
+            out.push_back({x.path, field, x.fileCount, std::make_shared<const Order>(*o)});
+    return out;
+}
+
+void keepOrders(const std::vector<KeptOrder> &orders)
+{
+    for (const KeptOrder &k : orders)
+        detail::keepOrder(k.path, k.field, k.records, detail::stampOf(k.path), k.order);
+}
+
+} // namespace
+
 void Session::close(const QString &alias)
 {
     const int i = d->indexOf(alias);
     if (i < 0)
         return;
     d->cursors[size_t(i)].second->commit();
+    const std::vector<KeptOrder> keep = keptOrdersOf(*d->cursors[size_t(i)].second->d, inTransaction());
     d->cursors.erase(d->cursors.begin() + i);
+    keepOrders(keep);
     if (d->tx == Impl::Tx::Broken && d->cursors.empty())
         d->finish();
 }
@@ -437,7 +472,9 @@ void Session::closeAll()
     for (int i = int(d->cursors.size()) - 1; i >= 0; --i) {
         try {
             d->cursors[size_t(i)].second->commit();
+            const std::vector<KeptOrder> keep = keptOrdersOf(*d->cursors[size_t(i)].second->d, inTransaction());
             d->cursors.erase(d->cursors.begin() + i);
+            keepOrders(keep);
         } catch (const TableError &e) {
             if (!first)
                 first = e;

@@ -161,6 +161,12 @@ public:
     void setFilter(Filter filter, int field, const Value &key);
     void clearFilter();
     bool hasFilter() const;
+    // Whether some row holds in `field` a value from `from` to `to`, both
+    // included (compared as an order on that field compares them), deleted
+    // rows and rows the filter hides counted too. Found by a seek on the
+    // field's order the keyed filter uses, made when first needed and kept
+    // up to date by every write, not by reading the rows.
+    bool holdsKeyBetween(int field, const Value &from, const Value &to);
     // Forgets the cached visible rows, and follows rows appended or removed
     // through file() (writes through file() bypass the buffer and orders).
     void refresh();

@@ -5,12 +5,15 @@
 // and filters in session_nav.cpp.
 #include "platform/expr/expr.h"
 #include "platform/table/session.h"
+#include "platform/table/kept_orders.h"
 #include "platform/table/session_order.h"
 #include "platform/table/side_by_side.h"
 
 #include <array>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <unordered_map>
 
 namespace tbl {
 
@@ -45,6 +48,62 @@ struct VisibleCache {
     std::vector<int> posOf;      // recno -> index + 1 in recnos (0: not visible); made on demand
 };
 
+// The instant of a stored date-time (Julian day and milliseconds of the
+// day, as a 'T' field holds it) from the offset of its local day from UTC,
+// found once a day, rather than by a conversion of the C library for each
+// value: the same instant a read gives wherever the day has one offset at
+// its start, at noon and at its end. A day that has not (a change of time)
+// and anything but a plain time of a day are left to the read.
+class DayOffsets {
+public:
+    template <typename Decode>
+    bool count(const char *bytes, const Decode &decode, std::int64_t &out)
+    {
+        const quint32 day = le32(bytes), ms = le32(bytes + 4);
+        if (day == 0 || day == 0x20202020u || ms >= kLastSecond)
+            return false;
+        auto it = m_offsets.find(day);
+        if (it == m_offsets.end())
+            it = m_offsets.emplace(day, offsetOf(day, decode)).first;
+        if (!it->second)
+            return false;
+        // The read rounds to the second.
+        out = local(day, (qint64(ms) + 500) / 1000 * 1000) - *it->second;
+        return true;
+    }
+
+private:
+    static constexpr quint32 kLastSecond = 86399500;   // rounds into the next day from here on
+    static quint32 le32(const char *p)
+    {
+        const auto *u = reinterpret_cast<const unsigned char *>(p);
+        return quint32(u[0]) | quint32(u[1]) << 8 | quint32(u[2]) << 16 | quint32(u[3]) << 24;
+    }
+    // Milliseconds since 01/01/1970 of the local date-time, as if at UTC.
+    static std::int64_t local(quint32 day, qint64 ms) { return (qint64(day) - 2440588) * 86400000 + ms; }
+    template <typename Decode>
+    static std::optional<std::int64_t> offsetOf(quint32 day, const Decode &decode)
+    {
+        std::optional<std::int64_t> out;
+        for (const quint32 ms : {0u, 43200000u, 86399000u}) {
+            char bytes[8];
+            for (int b = 0; b < 4; ++b) {
+                bytes[b] = char((day >> (8 * b)) & 0xFF);
+                bytes[4 + b] = char((ms >> (8 * b)) & 0xFF);
+            }
+            const QDateTime t = decode(bytes).toDateTime();
+            if (!t.isValid())
+                return std::nullopt;
+            const std::int64_t offset = local(day, ms) - t.toMSecsSinceEpoch();
+            if (out && *out != offset)
+                return std::nullopt;
+            out = offset;
+        }
+        return out;
+    }
+    std::unordered_map<quint32, std::optional<std::int64_t>> m_offsets;
+};
+
 struct Cursor::Impl {
     Cursor *q = nullptr;
     Session *session = nullptr;
@@ -73,13 +132,36 @@ struct Cursor::Impl {
 
     Filter filter;
     // The key every row the filter passes holds (setFilter with a key), and
-    // the order of its field the rows are looked up in.
+    // the orders of single fields keys are looked up in (that filter's, and
+    // holdsKeyBetween's): one per field asked, made when first asked, built
+    // when first needed, kept up to date by every write like the tags.
     struct FilterKey {
         int field = -1;
         Value key;
     };
     std::optional<FilterKey> filterKey;
-    std::unique_ptr<Order> keyOrder;
+    std::vector<std::unique_ptr<Order>> keyOrders;
+    // The fields holdsKeyBetween asked: their orders are kept when the table
+    // is closed (kept_orders.h), for the next open of the file.
+    std::vector<int> keptFields;
+    Order *keyOrderFor(int field) const
+    {
+        for (const auto &o : keyOrders)
+            if (o->field == field)
+                return o.get();
+        return nullptr;
+    }
+    Order &keyOrderOf(int field)
+    {
+        if (Order *o = keyOrderFor(field))
+            return *o;
+        auto o = std::make_unique<Order>();
+        o->field = field;
+        o->kind = Order::kindOf(emptyRecord[field]);
+        o->setCodePage(file->codePage());
+        keyOrders.push_back(std::move(o));
+        return *keyOrders.back();
+    }
     bool showDeleted = false;
     // During a pass of the filter over the rows: how often it read each
     // field. A field it reads on most rows of a big table is then kept in
@@ -422,17 +504,26 @@ struct Cursor::Impl {
             }, reads);
         // Then the keys, in this thread: a run of equal bytes is decoded once.
         QByteArray record(file->recordLength(), ' ');
+        const auto decode = [&](const char *bytes) {
+            std::memcpy(record.data() + offset, bytes, length);
+            return file->decode(record.constData(), f);
+        };
+        DayOffsets days;
+        const bool dateTimes = o.kind == Order::Kind::Count && schema.at(f).type == 'T' && length == 8;
         bool previous = false;   // the key of the row before came from its bytes
         for (int r = 1; r <= fileCount; ++r) {
             const char *bytes = raw.data() + size_t(r - 1) * length;
+            std::int64_t count = 0;
             if (pendingRow(r)) {
                 o.store(r, rowKey(o, r));
                 previous = false;
             } else if (previous && std::memcmp(bytes, bytes - length, length) == 0) {
                 o.storeLike(r, r - 1);
+            } else if (dateTimes && days.count(bytes, decode, count)) {
+                o.storeCount(r, count);
+                previous = true;
             } else {
-                std::memcpy(record.data() + offset, bytes, length);
-                o.store(r, file->decode(record.constData(), f));
+                o.store(r, decode(bytes));
                 previous = true;
             }
         }
@@ -479,8 +570,8 @@ struct Cursor::Impl {
             t->update(recno, rowKey(*t, recno));
         if (columnOrder)
             columnOrder->update(recno, rowKey(*columnOrder, recno));
-        if (keyOrder)
-            keyOrder->update(recno, rowKey(*keyOrder, recno));
+        for (auto &k : keyOrders)
+            k->update(recno, rowKey(*k, recno));
     }
     // Record numbers moved: every order is built afresh when next needed.
     void rebuildOrders()
@@ -489,8 +580,8 @@ struct Cursor::Impl {
             t->clear();
         if (columnOrder)
             columnOrder->clear();
-        if (keyOrder)
-            keyOrder->clear();
+        for (auto &k : keyOrders)
+            k->clear();
         forgetDeletedMarks();
     }
 

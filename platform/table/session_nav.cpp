@@ -264,7 +264,7 @@ const VisibleCache &Cursor::Impl::visibleCache(bool ignoreFilter) const
 
 void Cursor::Impl::keyedRows(std::vector<int> &out) const
 {
-    Order &o = *keyOrder;
+    Order &o = *keyOrderFor(filterKey->field);
     if (!o.built())
         buildOrder(o);
     const Order::Probe probe = o.probeOf(filterKey->key);
@@ -507,13 +507,7 @@ void Cursor::setFilter(Filter filter)
 void Cursor::setFilter(Filter filter, int field, const Value &key)
 {
     d->checkField(field);
-    if (!d->keyOrder || d->keyOrder->field != field) {
-        auto o = std::make_unique<Order>();
-        o->field = field;
-        o->kind = Order::kindOf(d->emptyRecord[field]);
-        o->setCodePage(d->file->codePage());
-        d->keyOrder = std::move(o);
-    }
+    d->keyOrderOf(field);
     d->filter = std::move(filter);
     d->filterKey = Impl::FilterKey{field, key};
     d->changed();
@@ -526,6 +520,25 @@ void Cursor::clearFilter()
     d->filter = nullptr;
     d->filterKey.reset();
     d->changed();
+}
+
+bool Cursor::holdsKeyBetween(int field, const Value &from, const Value &to)
+{
+    d->checkField(field);
+    Order &o = d->keyOrderOf(field);
+    if (!o.built()) {
+        // The order a close of the same file left, while the file is as it was.
+        std::shared_ptr<const Order> kept;
+        if (d->pending.empty() && d->newCount == 0)
+            kept = detail::keptOrder(d->path, field, d->fileCount);
+        if (kept)
+            o = *kept;
+        else
+            d->buildOrder(o);
+    }
+    if (std::find(d->keptFields.begin(), d->keptFields.end(), field) == d->keptFields.end())
+        d->keptFields.push_back(field);
+    return o.holdsBetween(o.probeOf(from), o.probeOf(to));
 }
 
 bool Cursor::hasFilter() const { return bool(d->filter); }

@@ -347,6 +347,14 @@ void Order::store(int recno, const Value &key)
     }
 }
 
+void Order::storeCount(int recno, std::int64_t count)
+{
+    const size_t i = size_t(recno - 1);
+    if (m_count.size() <= i)
+        m_count.resize(i + 1);
+    m_count[i] = count;
+}
+
 void Order::storeLike(int recno, int other)
 {
     const size_t i = size_t(recno - 1), j = size_t(other - 1);
@@ -852,6 +860,20 @@ int Order::lowerBound(const Probe &p, bool prefix) const
 bool Order::matches(int recno, const Probe &probe, bool prefix) const
 {
     return compareProbe(recno, probe, prefix) == 0;
+}
+
+bool Order::holdsBetween(const Probe &from, const Probe &to) const
+{
+    // The first key not below `from` in the order's own direction, or the
+    // first not above `to` in a descending one.
+    const Probe &edge = descending ? to : from;
+    auto it = std::partition_point(m_sorted.begin(), m_sorted.end(), [&](int r) {
+        const int c = compareProbe(r, edge, false);
+        return descending ? c > 0 : c < 0;
+    });
+    if (it == m_sorted.end())
+        return false;
+    return descending ? compareProbe(*it, from, false) >= 0 : compareProbe(*it, to, false) <= 0;
 }
 
 } // namespace tbl::detail

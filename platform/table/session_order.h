@@ -149,9 +149,13 @@ public:
     // it; otherwise equal apart from trailing blanks), or -1.
     int lowerBound(const Probe &probe, bool prefix) const;
     bool matches(int recno, const Probe &probe, bool prefix) const;
+    // Whether a key lies from `from` to `to`, both included (not prefixes).
+    bool holdsBetween(const Probe &from, const Probe &to) const;
 
     // The key of one record, while building (after start()).
     void store(int recno, const Value &key);
+    // A count key given as its count (dates, date-times, logicals).
+    void storeCount(int recno, std::int64_t count);
     // The same key as record `other`'s, stored already (numbers and counts).
     void storeLike(int recno, int other);
 
