@@ -3,6 +3,7 @@
 // program folder without windows.
 #include "core/printrun.h"
 
+#include "tests/support/faultyfiles.h"
 #include "tests/support/print_test_support.h"
 #include "core/importo_lettere.h"
 #include "platform/table/dbf.h"
@@ -424,6 +425,28 @@ TEST_F(PrintRunTest, BlankingLeavesWhatNoBoxNames)
     EXPECT_EQ(printAt(1, "ris002").toText().trimmed(), "Roma");
     EXPECT_EQ(printAt(1, "ris001").toText().trimmed(), QString::fromUtf8("€75,00"));
     EXPECT_EQ(printAt(1, "dataemis").toDate(), QDate(2012, 3, 15));
+}
+
+// Blanking rewrites every print row in one transaction; its originals go
+// to the journal in one batch, so the syncs do not grow with the series.
+TEST_F(PrintRunTest, BlankingSyncsAsOftenForFortyRowsAsForThree)
+{
+    auto syncsFor = [&](int rows) {
+        m_s.cursor(QStringLiteral("scadenze")).empty();
+        composeBill(QList<Decimal>(rows, dec("75")));
+        bill::prepara_serie(m_s, options(false));
+        bill::OpzioniNonStampare all;
+        all.fill(true);
+        testing_support::FaultyFiles files(m_folder);
+        tbl::io::UseFileSystem use(files);
+        bill::applicaNonStampare(print(), all);
+        EXPECT_EQ(print().recordCount(), rows);
+        EXPECT_EQ(printAt(rows, "deb_nome").toText().trimmed(), "");
+        return files.syncs();
+    };
+    const long three = syncsFor(3);
+    EXPECT_GT(three, 0);
+    EXPECT_EQ(syncsFor(40), three);
 }
 
 // ---------------------------------------------------------- facsimile rows

@@ -357,6 +357,11 @@ void applicaNonStampare(tbl::Cursor &stacambiale, const OpzioniNonStampare &no)
     if (!any)
         return;
     tbl::Transaction tx(stacambiale.session());
+    // Every row is changed in the buffer and written by one commit, so the
+    // journal keeps the rows' originals with one sync, not one a row.
+    const tbl::Buffering buffering = stacambiale.buffering();
+    if (buffering != tbl::Buffering::Table)
+        stacambiale.setBuffering(tbl::Buffering::Table);
     for (int recno : stacambiale.visibleRecnos(true)) {
         for (int box = 0; box < NonStampareCount; ++box) {
             if (!no[box])
@@ -371,8 +376,10 @@ void applicaNonStampare(tbl::Cursor &stacambiale, const OpzioniNonStampare &no)
                 v = Value(QString());
             stacambiale.setAt(recno, f, v);
         }
-        stacambiale.commit();
     }
+    stacambiale.commit();
+    if (buffering != tbl::Buffering::Table)
+        stacambiale.setBuffering(buffering);
     tx.commit();
 }
 

@@ -69,6 +69,8 @@ public:
     void failFrom(long n) { arm(Mode::FailFrom, n); }
 
     long calls() const { return m_calls; }
+    // Syncs of files (not folders) that reached the disk, counted or not.
+    long syncs() const { return m_syncs; }
     bool crashed() const { return m_crashed; }
     bool triggered() const { return m_triggered; }
 
@@ -119,6 +121,7 @@ public:
         if (step(path))
             return;
         real().sync(fd, path);
+        ++m_syncs;
         m_data.erase(key(path));
     }
     void syncFolder(const QString &folder) override
@@ -277,6 +280,7 @@ private:
     Mode m_mode = Mode::Count;
     long m_at = 0;
     long m_calls = 0;
+    long m_syncs = 0;
     bool m_crashed = false;
     bool m_triggered = false;
     unsigned m_seed = 0;
