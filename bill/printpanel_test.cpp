@@ -566,12 +566,13 @@ TEST_F(PrintPanelTest, TenCharacterVatNumberPrintsTheVatLayout)
     EXPECT_EQ(find<forms::ComboBox>(w(), "C4/Combo1")->currentText(), "CambialiPDF");   // the system's default
     click(find<forms::Button>(w(), "C4/Command5"));
     EXPECT_EQ(panel().ultimoLayout(), "cambialecxiva");
-    // cups-pdf names its file after the job's title, "Cambiali" and the run's timestamp.
+    // cups-pdf names its file after the job's title, "Cambiali" and the run's timestamp (a
+    // facsimile of another test printed in the same second is "Faxsimile_...").
     const QString stamp = panel().ultimaStampa().timestamp.toString("yyyyMMdd_HHmmss");
     QString pdf;
     ASSERT_TRUE(waitFor(
         [&] {
-            for (const QString &f : QDir(m_pdfDir).entryList({"*" + stamp + "*.pdf"}, QDir::Files)) {
+            for (const QString &f : QDir(m_pdfDir).entryList({"Cambiali_" + stamp + "*.pdf"}, QDir::Files)) {
                 const PdfText t = report::testing::readPdfText(QDir(m_pdfDir).filePath(f));
                 if (t.ok && t.pages.size() == 2)
                     pdf = QDir(m_pdfDir).filePath(f);
