@@ -250,8 +250,7 @@ TEST_F(Vecchia, StampaEArchiviaDiNuovoDopoLArchivio)
     type("C1/SCADENZA1", QStringLiteral("28/04/2025"));
     type("C1/Text2", QStringLiteral("2"));
     ctl<forms::Button>("C1/Command7")->click();
-    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
-        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    spuntaArchivia();
     auto salvaEStampa = [&] {
         forms::testing::MessageScript boxes;
         boxes.answer(forms::Answer::Yes);

@@ -257,12 +257,8 @@ namespace {
 TEST_F(OldBill, SalvaEStampaSenzaStampanteNonArchiviaNulla)
 {
     open();
-    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("100"));
-    typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
-    typeAndLeave("C1/Text2", QStringLiteral("2"));
-    ctl<forms::Button>("C1/Command7")->click();
-    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
-        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    calcolaRate(QStringLiteral("100"), QStringLiteral("28/04/2025"), QStringLiteral("2"));
+    spuntaArchivia();
     {
         forms::testing::MessageScript boxes;
         boxes.answer(forms::Answer::Yes);
@@ -404,12 +400,8 @@ TEST_F(OldBill, PannelliEOpzioniNascoste)
 TEST_F(OldBill, AnteprimaNonArchivia)
 {
     open();
-    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("250"));
-    typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
-    typeAndLeave("C1/Text2", QStringLiteral("2"));
-    ctl<forms::Button>("C1/Command7")->click();
-    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
-        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    calcolaRate(QStringLiteral("250"), QStringLiteral("28/04/2025"), QStringLiteral("2"));
+    spuntaArchivia();
     QString shown;
     QTimer::singleShot(300, [&] {
         if (QWidget *p = QApplication::activeModalWidget()) {

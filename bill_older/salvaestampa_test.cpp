@@ -40,12 +40,8 @@ protected:
         w = std::make_unique<bill_older::OldBillWindow>();
         ASSERT_TRUE(w->showWindow());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 3000));
-        typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("100"));
-        typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
-        typeAndLeave("C1/Text2", QStringLiteral("2"));
-        ctl<forms::Button>("C1/Command7")->click();
-        if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
-            QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+        calcolaRate(QStringLiteral("100"), QStringLiteral("28/04/2025"), QStringLiteral("2"));
+        spuntaArchivia();
         ASSERT_TRUE(ctl<forms::CheckBox>("C1/Check3")->isChecked());
     }
     // "Stampa" with Yes, then the printer of the list named `printer`.

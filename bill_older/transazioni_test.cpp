@@ -49,10 +49,7 @@ public:
         w = std::make_unique<bill_older::OldBillWindow>();
         EXPECT_TRUE(w->showWindow());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), 3000));
-        digita("C1/IMP_CIFRE1", QStringLiteral("100"));
-        digita("C1/SCADENZA1", QStringLiteral("28/04/2025"));
-        digita("C1/Text2", QStringLiteral("3"));
-        ctl<forms::Button>("C1/Command7")->click();
+        calcolaRate(QStringLiteral("100"), QStringLiteral("28/04/2025"), QStringLiteral("3"));
         EXPECT_EQ(forms::session().cursor(QStringLiteral("scadenze")).count(true), 3);
     }
     void digita(const char *path, const QString &typed) { typeAndLeave(path, typed); }

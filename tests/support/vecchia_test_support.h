@@ -69,6 +69,21 @@ protected:
         QTest::keyClicks(box, typed);
         ctl<forms::EditBox>("C1/BENEFICIAR1")->setFocus();
     }
+    // "Calcola Rate" on `rate` bills of `importo` from `scadenza`, each typed
+    // and left as the user does.
+    void calcolaRate(const QString &importo, const QString &scadenza, const QString &rate)
+    {
+        typeAndLeave("C1/IMP_CIFRE1", importo);
+        typeAndLeave("C1/SCADENZA1", scadenza);
+        typeAndLeave("C1/Text2", rate);
+        ctl<forms::Button>("C1/Command7")->click();
+    }
+    // "Archivia Cambiali" ticked with a click where it is not.
+    void spuntaArchivia()
+    {
+        if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
+            QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    }
 
     QTemporaryDir m_dir;
     QString m_folder, m_old;
