@@ -5,6 +5,7 @@
 #include "app/vecchia.h"
 
 #include "tests/support/print_window_test_support.h"
+#include "tests/support/vecchia_test_support.h"
 #include "bill_older/oldbillwindow.h"
 #include "core/datamodel.h"
 #include "core/offsets.h"
@@ -23,28 +24,13 @@ using bill::testing::find;
 namespace t = core::tabelle;
 namespace f = core::campi;
 
-class Vecchia : public ::testing::Test {
+class Vecchia : public bill_older::testing::FinestraVecchiaTest {
 protected:
-    void SetUp() override
+    Vecchia() : FinestraVecchiaTest({.applicazione = "vecchia_tests", .azzeraStampante = true}) {}
+    void preparaCartella() override
     {
-        forms::testing::ensureApplication("vecchia_tests");
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutFolder(m_folder);
         core::crea_reportreset(m_folder);
         QDir(m_folder).mkpath(QStringLiteral("copia"));
-        m_old = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-        core::globals().tipoprg = 0;
-        report::Printers::clearCurrent();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        forms::session().closeAll();
-        report::Printers::clearCurrent();
-        QDir::setCurrent(m_old);
     }
     void open()
     {
@@ -68,10 +54,6 @@ protected:
         ctl("C1/LUOGODATA1")->setFocus(Qt::TabFocusReason);
     }
     tbl::Cursor &cursor(const QString &alias) { return forms::session().cursor(alias); }
-
-    QTemporaryDir m_dir;
-    QString m_folder, m_old;
-    std::unique_ptr<bill_older::OldBillWindow> w;
 };
 
 TEST_F(Vecchia, ComponeStampaArchiviaEsceERiparte)
@@ -268,8 +250,7 @@ TEST_F(Vecchia, StampaEArchiviaDiNuovoDopoLArchivio)
     type("C1/SCADENZA1", QStringLiteral("28/04/2025"));
     type("C1/Text2", QStringLiteral("2"));
     ctl<forms::Button>("C1/Command7")->click();
-    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
-        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    spuntaArchivia();
     auto salvaEStampa = [&] {
         forms::testing::MessageScript boxes;
         boxes.answer(forms::Answer::Yes);

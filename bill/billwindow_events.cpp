@@ -3,6 +3,7 @@
 #include "bill/billwindow.h"
 
 #include "core/avvio.h"
+#include "core/cambialescritta.h"
 #include "core/consegne.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
@@ -48,32 +49,18 @@ QString importoTroppoGrande()
 // The amount column of the series grid refuses a negative amount: the
 // amount in words of a negative amount means nothing on a bill. The notice
 // comes once the editor has closed.
-class DelegatoImportoSerie : public forms::GridDelegate {
-public:
-    DelegatoImportoSerie(forms::Grid *grid, QWidget *window, core::FineModificaSerie &fine)
-        : forms::GridDelegate(grid), m_finestra(window), m_fine(fine)
-    {
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        auto *box = qobject_cast<forms::TextBox *>(editor);
-        if (box && box->value().toDecimal().isNegative()) {
-            QPointer<QWidget> w = m_finestra;
-            QTimer::singleShot(0, w, [w] {
-                if (w)
-                    forms::MessageBox::notice(w, QStringLiteral("L'importo di una cambiale non può essere negativo"));
-            });
-            return;
-        }
-        m_fine.valoreScritto();
-        forms::GridDelegate::setModelData(editor, model, index);
-    }
-
-private:
-    QPointer<QWidget> m_finestra;
-    core::FineModificaSerie &m_fine;
-};
+bool importoSerieAccettato(QWidget *window, QWidget *editor)
+{
+    auto *box = qobject_cast<forms::TextBox *>(editor);
+    if (!box || !box->value().toDecimal().isNegative())
+        return true;
+    QPointer<QWidget> w = window;
+    QTimer::singleShot(0, w, [w] {
+        if (w)
+            forms::MessageBox::notice(w, QStringLiteral("L'importo di una cambiale non può essere negativo"));
+    });
+    return false;
+}
 
 // A `config` record addressed by number; `descriz` written with every state
 // when given.
@@ -141,18 +128,14 @@ void BillWindow::collegaGestori()
     });
 
     check2->onClick([this] { modificaManuale(check2->isChecked()); });
-    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, this, fineModifica));
-    // One recompute per edit ended (core::FineModificaSerie).
-    grid1->onCellLostFocus([this](int column, int) {
-        if (column == 2 && fineModifica.allaPerditaFuoco(serieInSospeso()))
-            ricalcolaSerie();
-    });
-    // An amount edit ended by Enter leaves the cell current: the words and
-    // the total are redone from the new amount all the same.
-    grid1->onCellCommitted([this](int column, int) {
-        if (column == 2 && fineModifica.allaConferma())
-            ricalcolaSerie();
-    });
+    // One recompute per edit ended of the amounts (core::FineModificaSerie);
+    // one ended by Enter leaves the cell current and recomputes all the same.
+    forms::watchColumnEdits(
+        grid1, 2,
+        {.accept = [this](QWidget *editor) { return importoSerieAccettato(this, editor); },
+         .valueHanded = [this] { fineModifica.valoreScritto(); },
+         .lostFocus = [this] { if (fineModifica.allaPerditaFuoco(serieInSospeso())) ricalcolaSerie(); },
+         .committed = [this] { if (fineModifica.allaConferma()) ricalcolaSerie(); }});
 
     command7->onClick([this] { calcolaRate(); });
     command2->onClick([this] { azzeraCampi(); });
@@ -373,29 +356,14 @@ void BillWindow::registraCambiale()
 
 void BillWindow::impCifre()
 {
-    tbl::Session &s = forms::session();
-    tbl::Cursor *bill = s.find(kCambiale);
-    // The record as typed: a rollback drops what is pending in it. Inside
-    // a larger change (the plan panel's) the whole change goes back instead.
-    const bool propria = !s.inTransaction();
-    const tbl::Record scritta = bill && !bill->eof() && propria ? bill->snapshot() : tbl::Record();
+    // The amount and its words reach the record together.
     try {
-        tbl::Transaction tx(s);
-        registraCambiale();
-        impLett1->setText(core::importo_lettere(impCifre1->value().toDecimal()));
-        registraCambiale();
-        tx.commit();
+        core::registraCambialeScritta(forms::session(), [this] {
+            registraCambiale();
+            impLett1->setText(core::importo_lettere(impCifre1->value().toDecimal()));
+            registraCambiale();
+        });
     } catch (...) {
-        try {
-            if (s.isOpen(kCambiale) && !scritta.empty()) {
-                tbl::Cursor &b = s.cursor(kCambiale);
-                if (!b.hasPending() && !b.eof())
-                    for (int i = 0; i < int(scritta.size()); ++i)
-                        if (!(b.get(i) == scritta[size_t(i)]))
-                            b.set(i, scritta[size_t(i)]);
-            }
-        } catch (...) {
-        }
         refresh();
         throw;
     }
@@ -442,14 +410,7 @@ void BillWindow::scriviDescrizConfig(int recno, const QString &descriz)
 void BillWindow::mostraNascondiPannello(forms::Container *panel, forms::Button *button, const QString &show,
                              const QString &hide)
 {
-    if (panel->isHidden()) {
-        panel->show();
-        panel->raise();
-        button->setText(hide);
-    } else {
-        panel->hide();
-        button->setText(show);
-    }
+    panel->toggleWith(button, show, hide);
 }
 
 // ---------------------------------------------------------------- series
@@ -466,10 +427,7 @@ void BillWindow::mostraBollo(const Decimal &bollo)
 
 void BillWindow::modificaManuale(bool on)
 {
-    grid1->setColumnEditable(1, on);
-    grid1->setColumnEditable(2, on);
-    grid1->setReadOnly(!on);
-    grid1->setCellSelection(on);
+    grid1->setEditing(on, {1, 2});
 }
 
 void BillWindow::calcolaRate()
@@ -515,11 +473,7 @@ void BillWindow::calcolaRate()
 // that refuses to be left keeps the focus, and nothing opens.
 bool BillWindow::campoFinito()
 {
-    QWidget *field = focusWidget();
-    if (!field || field == this || qobject_cast<QAbstractButton *>(field))
-        return true;
-    finishPendingField();
-    return focusWidget() != field;
+    return fieldFinished();
 }
 
 bool BillWindow::serieInSospeso() const

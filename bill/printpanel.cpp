@@ -68,10 +68,8 @@ void PrintPanel::costruisci()
     command5 = ui.Command5;
     command2 = ui.Command2;
 
-    for (forms::Spinner *s : {spin1, spin2})
-        s->setRanges(-core::kSpostamentoMaxMm, core::kSpostamentoMaxMm);
-    for (forms::Spinner *s : {spin3, spin4})
-        s->setRanges(-core::kDimensioneMaxMm, core::kDimensioneMaxMm);
+    forms::setRanges({spin1, spin2}, -core::kSpostamentoMaxMm, core::kSpostamentoMaxMm);
+    forms::setRanges({spin3, spin4}, -core::kDimensioneMaxMm, core::kDimensioneMaxMm);
     for (forms::Spinner *s : {spin1, spin2, spin3, spin4})
         s->setValue(0);
     rimpicciolisci(label2);

@@ -6,6 +6,7 @@
 #include "bill_older/oldbillwindow.h"
 
 #include "tests/support/print_test_support.h"
+#include "tests/support/vecchia_test_support.h"
 #include "tests/support/window_test_support.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
@@ -25,27 +26,13 @@ using text::Decimal;
 namespace t = core::tabelle;
 namespace f = core::campi;
 
-class ChiusuraVecchia : public ::testing::Test {
+class ChiusuraVecchia : public bill_older::testing::FinestraVecchiaTest {
 protected:
-    void SetUp() override
+    void preparaCartella() override
     {
-        forms::testing::ensureApplication("bill_older_tests");
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutFolder(m_folder);
         // An empty backup folder: whatever is in it afterwards an exit copied.
         QDir(QDir(m_folder).filePath(QStringLiteral("copia"))).removeRecursively();
         QDir(m_folder).mkpath(QStringLiteral("copia"));
-        m_old = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-        core::globals().tipoprg = 0;
-    }
-    void TearDown() override
-    {
-        w.reset();
-        forms::session().closeAll();
-        QDir::setCurrent(m_old);
     }
     bill_older::OldBillWindow &open()
     {
@@ -68,10 +55,6 @@ protected:
     {
         return QDir(QDir(m_folder).filePath(QStringLiteral("copia"))).entryList({QStringLiteral("*.dbf")}, QDir::Files);
     }
-
-    QTemporaryDir m_dir;
-    QString m_folder, m_old;
-    std::unique_ptr<bill_older::OldBillWindow> w;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/avvio.h"
 #include "core/backup.h"
+#include "core/cambialescritta.h"
 #include "core/campimodulo.h"
 #include "core/consegne.h"
 #include "core/datamodel.h"
@@ -99,21 +100,6 @@ void legaCampi(const QWidget *contenitore, std::span<const Campo> righe)
                          r.destra});
     }
 }
-
-// The amount column of the series grid: tells the window's edit-end rule
-// that an editor handed its value over.
-class DelegatoImportoSerie : public forms::GridDelegate {
-public:
-    DelegatoImportoSerie(forms::Grid *grid, core::FineModificaSerie &fine) : forms::GridDelegate(grid), m_fine(fine) {}
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        m_fine.valoreScritto();
-        forms::GridDelegate::setModelData(editor, model, index);
-    }
-
-private:
-    core::FineModificaSerie &m_fine;
-};
 
 // `panel` moved the shortest way (up first, on a tie) that leaves `button`,
 // with a few pixels around it, uncovered and keeps `panel` inside `area`; as
@@ -272,10 +258,8 @@ void OldBillWindow::prepara()
     primaCoppia = {spin1, spin2, u4.LblSpin1, u4.LblSpin2, u4.Label2};
     secondaCoppia = {spin3, spin4, u4.LblSpin3, u4.LblSpin4, u4.Label3};
     seguiDimensione();
-    for (forms::Spinner *s : {spin1, spin2})
-        s->setRanges(-core::kSpostamentoMaxMm, core::kSpostamentoMaxMm);
-    for (forms::Spinner *s : {spin3, spin4})
-        s->setRanges(-core::kDimensioneMaxMm, core::kDimensioneMaxMm);
+    forms::setRanges({spin1, spin2}, -core::kSpostamentoMaxMm, core::kSpostamentoMaxMm);
+    forms::setRanges({spin3, spin4}, -core::kDimensioneMaxMm, core::kDimensioneMaxMm);
     salvaEStampa = u4.Command1;
     salvaEStampa->setIcon(forms::icon(QStringLiteral("print")));
     pulsanteIndietro = u4.Command2;
@@ -317,18 +301,14 @@ void OldBillWindow::collega()
         scriviOpzione(core::config::kAllineamento, QStringLiteral("Dx/Sx/Cx"), optiongroup5->value());
     });
     check2->onClick([this] { modificaManuale(check2->isChecked()); });
-    // One recompute per edit ended (core::FineModificaSerie).
-    grid1->setItemDelegateForColumn(2, new DelegatoImportoSerie(grid1, fineModifica));
-    grid1->onCellLostFocus([this](int column, int) {
-        if (column == 2 && fineModifica.allaPerditaFuoco(serieInSospeso()))
-            ricalcolaSerie();
-    });
-    // An amount edit ended by Enter leaves the cell current: the words and
-    // the total are redone from the new amount all the same.
-    grid1->onCellCommitted([this](int column, int) {
-        if (column == 2 && fineModifica.allaConferma())
-            ricalcolaSerie();
-    });
+    // One recompute per edit ended of the amounts (core::FineModificaSerie);
+    // one ended by Enter leaves the cell current and recomputes all the same.
+    forms::watchColumnEdits(
+        grid1, 2,
+        {.accept = nullptr,   // any amount: the words tell the amounts they cannot say
+         .valueHanded = [this] { fineModifica.valoreScritto(); },
+         .lostFocus = [this] { if (fineModifica.allaPerditaFuoco(serieInSospeso())) ricalcolaSerie(); },
+         .committed = [this] { if (fineModifica.allaConferma()) ricalcolaSerie(); }});
 
     command7->onClick([this] { calcolaRate(); });
     cmdInteressi->onClick([this] { calcolaPiano(); });
@@ -640,30 +620,15 @@ void OldBillWindow::esceImporto()
     const core::RifiutoImporto r = core::controllaImportoVecchio(importo);
     // The amount and its words reach the record together; a refused amount
     // is stored as typed before the notice, as it always was.
-    tbl::Cursor *bill = s.find(t::modulocambiale);
-    // Inside a larger change (the quick plan's) the whole change goes back instead.
-    const bool propria = !s.inTransaction();
-    const tbl::Record scritta = bill && !bill->eof() && propria ? bill->snapshot() : tbl::Record();
     try {
-        tbl::Transaction tx(s);
-        registraCambiale();
-        if (!r.rifiutato()) {
-            impLett1->setText(core::lettere_vecchie(importo).value_or(QString()));
+        core::registraCambialeScritta(s, [&] {
             registraCambiale();
-        }
-        tx.commit();
-    } catch (...) {
-        // The rollback dropped what was pending: the record as typed again.
-        try {
-            if (s.isOpen(t::modulocambiale) && !scritta.empty()) {
-                tbl::Cursor &b = cambiale();
-                if (!b.hasPending() && !b.eof())
-                    for (int i = 0; i < int(scritta.size()); ++i)
-                        if (!(b.get(i) == scritta[size_t(i)]))
-                            b.set(i, scritta[size_t(i)]);
+            if (!r.rifiutato()) {
+                impLett1->setText(core::lettere_vecchie(importo).value_or(QString()));
+                registraCambiale();
             }
-        } catch (...) {
-        }
+        });
+    } catch (...) {
         refresh();
         throw;
     }
@@ -680,11 +645,7 @@ void OldBillWindow::esceImporto()
 // be left (the amount out of range) keeps the focus, and nothing opens.
 bool OldBillWindow::campoFinito()
 {
-    QWidget *field = focusWidget();
-    if (!field || field == this || qobject_cast<QAbstractButton *>(field))
-        return true;
-    finishPendingField();
-    return focusWidget() != field;
+    return fieldFinished();
 }
 
 bool OldBillWindow::serieInSospeso() const
@@ -706,23 +667,13 @@ void OldBillWindow::ricalcolaSerie()
 
 void OldBillWindow::modificaManuale(bool on)
 {
-    grid1->setColumnEditable(1, on);
-    grid1->setColumnEditable(2, on);
-    grid1->setReadOnly(!on);
-    grid1->setCellSelection(on);
+    grid1->setEditing(on, {1, 2});
 }
 
 void OldBillWindow::mostraNascondi(forms::Container *panel, forms::Button *button, const QString &show,
                                    const QString &hide)
 {
-    if (panel->isHidden()) {
-        panel->show();
-        panel->raise();
-        button->setText(hide);
-    } else {
-        panel->hide();
-        button->setText(show);
-    }
+    panel->toggleWith(button, show, hide);
 }
 
 // ---------------------------------------------------------------- series

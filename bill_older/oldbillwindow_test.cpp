@@ -4,6 +4,7 @@
 #include "bill_older/oldbillwindow.h"
 
 #include "tests/support/print_test_support.h"
+#include "tests/support/vecchia_test_support.h"
 #include "tests/support/window_test_support.h"
 #include "core/datamodel.h"
 #include "core/globals.h"
@@ -28,42 +29,14 @@ using text::Decimal;
 namespace t = core::tabelle;
 namespace f = core::campi;
 
-class OldBill : public ::testing::Test {
+class OldBill : public bill_older::testing::FinestraVecchiaTest {
 protected:
-    void SetUp() override
-    {
-        forms::testing::ensureApplication("bill_older_tests");
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutFolder(m_folder);
-        m_old = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-        core::globals().tipoprg = 0;
-    }
-    void TearDown() override
-    {
-        w.reset();
-        forms::session().closeAll();
-        QDir::setCurrent(m_old);
-    }
     bill_older::OldBillWindow &open()
     {
         w = std::make_unique<bill_older::OldBillWindow>();
         EXPECT_TRUE(w->showWindow());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), 3000));
         return *w;
-    }
-    template <typename T = forms::TextBox>
-    T *ctl(const char *path) { return find<T>(*w, QString::fromLatin1(path)); }
-    // Types into a field and leaves it, as the user does.
-    void typeAndLeave(const char *path, const QString &typed)
-    {
-        auto *box = ctl<forms::TextBox>(path);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, typed);
-        ctl<forms::EditBox>("C1/BENEFICIAR1")->setFocus();
     }
     tbl::Cursor &cursor(const QString &alias) { return forms::session().cursor(alias); }
     QString shot(const QString &name)
@@ -76,10 +49,6 @@ protected:
         w->grab().save(path);
         return path;
     }
-
-    QTemporaryDir m_dir;
-    QString m_folder, m_old;
-    std::unique_ptr<bill_older::OldBillWindow> w;
 };
 
 TEST_F(OldBill, CampoImportoParoleERifiuti)
@@ -288,12 +257,8 @@ namespace {
 TEST_F(OldBill, SalvaEStampaSenzaStampanteNonArchiviaNulla)
 {
     open();
-    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("100"));
-    typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
-    typeAndLeave("C1/Text2", QStringLiteral("2"));
-    ctl<forms::Button>("C1/Command7")->click();
-    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
-        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    calcolaRate(QStringLiteral("100"), QStringLiteral("28/04/2025"), QStringLiteral("2"));
+    spuntaArchivia();
     {
         forms::testing::MessageScript boxes;
         boxes.answer(forms::Answer::Yes);
@@ -435,12 +400,8 @@ TEST_F(OldBill, PannelliEOpzioniNascoste)
 TEST_F(OldBill, AnteprimaNonArchivia)
 {
     open();
-    typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("250"));
-    typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
-    typeAndLeave("C1/Text2", QStringLiteral("2"));
-    ctl<forms::Button>("C1/Command7")->click();
-    if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
-        QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+    calcolaRate(QStringLiteral("250"), QStringLiteral("28/04/2025"), QStringLiteral("2"));
+    spuntaArchivia();
     QString shown;
     QTimer::singleShot(300, [&] {
         if (QWidget *p = QApplication::activeModalWidget()) {

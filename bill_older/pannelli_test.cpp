@@ -6,6 +6,7 @@
 #include "bill_older/oldbillwindow.h"
 
 #include "tests/support/print_test_support.h"
+#include "tests/support/vecchia_test_support.h"
 #include "tests/support/window_test_support.h"
 #include "core/globals.h"
 #include "core/offsets.h"
@@ -28,25 +29,8 @@ namespace {
 
 using bill::testing::find;
 
-class PannelliVecchia : public ::testing::Test {
+class PannelliVecchia : public bill_older::testing::FinestraVecchiaTest {
 protected:
-    void SetUp() override
-    {
-        forms::testing::ensureApplication("bill_older_tests");
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutFolder(m_folder);
-        m_old = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-        core::globals().tipoprg = 0;
-    }
-    void TearDown() override
-    {
-        w.reset();
-        forms::session().closeAll();
-        QDir::setCurrent(m_old);
-    }
     // The window opened on a screen that holds it at its own size.
     bill_older::OldBillWindow &open()
     {
@@ -84,9 +68,6 @@ protected:
     }
 
     static constexpr QRect kGrande{0, 0, 4000, 3000};
-    QTemporaryDir m_dir;
-    QString m_folder, m_old;
-    std::unique_ptr<bill_older::OldBillWindow> w;
 };
 
 // "Visualizza Opzioni di Stampa" at the window's own size and in a wide

@@ -14,6 +14,7 @@
 #include "platform/report/printers.h"
 #include "tests/support/print_test_support.h"
 #include "tests/support/testing_app.h"
+#include "tests/support/vecchia_test_support.h"
 #include "tests/support/window_test_support.h"
 
 #include <QTest>
@@ -24,42 +25,14 @@ namespace {
 using bill::testing::find;
 namespace t = core::tabelle;
 
-class OldBillStampa : public ::testing::Test {
+class OldBillStampa : public bill_older::testing::FinestraVecchiaTest {
 protected:
-    void SetUp() override
-    {
-        forms::testing::ensureApplication("bill_older_tests");
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutFolder(m_folder);
-        m_old = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-        core::globals().tipoprg = 0;
-        report::Printers::clearCurrent();
-    }
-    void TearDown() override
-    {
-        w.reset();
-        forms::session().closeAll();
-        report::Printers::clearCurrent();
-        QDir::setCurrent(m_old);
-    }
+    OldBillStampa() : FinestraVecchiaTest({.azzeraStampante = true}) {}
     bool requireCups()
     {
         if (qEnvironmentVariable("CUPS_SERVER").isEmpty() || qEnvironmentVariable("CAMBIALI_FILE_DIR").isEmpty())
             return false;
         return report::Printers::installed().contains(QStringLiteral("CambialiFile"));
-    }
-    template <typename T = forms::TextBox>
-    T *ctl(const char *path) { return find<T>(*w, QString::fromLatin1(path)); }
-    void typeAndLeave(const char *path, const QString &typed)
-    {
-        auto *box = ctl<forms::TextBox>(path);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, typed);
-        ctl<forms::EditBox>("C1/BENEFICIAR1")->setFocus();
     }
     // The window open, a series of two bills computed, archiving ticked.
     void openWithSeries()
@@ -67,12 +40,8 @@ protected:
         w = std::make_unique<bill_older::OldBillWindow>();
         ASSERT_TRUE(w->showWindow());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get(), 3000));
-        typeAndLeave("C1/IMP_CIFRE1", QStringLiteral("100"));
-        typeAndLeave("C1/SCADENZA1", QStringLiteral("28/04/2025"));
-        typeAndLeave("C1/Text2", QStringLiteral("2"));
-        ctl<forms::Button>("C1/Command7")->click();
-        if (!ctl<forms::CheckBox>("C1/Check3")->isChecked())
-            QTest::mouseClick(ctl<forms::CheckBox>("C1/Check3"), Qt::LeftButton, {}, QPoint(8, 8));
+        calcolaRate(QStringLiteral("100"), QStringLiteral("28/04/2025"), QStringLiteral("2"));
+        spuntaArchivia();
         ASSERT_TRUE(ctl<forms::CheckBox>("C1/Check3")->isChecked());
     }
     // "Stampa" with Yes, then the printer of the list named `printer`.
@@ -90,10 +59,6 @@ protected:
         combo->setCurrentIndex(i);
     }
     int archived(const QString &table) { return int(bill::testing::fileRows(m_folder, table).size()); }
-
-    QTemporaryDir m_dir;
-    QString m_folder, m_old;
-    std::unique_ptr<bill_older::OldBillWindow> w;
 };
 
 // Each refusal: nothing built, archived or moved, the panel open; the same

@@ -5,6 +5,7 @@
 
 #include "tests/support/print_test_support.h"
 #include "tests/support/transaction_test_support.h"
+#include "tests/support/vecchia_test_support.h"
 #include "tests/support/window_test_support.h"
 #include "core/globals.h"
 #include "platform/forms/application.h"
@@ -28,25 +29,14 @@ using text::Decimal;
 
 const QStringList kTabelle{QStringLiteral("modulocambiale"), QStringLiteral("scadenze"), QStringLiteral("ammortamento")};
 
-class OldBillTransazioni : public ::testing::Test {
+class OldBillTransazioni : public bill_older::testing::FinestraVecchiaTest {
 public:
     void SetUp() override
     {
-        forms::testing::ensureApplication("bill_older_tests");
-        ASSERT_TRUE(m_dir.isValid());
-        m_folder = m_dir.path();
-        bill::testing::layOutFolder(m_folder);
-        m_old = bill::testing::enterProgramFolder(m_folder);
-        forms::session().settings() = tbl::Settings{};
-        forms::session().settings().defaultFolder = m_folder;
-        core::globals().tipoprg = 0;
+        FinestraVecchiaTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_iniziali = fileTabelle(m_folder, kTabelle);
-    }
-    void TearDown() override
-    {
-        w.reset();
-        forms::session().closeAll();
-        QDir::setCurrent(m_old);
     }
     // The window over the folder as it was laid out, with a bill of 100 in
     // three bills computed.
@@ -59,27 +49,12 @@ public:
         w = std::make_unique<bill_older::OldBillWindow>();
         EXPECT_TRUE(w->showWindow());
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get(), 3000));
-        digita("C1/IMP_CIFRE1", QStringLiteral("100"));
-        digita("C1/SCADENZA1", QStringLiteral("28/04/2025"));
-        digita("C1/Text2", QStringLiteral("3"));
-        ctl<forms::Button>("C1/Command7")->click();
+        calcolaRate(QStringLiteral("100"), QStringLiteral("28/04/2025"), QStringLiteral("3"));
         EXPECT_EQ(forms::session().cursor(QStringLiteral("scadenze")).count(true), 3);
     }
-    template <typename T = forms::TextBox>
-    T *ctl(const char *path) { return find<T>(*w, QString::fromLatin1(path)); }
-    void digita(const char *path, const QString &typed)
-    {
-        auto *box = ctl<forms::TextBox>(path);
-        box->setFocus();
-        box->selectAll();
-        QTest::keyClicks(box, typed);
-        ctl<forms::EditBox>("C1/BENEFICIAR1")->setFocus();
-    }
+    void digita(const char *path, const QString &typed) { typeAndLeave(path, typed); }
 
-    QTemporaryDir m_dir;
-    QString m_folder, m_old;
     FileTabelle m_iniziali;
-    std::unique_ptr<bill_older::OldBillWindow> w;
 };
 
 TEST_F(OldBillTransazioni, AFailedChangeLeavesTheBillTheSeriesAndThePlanAsBefore)

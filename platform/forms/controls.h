@@ -25,6 +25,7 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 class QRadioButton;
@@ -323,6 +324,13 @@ private:
     bool m_settingValue = false;
     Handler m_changed, m_lostFocus;
 };
+
+// The same typed and arrow ranges on each of `spinners`.
+inline void setRanges(std::initializer_list<Spinner *> spinners, int low, int high)
+{
+    for (Spinner *s : spinners)
+        s->setRanges(low, high);
+}
 
 // ------------------------------------------------------------------- Button
 // A command button: caption, icon, tooltip. Enter or Space on a focused

@@ -367,6 +367,33 @@ TEST(TextBox, FreeTextNumbersAndLostFocusHandler)
     EXPECT_EQ(lost, 1);
 }
 
+// A panel toggled by its button: each click shows or hides it, and the
+// caption says what the next click does.
+TEST(Container, ToggledByAButtonWhoseCaptionSaysTheNextClick)
+{
+    Window w(nullptr, QStringLiteral("prova"), QStringLiteral("Prova"));
+    auto *panel = new Container(&w, QStringLiteral("C2"));
+    auto *under = new Container(&w, QStringLiteral("C1"));
+    auto *button = new Button(&w, QStringLiteral("Command11"), QStringLiteral("Visualizza"));
+    button->onClick([&] { panel->toggleWith(button, QStringLiteral("Visualizza"), QStringLiteral("Nascondi")); });
+    panel->hide();
+    w.showWindow();
+    button->click();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(button->text(), QStringLiteral("Nascondi"));
+    // In front of what was raised after it.
+    under->raise();
+    button->click();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_EQ(button->text(), QStringLiteral("Visualizza"));
+    button->click();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GT(w.children().indexOf(panel), w.children().indexOf(under));   // the stacking order
+    EXPECT_EQ(button->text(), QStringLiteral("Nascondi"));
+    w.setExitHandler([&] { w.closeWindow(); });
+    w.requestExit();
+}
+
 TEST(Spinner, TypedAndArrowRangesDiffer)
 {
     Window w(nullptr, QStringLiteral("prova"), QStringLiteral("Prova"));

@@ -443,6 +443,14 @@ void Grid::setReadOnly(bool ro)
     viewport()->update();
 }
 
+void Grid::setEditing(bool on, std::initializer_list<int> columns)
+{
+    for (int column : columns)
+        setColumnEditable(column, on);
+    setReadOnly(!on);
+    setCellSelection(on);
+}
+
 void Grid::setCellSelection(bool on)
 {
     m_cellSelection = on;
@@ -876,6 +884,45 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         return;
     if (guard([&] { m->setValueAt(index.row(), index.column(), v); }, m_grid))
         m_grid->noteCellCommitted(index.column(), m->recnoAt(index.row()));
+}
+
+namespace {
+
+// The delegate of a watched column (watchColumnEdits).
+class ColumnEditDelegate : public GridDelegate {
+public:
+    ColumnEditDelegate(Grid *grid, std::function<bool(QWidget *)> accept, std::function<void()> valueHanded)
+        : GridDelegate(grid), m_accept(std::move(accept)), m_valueHanded(std::move(valueHanded))
+    {
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (m_accept && !m_accept(editor))
+            return;
+        if (m_valueHanded)
+            m_valueHanded();
+        GridDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    std::function<bool(QWidget *)> m_accept;
+    std::function<void()> m_valueHanded;
+};
+
+} // namespace
+
+void watchColumnEdits(Grid *grid, int column, ColumnEditEnds ends)
+{
+    grid->setItemDelegateForColumn(column,
+                                   new ColumnEditDelegate(grid, std::move(ends.accept), std::move(ends.valueHanded)));
+    grid->onCellLostFocus([column, h = std::move(ends.lostFocus)](int c, int) {
+        if (c == column && h)
+            h();
+    });
+    grid->onCellCommitted([column, h = std::move(ends.committed)](int c, int) {
+        if (c == column && h)
+            h();
+    });
 }
 
 } // namespace forms

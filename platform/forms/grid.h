@@ -17,6 +17,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 namespace forms {
@@ -105,6 +106,10 @@ public:
     // Single cells can be selected (and get the focus) instead of whole rows.
     void setCellSelection(bool on);
     bool cellSelection() const { return m_cellSelection; }
+    // Editing by hand switched as a whole: on, `columns` editable and single
+    // cells selectable; off, those columns no longer editable, the grid
+    // read-only and whole rows selected.
+    void setEditing(bool on, std::initializer_list<int> columns);
     // The type of the text and of the titles. The rows take the height of the
     // text when its size changes (a height the user set lasts until then).
     void setFontSizes(int textPoints, int headerPoints);
@@ -201,5 +206,20 @@ protected:
 private:
     Grid *m_grid;
 };
+
+// The ends of the edits of one column, as the grid tells them: the cell's
+// editor handing its value over (`valueHanded`, before either of the
+// others), the cell losing the focus (`lostFocus`) and the cell's edit
+// committed (`committed`). `accept`, when given, sees the editor first:
+// false keeps its value out of the row, and `valueHanded` is not told.
+struct ColumnEditEnds {
+    std::function<bool(QWidget *editor)> accept;
+    std::function<void()> valueHanded;
+    std::function<void()> lostFocus;
+    std::function<void()> committed;
+};
+// Takes the column's delegate and the grid's onCellLostFocus and
+// onCellCommitted hooks (for this column only: the others tell nothing).
+void watchColumnEdits(Grid *grid, int column, ColumnEditEnds ends);
 
 } // namespace forms

@@ -293,6 +293,70 @@ TEST(Grid, EditableColumnsWriteIntoTheBufferAndTheCellLostFocusHookRuns)
         ADD_FAILURE() << "unexpected message: " << m.text.toStdString();
 }
 
+// The ends of the edits of one watched column, in the order the grid tells
+// them: Enter hands the value over and commits; Tab hands it over, loses the
+// focus and commits; a value `accept` refuses is not written and tells
+// nothing; the other columns tell nothing. setEditing switches editing by
+// hand on and off as a whole.
+TEST(Grid, AWatchedColumnTellsTheEndsOfItsEditsInOrder)
+{
+    Series s(3);
+    forms::testing::MessageScript boxes;
+    QStringList seen;
+    forms::watchColumnEdits(s.grid, 2,
+                            {.accept = [&](QWidget *editor) {
+                                 auto *box = qobject_cast<TextBox *>(editor);
+                                 return !box || !box->value().toDecimal().isNegative();
+                             },
+                             .valueHanded = [&] { seen << QStringLiteral("consegnato"); },
+                             .lostFocus = [&] { seen << QStringLiteral("lasciato"); },
+                             .committed = [&] { seen << QStringLiteral("confermato"); }});
+    s.grid->setEditing(true, {1, 2});
+    EXPECT_TRUE(s.grid->cellSelection());
+    EXPECT_TRUE(s.grid->model()->flags(s.grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(s.grid->model()->flags(s.grid->model()->index(0, 2)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(s.grid->model()->flags(s.grid->model()->index(0, 3)) & Qt::ItemIsEditable);
+
+    // Types `typed` into the cell (row, column) and ends the edit with `key`.
+    auto edit = [&](int row, int column, const QString &typed, Qt::Key key) {
+        s.grid->setFocus();
+        s.grid->setCurrentIndex(s.grid->model()->index(row, column));
+        QTest::qWait(20);
+        seen.clear();
+        QTest::keyClicks(s.grid, typed.left(1));
+        QApplication::processEvents();
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, s.grid);
+        QTest::keyClicks(editor, typed.mid(1));
+        QTest::keyClick(editor, key);
+        QTest::qWait(50);
+    };
+    const int importo = s.cursor->fieldIndex(QStringLiteral("importo"));
+    edit(0, 2, QStringLiteral("25"), Qt::Key_Return);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("consegnato"), QStringLiteral("confermato")}));
+    EXPECT_EQ(s.cursor->valueAt(1, importo).toDecimal(), Decimal(25));
+
+    edit(1, 2, QStringLiteral("30"), Qt::Key_Tab);
+    EXPECT_EQ(seen, QStringList({QStringLiteral("consegnato"), QStringLiteral("lasciato"), QStringLiteral("confermato")}));
+    EXPECT_EQ(s.cursor->valueAt(2, importo).toDecimal(), Decimal(30));
+
+    const Decimal prima = s.cursor->valueAt(3, importo).toDecimal();
+    edit(2, 2, QStringLiteral("-4"), Qt::Key_Return);
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_EQ(s.cursor->valueAt(3, importo).toDecimal(), prima);
+
+    edit(0, 1, QStringLiteral("15/03/2012"), Qt::Key_Tab);
+    EXPECT_EQ(seen, QStringList());
+    EXPECT_EQ(s.cursor->valueAt(1, 1).toDate(), QDate(2012, 3, 15));
+
+    s.grid->setEditing(false, {1, 2});
+    EXPECT_FALSE(s.grid->cellSelection());
+    EXPECT_FALSE(s.grid->model()->flags(s.grid->model()->index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(s.grid->model()->flags(s.grid->model()->index(0, 2)) & Qt::ItemIsEditable);
+    for (const Message &m : boxes.messages())
+        ADD_FAILURE() << "unexpected message: " << m.text.toStdString();
+}
+
 // The window manager's close while a cell is being edited: the editor hands
 // its value over and the cell's lost-focus hook runs before the exit handler.
 TEST(Grid, AnEditOpenInACellIsHandedOverBeforeTheWindowManagersClose)

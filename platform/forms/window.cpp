@@ -123,6 +123,15 @@ QWidget *Window::finishPendingField()
     return field;
 }
 
+bool Window::fieldFinished()
+{
+    QWidget *field = focusWidget();
+    if (!field || field == this || qobject_cast<QAbstractButton *>(field))
+        return true;
+    finishPendingField();
+    return focusWidget() != field;
+}
+
 void Window::leave(const std::function<std::optional<QString>()> &step)
 {
     finishPendingField();
@@ -342,6 +351,18 @@ void Container::hideGivingFocusBack(QWidget *focusTo)
         target->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
     hide();
+}
+
+void Container::toggleWith(QAbstractButton *button, const QString &show, const QString &hide)
+{
+    if (isHidden()) {
+        this->show();
+        raise();
+        button->setText(hide);
+    } else {
+        this->hide();
+        button->setText(show);
+    }
 }
 
 } // namespace forms

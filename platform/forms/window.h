@@ -75,6 +75,12 @@ public:
     // takes it back). Returns the control that had the focus (nullptr when
     // none), to give it back if the window stays open.
     QWidget *finishPendingField();
+    // Before another window (or a panel) opens from this one: the field
+    // being edited finished as above, so that the other window reads the
+    // data as the user sees it. False when the field refused to be left (it
+    // keeps the focus): nothing should open. The window itself, a button or
+    // nothing having the focus is no field being edited.
+    bool fieldFinished();
 
     // Closes the window for real (the exit handler calls it). Gives the
     // focus back to the window that was active when this one opened.
@@ -167,6 +173,11 @@ public:
     // control, before the panel goes: Qt would otherwise move the focus on
     // to the next control of the window by itself.
     void hideGivingFocusBack(QWidget *focusTo = nullptr);
+
+    // Shown (in front) or hidden by each click of `button`, whose caption
+    // says what its next click does: `hide` while shown, `show` while hidden.
+    // Called from the button's click.
+    void toggleWith(QAbstractButton *button, const QString &show, const QString &hide);
 
 private:
     QPointer<QWidget> m_focusBefore;

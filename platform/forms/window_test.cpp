@@ -207,6 +207,55 @@ TEST(Window, AFieldThatRefusesToBeLeftKeepsTheWindowOpen)
     }
 }
 
+// Before another window opens: the field being edited is finished (its
+// lost-focus step run) and the answer is whether it let the focus go. A
+// button or the window itself having the focus finishes nothing.
+TEST(Window, FieldFinishedRunsTheFieldsLeavingStepAndTellsWhetherItWasLeft)
+{
+    struct Caso {
+        const char *nome;
+        QString typed;
+        bool onButton;
+        bool finished;
+        int leavingSteps;
+    };
+    const Caso casi[] = {
+        {"a value the field takes", QStringLiteral("500"), false, true, 1},
+        {"a value the field refuses", QStringLiteral("0"), false, false, 1},
+        {"a button with the focus", QStringLiteral("500"), true, true, 0},
+    };
+    for (const Caso &c : casi) {
+        SCOPED_TRACE(c.nome);
+        ExitWindow w;
+        int leavingSteps = 0;
+        w.field->onLostFocus([&] {
+            ++leavingSteps;
+            if (w.field->text().trimmed() == QLatin1String("0")) {
+                forms::MessageBox::notice(&w, QStringLiteral("Importo = 0"), QStringLiteral("Attenzione!"));
+                w.field->setFocus(Qt::OtherFocusReason);
+            }
+        });
+        ASSERT_TRUE(w.showWindow());
+        ASSERT_TRUE(waitActive(&w));
+        w.field->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w.field, c.typed);
+        forms::testing::MessageScript boxes;
+        if (c.onButton) {
+            w.exitButton->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            leavingSteps = 0;
+        }
+        QWidget *before = w.focusWidget();
+        EXPECT_EQ(w.fieldFinished(), c.finished);
+        EXPECT_EQ(leavingSteps, c.leavingSteps);
+        EXPECT_EQ(w.focusWidget() == before, !c.finished || c.onButton);
+        EXPECT_EQ(boxes.count(), c.finished ? 0 : 1);
+        w.closeOnExit = true;
+        w.field->onLostFocus({});
+        w.requestExit();
+    }
+}
+
 TEST(Window, WhereTheButtonIsTheOnlyWayOutEscapeDoesNothing)
 {
     ExitWindow w(nullptr, true, false);
