@@ -1196,12 +1196,17 @@ void DbfFile::readRecordBytes(int first, int last, Bytes bytes, char *out, char 
     const int shares = Impl::sharesFor(count, Impl::kReadShareRecords);
     // Where each share stopped short of its end (the file cut under it).
     std::vector<int> shortAt(size_t(shares), 0);
+    // Each share's buffer made and freed here, not in its thread (whose
+    // allocator would keep the memory).
+    std::vector<std::vector<char>> runs(static_cast<size_t>(shares));
     std::vector<std::function<void()>> jobs;
     for (int t = 0; t < shares; ++t) {
+        const int records = Impl::shareFrom(first, last, shares, t + 1) - Impl::shareFrom(first, last, shares, t);
+        runs[size_t(t)].resize(size_t(std::min(kRun, records)) * size_t(len));
         jobs.push_back([&, t] {
             const int from = Impl::shareFrom(first, last, shares, t);
             const int to = Impl::shareFrom(first, last, shares, t + 1) - 1;
-            std::vector<char> run(size_t(std::min(kRun, to - from + 1)) * size_t(len));
+            std::vector<char> &run = runs[size_t(t)];
             for (int r = from; r <= to; r += kRun) {
                 const int n = std::min(kRun, to - r + 1);
                 const qsizetype want = qsizetype(n) * len;
