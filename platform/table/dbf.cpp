@@ -284,6 +284,8 @@ struct DbfFile::Impl {
     // Below this many records a column, a sum or the values of a field are
     // read in this thread alone.
     static constexpr int kShareRecords = 16384;
+    // Below this many records readRecordBytes reads in this thread alone.
+    static constexpr int kReadShareRecords = 4096;
     // `use` applied to the record's bytes, wherever they are read from.
     template <typename Use>
     auto withRecord(int recno, Use use) const -> decltype(use(static_cast<const char *>(nullptr)))
@@ -1177,6 +1179,58 @@ bool DbfFile::Impl::visitInShares(int first, int last, int shares, std::span<con
     for (int r = std::max(first, mapped + 1); r <= last; ++r)
         use(shares - 1, r, recordPtr(r));
     return true;
+}
+
+void DbfFile::readRecordBytes(int first, int last, Bytes bytes, char *out, char *deleted) const
+{
+    if (first > last)
+        return;
+    d->checkRecno(first);
+    d->checkRecno(last);
+    const int len = d->layout.recordLength;
+    if (bytes.offset < 0 || bytes.length < 0 || bytes.offset + bytes.length > len)
+        throw TableError(TableError::Kind::Usage, QStringLiteral("Byte fuori dal record."));
+    const size_t width = size_t(bytes.length);
+    constexpr int kRun = 256;   // records a read
+    const int count = last - first + 1;
+    const int shares = Impl::sharesFor(count, Impl::kReadShareRecords);
+    // Where each share stopped short of its end (the file cut under it).
+    std::vector<int> shortAt(size_t(shares), 0);
+    // Each share's buffer made and freed here, not in its thread (whose
+    // allocator would keep the memory).
+    std::vector<std::vector<char>> runs(static_cast<size_t>(shares));
+    std::vector<std::function<void()>> jobs;
+    for (int t = 0; t < shares; ++t) {
+        const int records = Impl::shareFrom(first, last, shares, t + 1) - Impl::shareFrom(first, last, shares, t);
+        runs[size_t(t)].resize(size_t(std::min(kRun, records)) * size_t(len));
+        jobs.push_back([&, t] {
+            const int from = Impl::shareFrom(first, last, shares, t);
+            const int to = Impl::shareFrom(first, last, shares, t + 1) - 1;
+            std::vector<char> &run = runs[size_t(t)];
+            for (int r = from; r <= to; r += kRun) {
+                const int n = std::min(kRun, to - r + 1);
+                const qsizetype want = qsizetype(n) * len;
+                const qsizetype got = readAt(d->fd, run.data(), want, d->recordOffset(r), d->path);
+                const int whole = int(got / len);
+                for (int k = 0; k < whole; ++k) {
+                    const char *rec = run.data() + size_t(k) * size_t(len);
+                    if (deleted)
+                        deleted[r + k - first] = *rec == '*' ? 1 : 0;
+                    std::memcpy(out + size_t(r + k - first) * width, rec + bytes.offset, width);
+                }
+                if (whole < n) {
+                    shortAt[size_t(t)] = r + whole;
+                    return;
+                }
+            }
+        });
+    }
+    for (const std::exception_ptr &e : detail::runSideBySide(jobs))
+        if (e)
+            std::rethrow_exception(e);
+    for (const int r : shortAt)
+        if (r > 0)
+            cutShort(d->path);
 }
 
 bool DbfFile::keepColumn(int field)

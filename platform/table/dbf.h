@@ -130,6 +130,14 @@ public:
     static constexpr int kMaxVisitThreads = 8;
     void visitRecordsInParallel(int first, int last, const std::function<void(int recno, const char *record)> &use,
                                 std::span<const Bytes> reads = {}, int minPerThread = 1024) const;
+    // The bytes `bytes` of records first..last into `out` (those of record
+    // r at (r - first) * bytes.length) and, when `deleted` is given, each
+    // record's deleted mark into deleted[r - first]: read from the file a
+    // run of records at a time, by several threads on a big range, not
+    // through the mapping (a one-off pass over every page of a big file
+    // costs less so than the mapping of each of them). Throws Damaged
+    // where the file no longer holds the records.
+    void readRecordBytes(int first, int last, Bytes bytes, char *out, char *deleted = nullptr) const;
     // Keeps the values of one field of every record in memory (each
     // distinct value once), for scans that read that field again and again:
     // readField then serves it without touching the records. Only while the

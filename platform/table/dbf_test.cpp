@@ -937,6 +937,47 @@ TEST(DbfVisit, InParallelHandsEveryRecordOverOnce)
     EXPECT_EQ(errorKind([&] { t->visitRecordsInParallel(0, 3, [](int, const char *) {}); }), TableError::Kind::Usage);
 }
 
+// The bytes of one field and the deleted marks of a range of records, read
+// from the file by several threads: each record's in its place, whatever the
+// range (rows appended and marks set after open included); a file cut short
+// under them says Damaged.
+TEST(DbfVisit, RecordBytesOfARangeReadFromTheFile)
+{
+    QTemporaryDir dir;
+    int headerLength = 0, recordLength = 0;
+    const int rows = 10000;
+    const QString path = bigTable(dir.path(), rows, &headerLength, &recordLength);
+    auto t = DbfFile::open(path, exclusive());
+    t->append({QStringLiteral("dopo"), rows + 1});
+    const int all = rows + 1;
+    for (const int r : {1, 4095, 4096, 5000, 9999, all})
+        t->setDeleted(r, true);
+    const DbfFile::Bytes number{t->fieldOffset(1), 4};
+    for (const auto &[first, last] : std::vector<std::pair<int, int>>{{1, all}, {1, rows}, {2, 2}, {4000, all}}) {
+        SCOPED_TRACE(first);
+        SCOPED_TRACE(last);
+        const int n = last - first + 1;
+        std::vector<char> out(size_t(n) * 4, 'x'), marks(size_t(n), 'x');
+        t->readRecordBytes(first, last, number, out.data(), marks.data());
+        for (int r = first; r <= last; ++r) {
+            ASSERT_EQ(qFromLittleEndian<qint32>(out.data() + size_t(r - first) * 4), r) << r;
+            ASSERT_EQ(marks[size_t(r - first)], t->isDeleted(r) ? 1 : 0) << r;
+        }
+        std::vector<char> alone(size_t(n) * 4, 'x');
+        t->readRecordBytes(first, last, number, alone.data());
+        EXPECT_EQ(alone, out);
+    }
+    char one[4];
+    EXPECT_EQ(errorKind([&] { t->readRecordBytes(0, 3, number, one); }), TableError::Kind::Usage);
+    EXPECT_EQ(errorKind([&] { t->readRecordBytes(1, 1, {recordLength - 2, 4}, one); }), TableError::Kind::Usage);
+
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), headerLength + qint64(rows - 10) * recordLength), 0);
+    std::vector<char> out(size_t(all) * 4);
+    EXPECT_EQ(errorKind([&] { t->readRecordBytes(1, all, number, out.data()); }), TableError::Kind::Damaged);
+    EXPECT_NO_THROW(t->readRecordBytes(1, rows - 10, number, out.data()));
+    EXPECT_EQ(qFromLittleEndian<qint32>(out.data() + size_t(rows - 11) * 4), rows - 10);
+}
+
 // A field kept in memory reads as the file holds it, through every write of
 // the handle; only an exclusive open keeps one.
 TEST(DbfColumn, KeptFieldsReadAsTheRecords)

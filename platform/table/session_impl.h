@@ -62,13 +62,19 @@ public:
         const quint32 day = le32(bytes), ms = le32(bytes + 4);
         if (day == 0 || day == 0x20202020u || ms >= kLastSecond)
             return false;
-        auto it = m_offsets.find(day);
-        if (it == m_offsets.end())
-            it = m_offsets.emplace(day, offsetOf(day, decode)).first;
-        if (!it->second)
+        // Neighbouring rows mostly share their day (the print runs of one
+        // day): its offset looked up once for them.
+        if (day != m_lastDay || !m_last) {
+            auto it = m_offsets.find(day);
+            if (it == m_offsets.end())
+                it = m_offsets.emplace(day, offsetOf(day, decode)).first;
+            m_lastDay = day;
+            m_last = &it->second;
+        }
+        if (!*m_last)
             return false;
         // The read rounds to the second.
-        out = local(day, (qint64(ms) + 500) / 1000 * 1000) - *it->second;
+        out = local(day, (qint64(ms) + 500) / 1000 * 1000) - **m_last;
         return true;
     }
 
@@ -102,6 +108,10 @@ private:
         return out;
     }
     std::unordered_map<quint32, std::optional<std::int64_t>> m_offsets;
+    // The day met last and its entry (entries stay where they are as the
+    // map grows).
+    quint32 m_lastDay = 0;
+    const std::optional<std::int64_t> *m_last = nullptr;
 };
 
 struct Cursor::Impl {
@@ -492,16 +502,11 @@ struct Cursor::Impl {
         const int offset = file->fieldOffset(f);
         const size_t length = size_t(schema.at(f).length);
         o.clear();
-        // The field's bytes of every record, by several threads on a big
-        // table (each over records of its own).
+        // The field's bytes of every record, with the deleted marks, read
+        // from the file by several threads on a big table.
         std::vector<char> raw(size_t(fileCount) * length);
-        const std::array<DbfFile::Bytes, 2> reads{{kDeletedMark[0], {offset, int(length)}}};
         if (fileCount > 0)
-            file->visitRecordsInParallel(1, fileCount, [&](int r, const char *rec) {
-                if (marks)
-                    fileDeleted[size_t(r - 1)] = *rec == '*';
-                std::memcpy(raw.data() + size_t(r - 1) * length, rec + offset, length);
-            }, reads);
+            file->readRecordBytes(1, fileCount, {offset, int(length)}, raw.data(), marks ? fileDeleted.data() : nullptr);
         // Then the keys, in this thread: a run of equal bytes is decoded once.
         QByteArray record(file->recordLength(), ' ');
         const auto decode = [&](const char *bytes) {
@@ -510,6 +515,38 @@ struct Cursor::Impl {
         };
         DayOffsets days;
         const bool dateTimes = o.kind == Order::Kind::Count && schema.at(f).type == 'T' && length == 8;
+        if (dateTimes && pending.empty()) {
+            // Date-times with no row pending: each key counted straight into
+            // one array (a run of equal bytes once), the few the day's
+            // offset cannot give (empty, a day of change) left to the read.
+            std::vector<std::int64_t> counts(static_cast<size_t>(fileCount));
+            std::vector<int> read;
+            quint64 before = 0;
+            bool previous = false;   // the key of the row before was counted from its bytes
+            for (int r = 1; r <= fileCount; ++r) {
+                const char *bytes = raw.data() + size_t(r - 1) * length;
+                quint64 now;
+                std::memcpy(&now, bytes, sizeof now);
+                if (previous && now == before) {
+                    counts[size_t(r - 1)] = counts[size_t(r - 2)];
+                } else if (days.count(bytes, decode, counts[size_t(r - 1)])) {
+                    previous = true;
+                    before = now;
+                } else {
+                    read.push_back(r);
+                    previous = false;
+                }
+            }
+            o.storeCounts(std::move(counts));
+            for (const int r : read)
+                o.store(r, decode(raw.data() + size_t(r - 1) * length));
+            for (int r = fileCount + 1; r <= n; ++r)
+                o.store(r, rowKey(o, r));
+            if (marks)
+                fileDeletedValid = true;
+            o.finish();
+            return;
+        }
         bool previous = false;   // the key of the row before came from its bytes
         for (int r = 1; r <= fileCount; ++r) {
             const char *bytes = raw.data() + size_t(r - 1) * length;

@@ -355,6 +355,13 @@ void Order::storeCount(int recno, std::int64_t count)
     m_count[i] = count;
 }
 
+void Order::storeCounts(std::vector<std::int64_t> counts)
+{
+    if (m_count.size() > counts.size())
+        std::copy(m_count.begin() + std::ptrdiff_t(counts.size()), m_count.end(), std::back_inserter(counts));
+    m_count = std::move(counts);
+}
+
 void Order::storeLike(int recno, int other)
 {
     const size_t i = size_t(recno - 1), j = size_t(other - 1);

@@ -158,6 +158,9 @@ public:
     void storeCount(int recno, std::int64_t count);
     // The same key as record `other`'s, stored already (numbers and counts).
     void storeLike(int recno, int other);
+    // The count keys of records 1 .. counts.size() at once, in place of
+    // any stored for them (dates, date-times, logicals).
+    void storeCounts(std::vector<std::int64_t> counts);
 
 private:
     // Text keys: the bytes of record `recno`, its text (with the blanks it
