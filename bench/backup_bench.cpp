@@ -1,7 +1,8 @@
 // The backup of "Esci": every table, index and memo file of a program folder
 // whose archive holds 10,000, 100,000 or 1,000,000 bills (bench_folder.h)
 // copied into its `copia`, beside `cp` of the same files into another folder
-// of the same file system, in the same run, files in the page cache.
+// of the same file system, in the same run, files in the page cache, the
+// disk's queue emptied (sync) before each copy.
 // Counters: ms (median), cp_ms (median), x_cp (ms / cp_ms). Aim: within 1.3x.
 #include "bench/bench_folder.h"
 #include "core/backup.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +40,9 @@ void BM_BackupAtExit(benchmark::State &state)
     }
     std::vector<double> ours, theirs;
     for (auto _ : state) {
+        // Each copy starts with nothing waiting to be written out, so neither
+        // pays for the other's writeback.
+        ::sync();
         auto t0 = std::chrono::steady_clock::now();
         const core::EsitoCopia r = core::copia_tabelle(folder);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -48,6 +53,7 @@ void BM_BackupAtExit(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
         ours.push_back(ms);
         state.PauseTiming();
+        ::sync();
         t0 = std::chrono::steady_clock::now();
         if (std::system(cp.constData()) != 0) {
             state.SkipWithError("cp failed");

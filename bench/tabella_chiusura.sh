@@ -23,7 +23,7 @@ RUNS=${2:-3}
 BEFORE=${BEFORE:-ca99f23}
 AFTER=${AFTER:-HEAD}
 REPO=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
-BENCHES="archive_window_bench archextra_bench printrun_bench backup_bench"
+BENCHES=${BENCHES:-"archive_window_bench archextra_bench printrun_bench backup_bench"}
 mkdir -p "$S"
 S=$(cd "$S" && pwd)
 
@@ -50,7 +50,7 @@ for t in prima dopo; do
     cmake -S "$S/$t/src" -B "$S/$t/build" -DCMAKE_BUILD_TYPE=Release -DCAMBIALI_BENCH=ON \
         -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache > "$S/$t/cmake.log"
     # shellcheck disable=SC2086
-    cmake --build "$S/$t/build" -j"${JOBS:-8}" --target $BENCHES > "$S/$t/build.log"
+    cmake --build "$S/$t/build" -j"${JOBS:-8}" --target $(echo $BENCHES printrun_bench | tr ' ' '\n' | sort -u) > "$S/$t/build.log"
 done
 
 unset TZ
