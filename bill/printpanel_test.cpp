@@ -614,6 +614,8 @@ TEST_F(PrintPanelTest, AJobRefusedAfterTheArchiveSaysTheSeriesIsArchivedAndNotPr
     EXPECT_EQ(boxes.last().title, "Attenzione!");
     EXPECT_TRUE(boxes.last().text.startsWith("La serie è stata archiviata ma non stampata:\n")) << boxes.last().text.toStdString();
     EXPECT_TRUE(boxes.last().text.contains(coda.name())) << boxes.last().text.toStdString();
+    // ... and how to print it again without a second copy in the archive.
+    EXPECT_TRUE(boxes.last().text.contains("\"Archivia cambiali in stampa\"")) << boxes.last().text.toStdString();
     EXPECT_TRUE(panel().aperto());
     EXPECT_TRUE(panel().ultimaStampa().archiviata);
     EXPECT_EQ(fileRows("archbendeb").size(), 1);

@@ -169,6 +169,8 @@ TEST_F(OldBillStampa, LavoroRifiutatoDopoLArchivio)
     EXPECT_TRUE(boxes.last().text.startsWith(QStringLiteral("La serie è stata archiviata ma non stampata:\n")))
         << boxes.last().text.toStdString();
     EXPECT_TRUE(boxes.last().text.contains(coda.name())) << boxes.last().text.toStdString();
+    EXPECT_TRUE(boxes.last().text.contains(QStringLiteral("\"Archivia cambiali in stampa\"")))
+        << boxes.last().text.toStdString();
     EXPECT_TRUE(ctl<QWidget>("C4")->isVisible());
     EXPECT_TRUE(w->ultimaStampa().archiviata);
     EXPECT_EQ(archived(t::archbendeb), 1);

@@ -132,7 +132,12 @@ RifiutoStampa controllaStampaConDialogo(const QStringList &layouts, bool serveSt
 
 QString messaggioArchiviataNonStampata(const QString &motivo)
 {
-    return QStringLiteral("La serie è stata archiviata ma non stampata:\n\r%1").arg(motivo);
+    // A second "Salva e stampa" would archive the series again: the way to
+    // print it once more without a second copy is said with it.
+    return QStringLiteral("La serie è stata archiviata ma non stampata:\n\r%1\n\r"
+                          "Per stamparla senza archiviarla una seconda volta, togliere il segno da "
+                          "\"Archivia cambiali in stampa\".")
+        .arg(motivo);
 }
 
 QString titoloArchiviataNonStampata()
