@@ -22,6 +22,7 @@
 #include "platform/table/journal.h"
 #include "platform/table/session.h"
 
+#include "tests/support/cartella_test_support.h"
 #include "tests/support/faultyfiles.h"
 #include "tests/support/esclusiva_test_support.h"
 
@@ -106,39 +107,9 @@ void imposta(tbl::Session &s, const QString &folder)
     s.settings().defaultFolder = folder;
 }
 
-// Every row of a table as the file holds it, deleted ones with their mark.
-struct Righe {
-    QList<tbl::Record> valori;
-    QList<bool> cancellate;
-    bool operator==(const Righe &) const = default;
-};
-
-Righe righe(const QString &folder, const QString &table)
-{
-    auto file = tbl::DbfFile::open(QDir(folder).filePath(table + QStringLiteral(".dbf")),
-                                   {.lock = tbl::LockMode::Shared, .readOnly = true});
-    Righe out;
-    for (int r = 1; r <= file->recordCount(); ++r) {
-        out.valori << file->read(r);
-        out.cancellate << file->isDeleted(r);
-    }
-    return out;
-}
-
-// The bytes of every file of the folder itself (not its subfolders), by
-// name, but the program's lock.
-QMap<QString, QByteArray> fileDi(const QString &folder)
-{
-    QMap<QString, QByteArray> out;
-    for (const QString &n : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
-        if (n == core::kLockFile)
-            continue;
-        QFile file(QDir(folder).filePath(n));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << n.toStdString();
-        out.insert(n, file.readAll());
-    }
-    return out;
-}
+using testing_support::fileDi;
+using testing_support::Righe;
+using testing_support::righe;
 
 QString differenze(const QMap<QString, QByteArray> &a, const QMap<QString, QByteArray> &b)
 {

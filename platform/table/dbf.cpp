@@ -458,8 +458,8 @@ struct DbfFile::Impl {
             out.push_back({layout.nullFlagsOffset, layout.nullFlagsLength});
         return out;
     }
-    // The kept value of the field in record recno, or null.
-    const Value *columnValue(int recno, int visibleIndex) const
+    // The column kept for the field when it holds record recno, or null.
+    const Column *keptColumn(int recno, int visibleIndex) const
     {
         if (size_t(visibleIndex) >= columns.size() || !columns[size_t(visibleIndex)] || recno > columnLimit)
             return nullptr;
@@ -469,21 +469,20 @@ struct DbfFile::Impl {
             unmapRecords();
             return nullptr;
         }
-        const Column &c = *columns[size_t(visibleIndex)];
-        return &c.values[c.ids[size_t(recno - 1)]];
+        return columns[size_t(visibleIndex)].get();
+    }
+    // The kept value of the field in record recno, or null.
+    const Value *columnValue(int recno, int visibleIndex) const
+    {
+        const Column *c = keptColumn(recno, visibleIndex);
+        return c ? &c->values[c->ids[size_t(recno - 1)]] : nullptr;
     }
     // The stored bytes of the field in record recno, from the column
     // kept, or null.
     const char *columnBytes(int recno, int visibleIndex) const
     {
-        if (size_t(visibleIndex) >= columns.size() || !columns[size_t(visibleIndex)] || recno > columnLimit)
-            return nullptr;
-        if (!mapping.covers(columnProof)) {
-            unmapRecords();
-            return nullptr;
-        }
-        const Column &c = *columns[size_t(visibleIndex)];
-        return c.keys.data() + size_t(c.ids[size_t(recno - 1)]) * size_t(c.keyLength);
+        const Column *c = keptColumn(recno, visibleIndex);
+        return c ? c->keys.data() + size_t(c->ids[size_t(recno - 1)]) * size_t(c->keyLength) : nullptr;
     }
     // A record rewritten by this handle: its values in the columns.
     void columnsStored(int recno, const char *rec)
