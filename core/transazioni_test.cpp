@@ -519,6 +519,12 @@ TEST(Archiviazione, APrintKilledAtAnyWriteLeavesTheWholeSeriesOrNone)
             runs.insert(r.at(fCodice).toDateTime());
         EXPECT_LE(runs.size(), 1);
         EXPECT_TRUE(stampa.valori.size() == 4 || stampa.valori.size() == kRate) << stampa.valori.size();
+        // ... and blanked whole or not at all: one debtor name in every row.
+        const int fNome = core::findTable(t::stacambiale)->schema.indexOf(f::deb_nome);
+        QSet<QString> nomi;
+        for (const tbl::Record &r : stampa.valori)
+            nomi.insert(r.at(fNome).toText().trimmed());
+        EXPECT_LE(nomi.size(), 1) << QStringList(nomi.values()).join(QLatin1Char('|')).toStdString();
         (intera ? vistaIntera : vistaNessuna) = true;
     }
     EXPECT_TRUE(vistaNessuna);
